@@ -1,0 +1,28 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/log/Log.h"
+
+namespace dinoherd {
+
+struct Options {
+  bool headless = false;
+  std::optional<int> frames;
+  uint64_t seed = 1;
+  std::optional<std::string> dataDir;
+  engine::LogLevel logLevel = engine::LogLevel::Warning;
+};
+
+/// Outcome of reading the command line: options to run with, or an exit code to leave with.
+struct ParseResult {
+  std::optional<Options> options;
+  int exitCode = 0;
+};
+
+/// Parses argv; help prints and exits 0, a bad flag or value prints one line and exits 2.
+ParseResult ParseCommandLine(int argc, const char* const* argv);
+
+}  // namespace dinoherd

@@ -1,0 +1,9 @@
+#include "dinoherd/CommandLine.h"
+#include "dinoherd/GameHost.h"
+
+int main(int argc, char** argv) {
+  const auto parsed = dinoherd::ParseCommandLine(argc, argv);
+  if (!parsed.options) return parsed.exitCode;
+  dinoherd::GameHost host(*parsed.options);
+  return host.Run();
+}

@@ -1,0 +1,71 @@
+#pragma once
+// Maps the component type names of scene and template files to factories and field setters.
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <typeinfo>
+#include <vector>
+
+#include "engine/assets/FieldCodec.h"
+#include "engine/core/Component.h"
+
+namespace engine {
+
+using FieldSetter = std::function<bool(Component&, const nlohmann::json&, LoadContext&)>;
+
+struct ComponentType {
+  std::string name;
+  std::function<std::unique_ptr<Component>()> create;
+  std::function<bool(const Component&)> isInstance;
+  std::map<std::string, FieldSetter, std::less<>> fields;
+};
+
+template <class T>
+class ComponentBinding {
+ public:
+  explicit ComponentBinding(ComponentType& type) : type_(&type) {}
+
+  /// Lets files set member from a value of the same name.
+  template <class F>
+  ComponentBinding& Field(const std::string& name, F T::*member) {
+    type_->fields[name] = [member](Component& c, const nlohmann::json& value, LoadContext& ctx) {
+      return FieldCodec<F>::Read(value, static_cast<T&>(c).*member, ctx);
+    };
+    return *this;
+  }
+
+ private:
+  ComponentType* type_;
+};
+
+class ComponentRegistry {
+ public:
+  template <class T>
+  ComponentBinding<T> Register(const std::string& name) {
+    static_assert(std::is_base_of_v<Component, T>);
+    ComponentType& type = types_[name];
+    type.name = name;
+    type.create = [] { return std::make_unique<T>(); };
+    type.isInstance = [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
+    type.fields.clear();
+    return ComponentBinding<T>(type);
+  }
+
+  const ComponentType* Find(std::string_view name) const {
+    auto it = types_.find(name);
+    return it == types_.end() ? nullptr : &it->second;
+  }
+
+ private:
+  std::map<std::string, ComponentType, std::less<>> types_;
+};
+
+/// The engine's own file-visible components (pools and the like).
+void RegisterEngineComponents(ComponentRegistry& registry);
+
+}  // namespace engine

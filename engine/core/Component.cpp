@@ -1,0 +1,50 @@
+#include "engine/core/Component.h"
+
+#include <algorithm>
+
+#include "engine/core/Engine.h"
+#include "engine/log/Log.h"
+
+namespace engine {
+
+Component::~Component() { StopAllRoutines(); }
+
+Transform& Component::transform() const { return owner_->transform(); }
+
+bool Component::IsActiveAndEnabled() const { return enabled_ && owner_ && owner_->ActiveInHierarchy(); }
+
+void Component::SetEnabled(bool enabled) {
+  if (enabled_ == enabled) return;
+  enabled_ = enabled;
+  owner_->engine().OnEnabledChanged(*this);
+}
+
+RoutineHandle Component::StartRoutine(std::string name, Routine routine) {
+  if (!owner_->ActiveInHierarchy() || destroyQueued_ || !IsAlive()) {
+    Log::Warning("routine " + name + " not started: " + owner_->name + " is inactive");
+    return {};
+  }
+  std::erase_if(routines_, [](const std::shared_ptr<RoutineState>& s) { return !s->IsRunning(); });
+  auto state = owner_->engine().routines().Start(this, std::move(name), std::move(routine));
+  if (state->IsRunning()) routines_.push_back(state);
+  return RoutineHandle(state);
+}
+
+void Component::StopRoutine(std::string_view name) {
+  for (auto& state : routines_) {
+    if (state->name == name) RoutineScheduler::Stop(*state);
+  }
+}
+
+void Component::StopAllRoutines() {
+  for (auto& state : routines_) RoutineScheduler::Stop(*state);
+  routines_.clear();
+}
+
+int Component::RunningRoutineCount(std::string_view name) const {
+  return static_cast<int>(std::count_if(routines_.begin(), routines_.end(), [name](const auto& s) {
+    return s->IsRunning() && s->name == name;
+  }));
+}
+
+}  // namespace engine

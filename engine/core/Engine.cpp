@@ -1,0 +1,236 @@
+#include "engine/core/Engine.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/Resources.h"
+#include "engine/core/SceneManager.h"
+#include "engine/io/DeviceInfo.h"
+#include "engine/log/Log.h"
+#include "engine/pool/PoolManager.h"
+#include "engine/prefs/Prefs.h"
+
+namespace engine {
+namespace {
+Engine* current = nullptr;
+}
+
+Engine::Engine(EngineOptions options)
+    : time_(options.fixedClock),
+      random_(options.seed),
+      paths_(std::move(options.paths)),
+      registry_(std::make_unique<ComponentRegistry>()),
+      resources_(std::make_unique<Resources>(paths_)),
+      prefs_(std::make_unique<Prefs>(paths_.dataDir / "prefs.json")),
+      device_(std::make_unique<DeviceInfo>(paths_.dataDir)),
+      pools_(std::make_unique<PoolManager>()),
+      scenes_(std::make_unique<SceneManager>(*this)) {
+  assert(current == nullptr && "one engine at a time");
+  current = this;
+  RegisterEngineComponents(*registry_);
+}
+
+Engine::~Engine() {
+  while (!objects_.empty()) {
+    GameObject* root = objects_.front().get();
+    while (root->transform().Parent()) root = &root->transform().Parent()->gameObject();
+    DestroyTreeNow(*root);
+  }
+  current = nullptr;
+}
+
+Engine& Engine::Current() {
+  assert(current != nullptr);
+  return *current;
+}
+
+bool Engine::HasCurrent() { return current != nullptr; }
+
+GameObject& Engine::CreateObject(std::string name) {
+  GameObject& obj = CreateUnbornObject(std::move(name));
+  obj.live_ = true;
+  return obj;
+}
+
+GameObject& Engine::CreateUnbornObject(std::string name) {
+  objects_.push_back(std::unique_ptr<GameObject>(new GameObject(*this, std::move(name))));
+  return *objects_.back();
+}
+
+void Engine::MakeLive(GameObject& root) {
+  root.live_ = true;
+  root.activeInHierarchy_ = false;
+  const Transform* parent = root.transform().Parent();
+  const bool active = root.activeSelf_ && (parent == nullptr || parent->gameObject().activeInHierarchy_);
+  if (active) {
+    root.activeInHierarchy_ = true;
+    OnActivated(root);
+  }
+  for (size_t i = 0; i < root.transform().children_.size(); ++i) MakeLive(root.transform().children_[i]->gameObject());
+}
+
+void Engine::OnComponentAttached(Component& c) {
+  behaviours_.push_back(&c);
+  if (c.owner_->live_ && c.owner_->activeInHierarchy_) WakeComponent(c);
+}
+
+void Engine::WakeComponent(Component& c) {
+  if (!c.awoken_) {
+    c.awoken_ = true;
+    c.Awake();
+  }
+  // Awake may have switched the object off or destroyed the component.
+  if (c.destroyQueued_ || !c.owner_->activeInHierarchy_ || !c.enabled_) return;
+  c.OnEnable();
+  QueueStart(c);
+}
+
+void Engine::QueueStart(Component& c) {
+  if (c.started_ || c.startQueued_) return;
+  c.startQueued_ = true;
+  pendingStart_.push_back(&c);
+}
+
+void Engine::OnActivated(GameObject& obj) {
+  if (!obj.live_) return;
+  for (size_t i = 0; i < obj.components_.size(); ++i) {
+    Component& c = *obj.components_[i];
+    if (!c.destroyQueued_) WakeComponent(c);
+    if (!obj.activeInHierarchy_) return;
+  }
+}
+
+void Engine::OnDeactivated(GameObject& obj) {
+  if (!obj.live_) return;
+  for (size_t i = 0; i < obj.components_.size(); ++i) {
+    Component& c = *obj.components_[i];
+    c.StopAllRoutines();
+    if (c.awoken_ && c.enabled_ && !c.destroyQueued_) c.OnDisable();
+  }
+}
+
+void Engine::OnEnabledChanged(Component& c) {
+  if (!c.owner_->live_ || !c.owner_->activeInHierarchy_ || c.destroyQueued_) return;
+  if (c.enabled_) {
+    WakeComponent(c);
+  } else if (c.awoken_) {
+    c.OnDisable();
+  }
+}
+
+void Engine::MarkDestroyQueued(GameObject& obj) {
+  obj.destroyQueued_ = true;
+  for (Transform* child : obj.transform().Children()) MarkDestroyQueued(child->gameObject());
+}
+
+void Engine::Destroy(GameObject& obj) {
+  if (obj.destroyQueued_) return;
+  MarkDestroyQueued(obj);
+  destroyObjects_.push_back(&obj);
+}
+
+void Engine::Destroy(Component& c) {
+  if (c.destroyQueued_) return;
+  c.destroyQueued_ = true;
+  destroyComponents_.push_back(&c);
+}
+
+void Engine::DestroyImmediate(GameObject& obj) {
+  MarkDestroyQueued(obj);
+  DestroyTreeNow(obj);
+}
+
+void Engine::DestroyComponentNow(Component& c) {
+  GameObject& owner = *c.owner_;
+  if (owner.live_ && c.awoken_) {
+    if (c.enabled_ && owner.activeInHierarchy_) c.OnDisable();
+    c.OnDestroy();
+  }
+  c.StopAllRoutines();
+  c.MarkDead();
+  std::erase(behaviours_, &c);
+  std::erase(pendingStart_, &c);
+  std::erase_if(owner.components_, [&c](const std::unique_ptr<Component>& p) { return p.get() == &c; });
+}
+
+void Engine::DestroyTreeNow(GameObject& root) {
+  // Children first, so a parent's OnDestroy still finds an intact object of its own.
+  while (!root.transform().children_.empty()) DestroyTreeNow(root.transform().children_.back()->gameObject());
+  for (auto& c : root.components_) {
+    if (root.live_ && c->awoken_) {
+      if (c->enabled_ && root.activeInHierarchy_ && !c->destroyQueued_) c->OnDisable();
+      c->OnDestroy();
+    }
+    c->StopAllRoutines();
+    c->MarkDead();
+    c->destroyQueued_ = true;
+  }
+  root.MarkDead();
+  root.transform().DetachFromParent();
+  std::erase_if(behaviours_, [&root](Component* c) { return c->owner_ == &root; });
+  std::erase_if(pendingStart_, [&root](Component* c) { return c->owner_ == &root; });
+  std::erase_if(objects_, [&root](const std::unique_ptr<GameObject>& p) { return p.get() == &root; });
+}
+
+void Engine::FlushDestroyed() {
+  // Destroy hooks may destroy more; keep going until nothing is queued.
+  while (!destroyComponents_.empty() || !destroyObjects_.empty()) {
+    std::vector<Component*> components;
+    components.swap(destroyComponents_);
+    for (Component* c : components) {
+      if (!c->owner_->destroyQueued_) DestroyComponentNow(*c);
+    }
+    std::vector<GameObject*> objects;
+    objects.swap(destroyObjects_);
+    for (GameObject* obj : objects) {
+      // A child queued with its parent goes with the parent.
+      const Transform* parent = obj->transform().Parent();
+      if (parent && parent->gameObject().destroyQueued_) continue;
+      DestroyTreeNow(*obj);
+    }
+  }
+}
+
+GameObject* Engine::Find(std::string_view name) const {
+  for (const auto& obj : objects_) {
+    if (obj->live_ && obj->ActiveInHierarchy() && !obj->destroyQueued_ && obj->name == name) return obj.get();
+  }
+  return nullptr;
+}
+
+GameObject* Engine::FindWithTag(std::string_view tag) const {
+  for (const auto& obj : objects_) {
+    if (obj->live_ && obj->ActiveInHierarchy() && !obj->destroyQueued_ && obj->tag == tag) return obj.get();
+  }
+  return nullptr;
+}
+
+bool Engine::SendMessage(std::string_view objectName, std::string_view message, const std::string& argument) {
+  GameObject* target = Find(objectName);
+  if (!target) {
+    Log::Warning("message " + std::string(message) + " has no receiver: no active object " + std::string(objectName));
+    return false;
+  }
+  for (size_t i = 0; i < target->components_.size(); ++i) {
+    Component& c = *target->components_[i];
+    if (c.IsActiveAndEnabled() && !c.destroyQueued_) c.OnMessage(message, argument);
+  }
+  return true;
+}
+
+void Engine::NotifyApplicationPause(bool paused) {
+  walk_.assign(behaviours_.begin(), behaviours_.end());
+  for (Component* c : walk_) {
+    if (c->IsAlive() && c->IsActiveAndEnabled()) c->OnApplicationPause(paused);
+  }
+}
+
+void Engine::NotifyApplicationQuit() {
+  walk_.assign(behaviours_.begin(), behaviours_.end());
+  for (Component* c : walk_) {
+    if (c->IsAlive() && c->IsActiveAndEnabled()) c->OnApplicationQuit();
+  }
+}
+
+}  // namespace engine

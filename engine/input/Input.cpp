@@ -1,0 +1,78 @@
+#include "engine/input/Input.h"
+
+#include <algorithm>
+
+namespace engine {
+
+Input::Finger* Input::FindFinger(int id) {
+  for (auto& f : fingers_) {
+    if (f.id == id && !f.released) return &f;
+  }
+  return nullptr;
+}
+
+void Input::PressTouch(int fingerId, glm::vec2 position) {
+  if (FindFinger(fingerId)) return;
+  Finger f;
+  f.id = fingerId;
+  f.position = position;
+  f.pressed = true;
+  fingers_.push_back(f);
+}
+
+void Input::MoveTouch(int fingerId, glm::vec2 position) {
+  Finger* f = FindFinger(fingerId);
+  if (!f || f->position == position) return;
+  f->position = position;
+  f->moved = true;
+}
+
+void Input::ReleaseTouch(int fingerId, bool canceled) {
+  Finger* f = FindFinger(fingerId);
+  if (!f) return;
+  f->released = true;
+  f->canceled = canceled;
+}
+
+void Input::SetMouseButton(int button, bool down) {
+  if (button < 0 || button >= kMouseButtons) return;
+  if (down && !mouseHeld_[button]) mousePressedSince_[button] = true;
+  if (!down && mouseHeld_[button]) mouseReleasedSince_[button] = true;
+  mouseHeld_[button] = down;
+}
+
+bool Input::GetMouseButton(int button) const {
+  return button >= 0 && button < kMouseButtons && (mouseWasHeld_[button] || mouseDown_[button]);
+}
+bool Input::GetMouseButtonDown(int button) const { return button >= 0 && button < kMouseButtons && mouseDown_[button]; }
+bool Input::GetMouseButtonUp(int button) const { return button >= 0 && button < kMouseButtons && mouseUp_[button]; }
+
+void Input::BeginFrame() {
+  // Fingers whose end was reported last frame are gone now.
+  std::erase_if(fingers_, [](const Finger& f) { return f.endReported; });
+  frameTouches_.clear();
+  for (auto& f : fingers_) {
+    Touch t{f.id, TouchPhase::Stationary, f.position};
+    if (f.pressed) {
+      // A press and release within one frame still shows the press first; the end comes next frame.
+      t.phase = TouchPhase::Began;
+      f.pressed = false;
+    } else if (f.released) {
+      t.phase = f.canceled ? TouchPhase::Canceled : TouchPhase::Ended;
+      f.endReported = true;
+    } else if (f.moved) {
+      t.phase = TouchPhase::Moved;
+    }
+    f.moved = false;
+    frameTouches_.push_back(t);
+    if (!multiTouchEnabled) break;
+  }
+  for (int b = 0; b < kMouseButtons; ++b) {
+    mouseDown_[b] = mousePressedSince_[b];
+    mouseUp_[b] = mouseReleasedSince_[b];
+    mouseWasHeld_[b] = mouseHeld_[b];
+    mousePressedSince_[b] = mouseReleasedSince_[b] = false;
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,65 @@
+#pragma once
+// Touches and mouse as the game reads them once per frame. The desktop shell, the autopilot and
+// tests feed raw presses, moves and releases; BeginFrame turns them into this frame's phases.
+#include <glm/glm.hpp>
+
+#include <array>
+#include <vector>
+
+namespace engine {
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+  int fingerId = 0;
+  TouchPhase phase = TouchPhase::Began;
+  glm::vec2 position{0.0f};  // screen pixels, origin bottom-left, y up
+};
+
+class Input {
+ public:
+  static constexpr int kMouseButtons = 3;
+
+  /// When false only the first finger down is reported.
+  bool multiTouchEnabled = true;
+
+  int TouchCount() const { return static_cast<int>(frameTouches_.size()); }
+  Touch GetTouch(int index) const { return frameTouches_[static_cast<size_t>(index)]; }
+  glm::vec2 MousePosition() const { return mousePosition_; }
+  bool GetMouseButton(int button) const;
+  bool GetMouseButtonDown(int button) const;
+  bool GetMouseButtonUp(int button) const;
+
+  void PressTouch(int fingerId, glm::vec2 position);
+  void MoveTouch(int fingerId, glm::vec2 position);
+  void ReleaseTouch(int fingerId, bool canceled = false);
+  void SetMousePosition(glm::vec2 position) { mousePosition_ = position; }
+  void SetMouseButton(int button, bool down);
+
+  /// Fixes the phases seen during the coming frame; called by the main loop.
+  void BeginFrame();
+
+ private:
+  struct Finger {
+    int id = 0;
+    glm::vec2 position{0.0f};
+    bool pressed = false;   // went down since the last frame
+    bool moved = false;     // moved since the last frame
+    bool released = false;  // went up since the last frame
+    bool canceled = false;
+    bool endReported = false;
+  };
+  Finger* FindFinger(int id);
+
+  std::vector<Finger> fingers_;
+  std::vector<Touch> frameTouches_;
+  glm::vec2 mousePosition_{0.0f};
+  std::array<bool, kMouseButtons> mouseHeld_{};
+  std::array<bool, kMouseButtons> mouseWasHeld_{};
+  std::array<bool, kMouseButtons> mouseDown_{};
+  std::array<bool, kMouseButtons> mouseUp_{};
+  std::array<bool, kMouseButtons> mousePressedSince_{};
+  std::array<bool, kMouseButtons> mouseReleasedSince_{};
+};
+
+}  // namespace engine

@@ -1,0 +1,19 @@
+#pragma once
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+/// Writes content to path so that a crash or a full disk leaves either the old file or the new one:
+/// a temporary file in the same folder, flushed and synced, then renamed over the old one.
+/// Returns false and fills error when any step fails; the old file is then untouched.
+bool WriteFileAtomically(const std::filesystem::path& path, std::string_view content, std::string* error = nullptr);
+
+/// Reads a whole file; false when it cannot be read.
+bool ReadWholeFile(const std::filesystem::path& path, std::string& out, std::string* error = nullptr);
+
+/// Moves a file aside as "<name>.corrupt-<UTC time>" so nothing overwrites it; returns the new path or empty.
+std::filesystem::path KeepAside(const std::filesystem::path& path);
+
+}  // namespace engine

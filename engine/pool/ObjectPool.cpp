@@ -1,0 +1,100 @@
+#include "engine/pool/ObjectPool.h"
+
+#include "engine/assets/ObjectFile.h"
+#include "engine/core/Engine.h"
+#include "engine/log/Log.h"
+
+namespace engine {
+
+ObjectPool::ObjectPool(Engine& engine, std::string name, Transform& home)
+    : engine_(&engine), name_(std::move(name)), home_(&home) {}
+
+void ObjectPool::AddTemplate(std::string templateName, const nlohmann::json* doc, std::string label) {
+  Slot& slot = slots_[std::move(templateName)];
+  slot.doc = doc;
+  slot.label = std::move(label);
+}
+
+bool ObjectPool::HasTemplate(std::string_view templateName) const { return slots_.find(templateName) != slots_.end(); }
+
+GameObject* ObjectPool::Build(Slot& slot) {
+  GameObject* obj = ObjectFile::Instantiate(*engine_, *slot.doc, slot.label, home_);
+  if (!obj) return nullptr;
+  ++slot.created;
+  owners_[obj] = &slot;
+  return obj;
+}
+
+GameObject* ObjectPool::Take(std::string_view templateName) {
+  auto it = slots_.find(templateName);
+  if (it == slots_.end() || !it->second.doc) {
+    Log::Error("pool " + name_ + " has no template " + std::string(templateName));
+    return nullptr;
+  }
+  Slot& slot = it->second;
+  GameObject* obj = nullptr;
+  while (!slot.idle.empty() && !obj) {
+    obj = slot.idle.front();
+    slot.idle.pop_front();
+    if (!obj->IsAlive()) {
+      owners_.erase(obj);
+      obj = nullptr;
+    }
+  }
+  if (!obj) obj = Build(slot);
+  if (obj) obj->SetActive(true);
+  return obj;
+}
+
+void ObjectPool::Return(GameObject& obj) {
+  auto it = owners_.find(&obj);
+  if (it == owners_.end()) {
+    Log::Error("pool " + name_ + " refused " + obj.name + ": it did not come from this pool");
+    return;
+  }
+  obj.SetActive(false);
+  if (obj.transform().Parent() != home_) obj.transform().SetParent(home_, true);
+  it->second->idle.push_back(&obj);
+}
+
+void ObjectPool::Preload(std::string_view templateName, int count) {
+  auto it = slots_.find(templateName);
+  if (it == slots_.end() || !it->second.doc) {
+    Log::Error("pool " + name_ + " has no template " + std::string(templateName));
+    return;
+  }
+  for (int i = 0; i < count; ++i) {
+    GameObject* obj = Build(it->second);
+    if (!obj) return;
+    obj->SetActive(false);
+    it->second.idle.push_back(obj);
+  }
+}
+
+int ObjectPool::IdleCount(std::string_view templateName) const {
+  auto it = slots_.find(templateName);
+  return it == slots_.end() ? 0 : static_cast<int>(it->second.idle.size());
+}
+
+int ObjectPool::CreatedCount(std::string_view templateName) const {
+  auto it = slots_.find(templateName);
+  return it == slots_.end() ? 0 : it->second.created;
+}
+
+ObjectPool* PoolManager::Get(std::string_view name) {
+  auto it = pools_.find(name);
+  return it == pools_.end() ? nullptr : it->second.get();
+}
+
+ObjectPool& PoolManager::Create(Engine& engine, std::string name, Transform& home) {
+  auto pool = std::make_unique<ObjectPool>(engine, name, home);
+  ObjectPool& ref = *pool;
+  pools_[std::move(name)] = std::move(pool);
+  return ref;
+}
+
+void PoolManager::Remove(std::string_view name) {
+  if (auto it = pools_.find(name); it != pools_.end()) pools_.erase(it);
+}
+
+}  // namespace engine

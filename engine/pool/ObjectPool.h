@@ -1,0 +1,70 @@
+#pragma once
+// A named pool of objects built from templates: take by template name (first in, first out), return.
+// A returned object keeps its field values until it is taken and prepared again.
+#include <nlohmann/json.hpp>
+
+#include <deque>
+#include <map>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace engine {
+
+class Engine;
+class GameObject;
+class Transform;
+
+class ObjectPool {
+ public:
+  ObjectPool(Engine& engine, std::string name, Transform& home);
+  ObjectPool(const ObjectPool&) = delete;
+  ObjectPool& operator=(const ObjectPool&) = delete;
+
+  const std::string& Name() const { return name_; }
+  /// The pool's own transform, under which idle objects wait.
+  Transform& transform() const { return *home_; }
+
+  /// Registers a template under templateName; doc must outlive the pool (the resource cache keeps it).
+  void AddTemplate(std::string templateName, const nlohmann::json* doc, std::string label);
+  bool HasTemplate(std::string_view templateName) const;
+
+  /// The oldest returned object of that template, else a new one; active, under the pool's transform
+  /// when new. Null (with a log line) for an unknown template or a template that does not build.
+  GameObject* Take(std::string_view templateName);
+  /// Deactivates obj and queues it for a later Take; objects not from this pool are refused.
+  void Return(GameObject& obj);
+  /// Builds count idle objects ahead of time so a match never waits on a file.
+  void Preload(std::string_view templateName, int count);
+
+  int IdleCount(std::string_view templateName) const;
+  int CreatedCount(std::string_view templateName) const;
+
+ private:
+  struct Slot {
+    const nlohmann::json* doc = nullptr;
+    std::string label;
+    std::deque<GameObject*> idle;
+    int created = 0;
+  };
+  GameObject* Build(Slot& slot);
+
+  Engine* engine_;
+  std::string name_;
+  Transform* home_;
+  std::map<std::string, Slot, std::less<>> slots_;
+  std::unordered_map<const GameObject*, Slot*> owners_;
+};
+
+/// Every pool of the loaded scenes, by name.
+class PoolManager {
+ public:
+  ObjectPool* Get(std::string_view name);
+  ObjectPool& Create(Engine& engine, std::string name, Transform& home);
+  void Remove(std::string_view name);
+
+ private:
+  std::map<std::string, std::unique_ptr<ObjectPool>, std::less<>> pools_;
+};
+
+}  // namespace engine

@@ -1,0 +1,31 @@
+#include "engine/pool/Pool.h"
+
+#include <filesystem>
+
+#include "engine/assets/Resources.h"
+#include "engine/core/Engine.h"
+#include "engine/log/Log.h"
+#include "engine/pool/ObjectPool.h"
+
+namespace engine {
+
+void Pool::Awake() {
+  Engine& engine = gameObject().engine();
+  if (poolName.empty()) poolName = gameObject().name;
+  pool_ = &engine.pools().Create(engine, poolName, transform());
+  for (size_t i = 0; i < templates.size(); ++i) {
+    const std::string& path = templates[i];
+    const nlohmann::json* doc = engine.resources().LoadTemplate(path);
+    if (!doc) continue;
+    const std::string name = std::filesystem::path(path).filename().string();
+    pool_->AddTemplate(name, doc, engine.resources().TemplateLabel(path));
+    if (i < preload.size() && preload[i] > 0) pool_->Preload(name, preload[i]);
+  }
+}
+
+void Pool::OnDestroy() {
+  gameObject().engine().pools().Remove(poolName);
+  pool_ = nullptr;
+}
+
+}  // namespace engine

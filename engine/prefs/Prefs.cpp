@@ -1,0 +1,91 @@
+#include "engine/prefs/Prefs.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/io/AtomicFile.h"
+#include "engine/log/Log.h"
+
+namespace engine {
+
+Prefs::Prefs(std::filesystem::path file) : file_(std::move(file)) { Load(); }
+
+void Prefs::Load() {
+  std::error_code ec;
+  if (!std::filesystem::exists(file_, ec)) return;
+  std::string text;
+  std::string error;
+  if (!ReadWholeFile(file_, text, &error)) {
+    Log::Error("preferences not read: " + error);
+    return;
+  }
+  const auto doc = nlohmann::json::parse(text, nullptr, false);
+  if (doc.is_discarded() || !doc.is_object()) {
+    const auto aside = KeepAside(file_);
+    Log::Error("preferences file " + file_.string() + " is not a JSON object; kept as " + aside.string());
+    return;
+  }
+  for (const auto& [key, value] : doc.items()) {
+    if (value.is_string()) {
+      values_[key] = value.get<std::string>();
+    } else if (value.is_number_integer()) {
+      values_[key] = value.get<int>();
+    } else {
+      Log::Warning("preference " + key + " ignored: neither text nor integer");
+    }
+  }
+}
+
+std::string Prefs::GetString(std::string_view key, std::string_view fallback) const {
+  auto it = values_.find(key);
+  if (it == values_.end()) return std::string(fallback);
+  if (const auto* s = std::get_if<std::string>(&it->second)) return *s;
+  return std::string(fallback);
+}
+
+int Prefs::GetInt(std::string_view key, int fallback) const {
+  auto it = values_.find(key);
+  if (it == values_.end()) return fallback;
+  if (const auto* i = std::get_if<int>(&it->second)) return *i;
+  return fallback;
+}
+
+bool Prefs::HasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+
+void Prefs::SetString(std::string_view key, std::string_view value) {
+  values_[std::string(key)] = std::string(value);
+  Save();
+}
+
+void Prefs::SetInt(std::string_view key, int value) {
+  values_[std::string(key)] = value;
+  Save();
+}
+
+void Prefs::DeleteKey(std::string_view key) {
+  if (auto it = values_.find(key); it != values_.end()) {
+    values_.erase(it);
+    Save();
+  }
+}
+
+void Prefs::DeleteAll() {
+  values_.clear();
+  Save();
+}
+
+bool Prefs::Save() const {
+  nlohmann::json doc = nlohmann::json::object();
+  for (const auto& [key, value] : values_) {
+    std::visit([&doc, &key](const auto& v) { doc[key] = v; }, value);
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(file_.parent_path(), ec);
+  std::string error;
+  if (!WriteFileAtomically(file_, doc.dump(2) + "\n", &error)) {
+    Log::Error("preferences not saved: " + error);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace engine

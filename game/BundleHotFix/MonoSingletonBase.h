@@ -1,0 +1,18 @@
+#pragma once
+#include "engine/core/Component.h"
+#include "foundation/SingletonAccess.h"
+
+namespace BundleHotFix {
+
+/// The hot-update module's own component-service base; behaves as the game's.
+template <class T>
+class MonoSingletonBase : public engine::Component {
+ public:
+  static T* Instance() { return singleton_detail::FindOrCreateComponent<T>(instance); }
+  virtual void Init() = 0;
+
+ protected:
+  static inline engine::Ref<T> instance;
+};
+
+}  // namespace BundleHotFix

@@ -1,0 +1,15 @@
+#pragma once
+#include "engine/core/Component.h"
+#include "foundation/SingletonAccess.h"
+
+/// Base of the game's component services: `Instance()` finds or creates the one component of T.
+template <class T>
+class MonoSingletonBase : public engine::Component {
+ public:
+  static T* Instance() { return singleton_detail::FindOrCreateComponent<T>(instance); }
+  /// The service's start-up work; called by the start-up code, never by the base. Must bear a second call.
+  virtual void Init() = 0;
+
+ protected:
+  static inline engine::Ref<T> instance;
+};
