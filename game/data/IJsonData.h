@@ -1,0 +1,108 @@
+#pragma once
+// Base of the saved data sets: one JSON text per set, kept as a file in the writable data folder and
+// started on first launch from a template in the built-in resources "Data/JSON/".
+// Depends on: foundation (singleton base, FileTool, DesCode), engine resources and log.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/assets/Resources.h"
+#include "engine/core/Engine.h"
+#include "engine/io/AtomicFile.h"
+#include "engine/log/Log.h"
+#include "foundation/DesCode.h"
+#include "foundation/FileTool.h"
+#include "foundation/SingletonBase.h"
+
+template <class T>
+class IJsonData : public SingletonBase<T> {
+ public:
+  static constexpr std::string_view path = "Data/JSON/";
+
+  std::string DataFileName;
+  bool IsCreateAnotherData = false;
+  bool IsEncryptData = false;
+  std::string jsonStr;
+
+  /// The set's JSON text: the saved file when there is one, else the template (copied to the file when
+  /// isCreateAnotherData); the empty text when neither exists. An undecryptable file is kept aside.
+  std::string InitData(const std::string& fileName, bool isCreateAnotherData, bool isEncryptData) {
+    IsCreateAnotherData = isCreateAnotherData;
+    DataFileName = fileName;
+    IsEncryptData = isEncryptData;
+    loadedFromFile_ = false;
+    if (IsCreateAnotherData && FileTool::IsFileExists(DataFileName)) {
+      if (auto saved = ReadDataFile()) {
+        jsonStr = std::move(*saved);
+        loadedFromFile_ = true;
+        return jsonStr;
+      }
+    }
+    auto text = engine::Engine::Current().resources().LoadText(std::string(path) + fileName);
+    if (!text) {
+      engine::Log::Warning("no template " + std::string(path) + fileName);
+      return {};
+    }
+    jsonStr = std::move(*text);
+    if (IsCreateAnotherData) WriteDataFile(jsonStr);
+    return jsonStr;
+  }
+
+  /// Makes the set from a text built in code and writes it to the file, replacing it.
+  void InitData(const std::string& fileName, const std::string& json, bool isEncryptData) {
+    DataFileName = fileName;
+    IsEncryptData = isEncryptData;
+    IsCreateAnotherData = true;
+    jsonStr = json;
+    WriteDataFile(jsonStr);
+  }
+  // A text literal would otherwise pick the overload above that takes a bool.
+  void InitData(const std::string& fileName, const char* json, bool isEncryptData) {
+    InitData(fileName, std::string(json), isEncryptData);
+  }
+
+  /// Writes the text to the file when the set keeps a copy; false when the write failed.
+  virtual bool SaveData(const std::string& json) {
+    if (!IsCreateAnotherData) return true;
+    return WriteDataFile(json);
+  }
+
+ protected:
+  /// The saved file's text, decrypted when so set; nothing when it cannot be read or decrypted, in
+  /// which case the file has been kept aside.
+  std::optional<std::string> ReadDataFile() {
+    auto text = FileTool::ReadAllFile(DataFileName);
+    if (text && IsEncryptData) text = DesCode::DecryptDES(*text, DesCode::PassWord());
+    if (!text) KeepAsideDataFile("cannot be read or decrypted");
+    return text;
+  }
+
+  bool WriteDataFile(const std::string& json) {
+    if (!IsEncryptData) return FileTool::createORwriteFile(DataFileName, json);
+    const auto cipherText = DesCode::EncryptDES(json, DesCode::PassWord());
+    if (!cipherText) {
+      engine::Log::Error("file " + DataFileName + " not written: encryption failed");
+      return false;
+    }
+    return FileTool::createORwriteFile(DataFileName, *cipherText);
+  }
+
+  /// Moves the player's unreadable file out of the way so that nothing overwrites it.
+  void KeepAsideDataFile(std::string_view reason) {
+    const auto aside = engine::KeepAside(FileTool::RootPath() + DataFileName);
+    if (aside.empty()) {
+      // The file could not be moved; writing over it would lose it, so this set stops saving.
+      IsCreateAnotherData = false;
+      engine::Log::Error("save file " + DataFileName + " " + std::string(reason) +
+                         " and could not be kept aside; it will not be overwritten");
+      return;
+    }
+    engine::Log::Error("save file " + DataFileName + " " + std::string(reason) + "; kept as " + aside.string());
+  }
+
+  /// Whether the last three-argument InitData returned the saved file's text (not the template's).
+  bool LoadedFromFile() const { return loadedFromFile_; }
+
+ private:
+  bool loadedFromFile_ = false;
+};

@@ -1,0 +1,100 @@
+#include "foundation/FileTool.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "engine/core/Engine.h"
+#include "engine/io/AtomicFile.h"
+#include "engine/log/Log.h"
+#include "engine/prefs/Prefs.h"
+
+namespace {
+constexpr const char* kDataPathKey = "DataPath";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+std::string WithoutTrailingSeparators(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+std::filesystem::path InRoot(const std::string& fileName) { return FileTool::RootPath() + fileName; }
+
+std::optional<std::string> ReadText(const std::filesystem::path& file) {
+  std::string text;
+  std::string error;
+  if (!engine::ReadWholeFile(file, text, &error)) {
+    engine::Log::Warning(error);
+    return std::nullopt;
+  }
+  if (text.starts_with(kByteOrderMark)) text.erase(0, kByteOrderMark.size());
+  return text;
+}
+}  // namespace
+
+std::string FileTool::RootPath() {
+  engine::Engine& engine = engine::Engine::Current();
+  const std::string dataDir = WithoutTrailingSeparators(engine.paths().dataDir.string());
+  engine::Prefs& prefs = engine.prefs();
+  if (dataDir.empty()) {
+    engine::Log::Error("the writable data folder is missing; using the remembered DataPath");
+    return prefs.GetString(kDataPathKey) + "/";
+  }
+  if (prefs.GetString(kDataPathKey).empty()) prefs.SetString(kDataPathKey, dataDir);
+  return dataDir + "/";
+}
+
+bool FileTool::createORwriteFile(const std::string& fileName, const std::string& info) {
+  std::string error;
+  if (engine::WriteFileAtomically(InRoot(fileName), info + "\n", &error)) return true;
+  engine::Log::Error("file " + fileName + " not written: " + error);
+  return false;
+}
+
+std::optional<std::string> FileTool::ReadAllFile(const std::string& fileName) { return ReadText(InRoot(fileName)); }
+
+std::optional<std::string> FileTool::ReadFile(const std::string& fileName) {
+  auto text = ReadText(InRoot(fileName));
+  if (!text) return std::nullopt;
+  const size_t end = text->find_first_of("\r\n");
+  if (end != std::string::npos) text->resize(end);
+  return text;
+}
+
+bool FileTool::IsFileExists(const std::string& fileName) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(InRoot(fileName), ec);
+}
+
+void FileTool::DelectFile(const std::string& fileName) {
+  std::error_code ec;
+  std::filesystem::remove(InRoot(fileName), ec);
+  if (ec) engine::Log::Warning("file " + fileName + " not deleted: " + ec.message());
+}
+
+void FileTool::CopyFolder(const std::string& from, const std::string& to) {
+  std::error_code ec;
+  std::filesystem::create_directories(to, ec);
+  if (ec) {
+    engine::Log::Error("folder " + to + " not created: " + ec.message());
+    return;
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(from, ec)) {
+    const std::filesystem::path target = std::filesystem::path(to) / entry.path().filename();
+    if (entry.is_directory()) {
+      CopyFolder(entry.path().string(), target.string() + "/");
+    } else if (entry.is_regular_file()) {
+      CopyFile(entry.path().string(), target.string(), true);
+    }
+  }
+  if (ec) engine::Log::Error("folder " + from + " not listed: " + ec.message());
+}
+
+bool FileTool::CopyFile(const std::string& from, const std::string& to, bool overWrite) {
+  const auto options =
+      overWrite ? std::filesystem::copy_options::overwrite_existing : std::filesystem::copy_options::none;
+  std::error_code ec;
+  if (std::filesystem::copy_file(from, to, options, ec)) return true;
+  engine::Log::Error("file " + from + " not copied to " + to + ": " +
+                     (ec ? ec.message() : std::string("the target exists")));
+  return false;
+}
