@@ -30,9 +30,10 @@ class ComponentBinding {
  public:
   explicit ComponentBinding(ComponentType& type) : type_(&type) {}
 
-  /// Lets files set member from a value of the same name.
-  template <class F>
-  ComponentBinding& Field(const std::string& name, F T::*member) {
+  /// Lets files set member (of T or one of its bases) from a value of the same name.
+  template <class F, class Owner>
+    requires std::is_base_of_v<Owner, T>
+  ComponentBinding& Field(const std::string& name, F Owner::*member) {
     type_->fields[name] = [member](Component& c, const nlohmann::json& value, LoadContext& ctx) {
       return FieldCodec<F>::Read(value, static_cast<T&>(c).*member, ctx);
     };

@@ -1,13 +1,38 @@
+#include "engine/animation/Animator.h"
 #include "engine/assets/ComponentRegistry.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/RigidBody.h"
 #include "engine/pool/Pool.h"
 
 namespace engine {
+namespace {
+
+template <class T>
+ComponentBinding<T> RegisterCollider(ComponentRegistry& registry, const std::string& name) {
+  return registry.Register<T>(name).Field("isTrigger", &T::isTrigger).Field("center", &T::center);
+}
+
+}  // namespace
 
 void RegisterEngineComponents(ComponentRegistry& registry) {
   registry.Register<Pool>("Pool")
       .Field("poolName", &Pool::poolName)
       .Field("templates", &Pool::templates)
       .Field("preload", &Pool::preload);
+  registry.Register<RigidBody>("RigidBody")
+      .Field("mass", &RigidBody::mass)
+      .Field("useGravity", &RigidBody::useGravity)
+      .Field("freezeRotation", &RigidBody::freezeRotation)
+      .Field("isKinematic", &RigidBody::isKinematic)
+      .Field("drag", &RigidBody::drag)
+      .Field("friction", &RigidBody::friction);
+  RegisterCollider<SphereCollider>(registry, "SphereCollider").Field("radius", &SphereCollider::radius);
+  RegisterCollider<CapsuleCollider>(registry, "CapsuleCollider")
+      .Field("radius", &CapsuleCollider::radius)
+      .Field("height", &CapsuleCollider::height)
+      .Field("direction", &CapsuleCollider::direction);
+  RegisterCollider<BoxCollider>(registry, "BoxCollider").Field("size", &BoxCollider::size);
+  registry.Register<Animator>("Animator").Field("initialState", &Animator::initialState);
 }
 
 }  // namespace engine

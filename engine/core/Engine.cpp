@@ -8,6 +8,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/io/DeviceInfo.h"
 #include "engine/log/Log.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/pool/PoolManager.h"
 #include "engine/prefs/Prefs.h"
 
@@ -25,9 +26,11 @@ Engine::Engine(EngineOptions options)
       prefs_(std::make_unique<Prefs>(paths_.dataDir / "prefs.json")),
       device_(std::make_unique<DeviceInfo>(paths_.dataDir)),
       pools_(std::make_unique<PoolManager>()),
-      scenes_(std::make_unique<SceneManager>(*this)) {
+      scenes_(std::make_unique<SceneManager>(*this)),
+      physics_(std::make_unique<PhysicsWorld>()) {
   assert(current == nullptr && "one engine at a time");
   current = this;
+  SetFixedStepStage(physics_.get());
   RegisterEngineComponents(*registry_);
 }
 

@@ -24,6 +24,7 @@ class PoolManager;
 class Resources;
 class Prefs;
 class DeviceInfo;
+class PhysicsWorld;
 
 struct EngineOptions {
   bool fixedClock = true;
@@ -74,6 +75,7 @@ class Engine {
   Resources& resources() { return *resources_; }
   Prefs& prefs() { return *prefs_; }
   DeviceInfo& device() { return *device_; }
+  PhysicsWorld& physics() { return *physics_; }
 
   /// A new live, active root object.
   GameObject& CreateObject(std::string name);
@@ -142,6 +144,7 @@ class Engine {
   std::unique_ptr<DeviceInfo> device_;
   std::unique_ptr<PoolManager> pools_;
   std::unique_ptr<SceneManager> scenes_;
+  std::unique_ptr<PhysicsWorld> physics_;
 
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Component*> behaviours_;

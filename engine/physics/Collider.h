@@ -1,0 +1,99 @@
+#pragma once
+#include <glm/glm.hpp>
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/core/Component.h"
+
+class btCollisionShape;
+class btCollisionObject;
+
+namespace engine {
+
+class RigidBody;
+class PhysicsWorld;
+
+/// A collision shape on an object. On an object with a RigidBody, the first solid (non-trigger)
+/// collider is that body's shape; otherwise a solid collider is static. Triggers overlap without
+/// pushing and follow their object.
+class Collider : public Component {
+ public:
+  /// Read when the collider enters the world; set it before enabling.
+  bool isTrigger = false;
+  glm::vec3 center{0.0f};
+
+  Collider();
+  ~Collider() override;
+  void OnEnable() override;
+  void OnDisable() override;
+
+  /// The body this collider shapes, if any.
+  RigidBody* attachedRigidbody() const;
+  /// The collision shape, scaled to the object's world scale; built on first use.
+  btCollisionShape& Shape();
+  /// The world-space centre of the shape.
+  glm::vec3 WorldCenter() const;
+  /// Whether a world-space sphere touches this collider's shape.
+  virtual bool TouchesSphere(const glm::vec3& sphereCenter, float sphereRadius) const = 0;
+
+ protected:
+  virtual std::unique_ptr<btCollisionShape> MakeShape() const = 0;
+  glm::vec3 WorldScale() const { return lastScale_; }
+
+ private:
+  friend class PhysicsWorld;
+  friend class RigidBody;
+  void ApplyScale(const glm::vec3& scale);
+
+  std::unique_ptr<btCollisionShape> shape_;
+  std::unique_ptr<btCollisionObject> object_;  // own object: static solids and triggers only
+  glm::vec3 lastScale_{1.0f};
+  int worldIndex_ = -1;  // place in the world's static or trigger list
+  uint32_t physicsId_ = 0;  // names the collider in contact pairs; never reused
+  bool asBodyShape_ = false;
+  bool listedAsTrigger_ = false;  // which world list holds it; isTrigger may change meanwhile
+};
+
+class SphereCollider : public Collider {
+ public:
+  float radius = 0.5f;
+  /// The radius after the object's largest scale axis.
+  float WorldRadius() const;
+  bool TouchesSphere(const glm::vec3& sphereCenter, float sphereRadius) const override;
+
+ protected:
+  std::unique_ptr<btCollisionShape> MakeShape() const override;
+};
+
+/// A capsule along its object's x (0), y (1) or z (2) axis; height includes both caps.
+class CapsuleCollider : public Collider {
+ public:
+  float radius = 0.5f;
+  float height = 2.0f;
+  int direction = 1;
+  bool TouchesSphere(const glm::vec3& sphereCenter, float sphereRadius) const override;
+
+ protected:
+  std::unique_ptr<btCollisionShape> MakeShape() const override;
+};
+
+class BoxCollider : public Collider {
+ public:
+  glm::vec3 size{1.0f};
+  bool TouchesSphere(const glm::vec3& sphereCenter, float sphereRadius) const override;
+
+ protected:
+  std::unique_ptr<btCollisionShape> MakeShape() const override;
+};
+
+/// The contact a solid collider's object hears about in OnCollisionEnter.
+struct Collision {
+  Collider* collider = nullptr;  // the other collider
+  GameObject* gameObject = nullptr;
+  RigidBody* rigidbody = nullptr;
+  glm::vec3 point{0.0f};
+  glm::vec3 normal{0.0f};
+};
+
+}  // namespace engine

@@ -1,0 +1,96 @@
+#pragma once
+// Rigid-body physics over Bullet: bodies, static and trigger colliders, contact-begin callbacks,
+// ray casts and sphere overlap queries. Stepped at the engine's fixed 1/60 s.
+// Depends on: core, Bullet.
+#include <glm/glm.hpp>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Layers.h"
+
+class btCollisionObject;
+
+namespace engine {
+
+class Collider;
+class RigidBody;
+
+struct RaycastHit {
+  Collider* collider = nullptr;
+  glm::vec3 point{0.0f};
+  glm::vec3 normal{0.0f};
+  float distance = 0.0f;
+};
+
+struct PhysicsSettings {
+  glm::vec3 gravity{0.0f, -9.81f, 0.0f};
+  /// Whether rays and overlap queries report trigger colliders.
+  bool queriesHitTriggers = false;
+};
+
+class PhysicsWorld final : public FixedStepStage {
+ public:
+  explicit PhysicsWorld(PhysicsSettings settings = {});
+  ~PhysicsWorld() override;
+  PhysicsWorld(const PhysicsWorld&) = delete;
+  PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+  void FixedStep(float dt) override;
+  void DispatchEvents() override;
+
+  /// The closest solid collider the ray meets within maxDistance on the layers of mask.
+  bool Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, RaycastHit& hit,
+               unsigned layerMask = Layers::kDefaultRaycastMask) const;
+  /// Every collider touching the sphere, in the broadphase's order, into out (cleared first).
+  void OverlapSphere(const glm::vec3& center, float radius, std::vector<Collider*>& out,
+                     unsigned layerMask = Layers::kDefaultRaycastMask) const;
+  /// Whether objects on layers a and b collide (both ways).
+  void SetLayerCollision(int a, int b, bool collide);
+
+  const glm::vec3& Gravity() const { return settings_.gravity; }
+  int BodyCount() const { return static_cast<int>(bodies_.size()); }
+
+  // Registration by the components.
+  void AddBody(RigidBody& body);
+  void RemoveBody(RigidBody& body);
+  void AddCollider(Collider& collider);
+  void RemoveCollider(Collider& collider);
+
+ private:
+  struct Impl;
+  void SyncBeforeStep();
+  void SyncAfterStep();
+  void CollectBegunContacts();
+  void SyncCollider(Collider& collider, bool always);
+  template <class T>
+  static void SwapRemove(std::vector<T*>& list, T& item) {
+    const int index = item.worldIndex_;
+    if (index < 0) return;
+    T* last = list.back();
+    list[static_cast<size_t>(index)] = last;
+    last->worldIndex_ = index;
+    list.pop_back();
+    item.worldIndex_ = -1;
+  }
+  int GroupOf(int layer) const { return static_cast<int>(1u << layer); }
+  int MaskOf(int layer) const { return static_cast<int>(layerMasks_[static_cast<size_t>(layer)]); }
+
+  std::unique_ptr<Impl> impl_;
+  PhysicsSettings settings_;
+  std::array<unsigned, Layers::kCount> layerMasks_{};
+  std::vector<RigidBody*> bodies_;
+  std::vector<Collider*> statics_;
+  std::vector<Collider*> triggers_;
+  std::vector<uint64_t> touching_;      // pairs of collider ids touching after the last step
+  std::vector<uint64_t> nowTouching_;   // reused scratch
+  std::vector<std::pair<Collider*, Collider*>> begun_;  // contacts that began in the last step
+};
+
+/// The current engine's physics world.
+PhysicsWorld& Physics();
+
+}  // namespace engine

@@ -1,0 +1,70 @@
+#include "engine/physics/RigidBody.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include "engine/core/GameObject.h"
+#include "engine/log/Log.h"
+#include "engine/physics/BulletMath.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+
+namespace engine {
+using detail::ToBt;
+using detail::ToGlm;
+
+RigidBody::RigidBody() = default;
+RigidBody::~RigidBody() = default;
+
+void RigidBody::OnEnable() { Physics().AddBody(*this); }
+void RigidBody::OnDisable() { Physics().RemoveBody(*this); }
+
+void RigidBody::Build() {
+  for (const auto& c : gameObject().Components()) {
+    auto* collider = dynamic_cast<Collider*>(c.get());
+    if (collider && !collider->isTrigger) {
+      collider_ = collider;
+      break;
+    }
+  }
+  if (!collider_) {
+    Log::Error("rigid body on " + gameObject().name + " has no solid collider; it takes no part in physics");
+    return;
+  }
+  collider_->asBodyShape_ = true;
+  btCollisionShape& shape = collider_->Shape();
+  btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, &shape);
+  body_ = std::make_unique<btRigidBody>(info);
+  body_->setUserPointer(collider_);
+  body_->setFriction(friction);
+  // Driven bodies get a velocity change every frame; a sleeping body would ignore it.
+  body_->setActivationState(DISABLE_DEACTIVATION);
+  // Gravity is ours to set per body (see ApplyMass), not the world's at insertion.
+  body_->setFlags(body_->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+  ApplyMass();
+}
+
+void RigidBody::ApplyMass() {
+  btVector3 inertia(0, 0, 0);
+  const float effectiveMass = isKinematic ? 0.0f : mass;
+  if (effectiveMass > 0.0f && !freezeRotation) collider_->Shape().calculateLocalInertia(effectiveMass, inertia);
+  body_->setMassProps(effectiveMass, inertia);
+  body_->setAngularFactor(freezeRotation ? 0.0f : 1.0f);
+  body_->setDamping(drag, 0.0f);
+  if (isKinematic) body_->setCollisionFlags(body_->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+  body_->updateInertiaTensor();
+  // Bullet keeps gravity as a force scaled by mass; a new mass needs it set again.
+  body_->setGravity(useGravity ? ToBt(Physics().Gravity()) : btVector3(0, 0, 0));
+}
+
+void RigidBody::SetMass(float newMass) {
+  mass = newMass;
+  if (body_) ApplyMass();
+}
+
+glm::vec3 RigidBody::Velocity() const { return body_ ? ToGlm(body_->getLinearVelocity()) : glm::vec3(0.0f); }
+
+void RigidBody::SetVelocity(const glm::vec3& velocity) {
+  if (body_) body_->setLinearVelocity(ToBt(velocity));
+}
+
+}  // namespace engine

@@ -1,0 +1,51 @@
+#pragma once
+#include <glm/glm.hpp>
+
+#include <memory>
+
+#include "engine/core/Component.h"
+
+class btRigidBody;
+struct btDefaultMotionState;
+
+namespace engine {
+
+class Collider;
+class PhysicsWorld;
+
+/// A dynamic body driven by the physics world; its shape is the first solid collider of its object.
+class RigidBody : public Component {
+ public:
+  float mass = 1.0f;
+  bool useGravity = true;
+  bool freezeRotation = true;
+  bool isKinematic = false;
+  float drag = 0.0f;
+  float friction = 0.5f;
+
+  RigidBody();
+  ~RigidBody() override;
+  void OnEnable() override;
+  void OnDisable() override;
+
+  glm::vec3 Velocity() const;
+  void SetVelocity(const glm::vec3& velocity);
+  /// Changes the velocity at the next physics step by change, whatever the mass.
+  void AddVelocityChange(const glm::vec3& change) { pendingVelocityChange_ += change; }
+  void SetMass(float newMass);
+  Collider* ShapeCollider() const { return collider_; }
+  bool InWorld() const { return worldIndex_ >= 0; }
+
+ private:
+  friend class PhysicsWorld;
+  void Build();
+  void ApplyMass();
+
+  std::unique_ptr<btRigidBody> body_;
+  Collider* collider_ = nullptr;
+  glm::vec3 pendingVelocityChange_{0.0f};
+  glm::vec3 lastPosition_{0.0f};  // where the last step put the object
+  int worldIndex_ = -1;
+};
+
+}  // namespace engine
