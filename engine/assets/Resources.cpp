@@ -96,6 +96,13 @@ const nlohmann::json* Resources::LoadTemplate(std::string_view path) {
   return LoadJsonFile(root_ / (std::string(path) + ".json"), label);
 }
 
+const nlohmann::json* Resources::LoadTemplateIfPresent(std::string_view path) {
+  if (!IsSafeRelative(path)) return nullptr;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(root_ / (std::string(path) + ".json"), ec)) return nullptr;
+  return LoadTemplate(path);
+}
+
 const nlohmann::json* Resources::LoadSceneFile(std::string_view name) {
   const std::string label = "Scenes/" + std::string(name) + ".json";
   if (!IsSafeRelative(name)) {

@@ -29,6 +29,8 @@ class Resources {
   std::vector<TextAsset> LoadAllTexts(std::string_view folder) const;
   /// A parsed template (path + ".json"); null after one error line when missing or malformed.
   const nlohmann::json* LoadTemplate(std::string_view path);
+  /// As LoadTemplate, but null without a line when there is no such template file.
+  const nlohmann::json* LoadTemplateIfPresent(std::string_view path);
   /// A parsed scene file from the scenes folder; null after one error line.
   const nlohmann::json* LoadSceneFile(std::string_view name);
   /// Where a template path was read from, for error lines.

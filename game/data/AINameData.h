@@ -1,0 +1,17 @@
+#pragma once
+#include <string>
+
+#include "data/ICSVData.h"
+
+/// Names for the rival herds, in Chinese ("cn") and English ("es").
+class AINameData : public ICSVData<AINameData> {
+ public:
+  AINameData();
+  /// Loads the table text again, replacing the current rows.
+  void RefreshData();
+
+  std::string GetCNName(int Id);
+  std::string GetENName(int Id);
+  /// A rival herd's name: a row from 1 to DataRow - 1 (the last row is never drawn), either language.
+  std::string GetRandomName();
+};
