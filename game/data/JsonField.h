@@ -4,6 +4,7 @@
 // wrong kind makes the whole text count as damaged.
 #include <nlohmann/json.hpp>
 
+#include <charconv>
 #include <exception>
 #include <optional>
 #include <stdexcept>
@@ -39,6 +40,15 @@ inline void Read(const nlohmann::json& object, const char* key, std::optional<st
 
 inline nlohmann::ordered_json TextOrNull(const std::optional<std::string>& text) {
   return text ? nlohmann::ordered_json(*text) : nlohmann::ordered_json(nullptr);
+}
+
+/// A float as the number its shortest text shows (0.3f saves as 0.3, not 0.30000001192092896).
+inline double FloatValue(float value) {
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+  double shown = value;
+  std::from_chars(text, end, shown);
+  return shown;
 }
 
 template <class E>

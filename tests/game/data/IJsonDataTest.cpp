@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "common/TestWorld.h"
+#include "data/IJsonData.h"
+
+namespace {
+
+// A data set over the shipped "PlayerData" template, set up as each test needs.
+class ProbeData : public IJsonData<ProbeData> {};
+
+std::string ReadRaw(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class IJsonDataTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ProbeData::ReleaseInstance();
+    templateText = *world.engine().resources().LoadText("Data/JSON/PlayerData");
+  }
+  void TearDown() override { ProbeData::ReleaseInstance(); }
+  std::filesystem::path SaveFile() const { return world.dataDir() / "PlayerData"; }
+
+  test::TestWorld world;
+  std::string templateText;
+};
+
+TEST_F(IJsonDataTest, EncryptedCopyIsOneBase64LineAndReadsBackPlain) {
+  EXPECT_EQ(ProbeData::Instance()->InitData("PlayerData", true, true), templateText);
+  const std::string onDisk = ReadRaw(SaveFile());
+  ASSERT_FALSE(onDisk.empty());
+  EXPECT_EQ(onDisk.find('\n'), onDisk.size() - 1);
+  EXPECT_EQ(onDisk.find('{'), std::string::npos);
+
+  ProbeData::ReleaseInstance();
+  EXPECT_EQ(ProbeData::Instance()->InitData("PlayerData", true, true), templateText);
+  EXPECT_FALSE(world.log().Contains("kept as"));
+}
+
+TEST_F(IJsonDataTest, UndecryptableFileIsKeptAsideAndTheTemplateReturns) {
+  std::ofstream(SaveFile()) << "bm90IG91ciBjaXBoZXI=\n";
+  EXPECT_EQ(ProbeData::Instance()->InitData("PlayerData", true, true), templateText);
+  EXPECT_TRUE(world.log().Contains("save file PlayerData cannot be read or decrypted; kept as"));
+  EXPECT_EQ(DesCode::DecryptDES(ReadRaw(SaveFile()), DesCode::PassWord()), templateText);
+}
+
+TEST_F(IJsonDataTest, SetWithoutACopyNeverWrites) {
+  ProbeData* data = ProbeData::Instance();
+  EXPECT_EQ(data->InitData("PlayerData", false, false), templateText);
+  EXPECT_TRUE(data->SaveData("{}"));
+  EXPECT_FALSE(std::filesystem::exists(SaveFile()));
+}
+
+TEST_F(IJsonDataTest, DeletedFileBringsTheTemplateBack) {
+  ProbeData* data = ProbeData::Instance();
+  data->InitData("PlayerData", true, false);
+  ASSERT_TRUE(data->SaveData("{\"changed\":1}"));
+  EXPECT_EQ(data->InitData("PlayerData", true, false), "{\"changed\":1}\n");
+  std::filesystem::remove(SaveFile());
+  EXPECT_EQ(data->InitData("PlayerData", true, false), templateText);
+}
+
+TEST_F(IJsonDataTest, NoFileAndNoTemplateGivesTheEmptyText) {
+  ProbeData* data = ProbeData::Instance();
+  data->jsonStr = "earlier";
+  EXPECT_EQ(data->InitData("NoSuchData", true, false), "");
+  EXPECT_EQ(data->jsonStr, "earlier");
+  EXPECT_FALSE(std::filesystem::exists(world.dataDir() / "NoSuchData"));
+}
+
+TEST_F(IJsonDataTest, TextBuiltInCodeReplacesTheFile) {
+  ProbeData* data = ProbeData::Instance();
+  data->InitData("Built", "{\"a\":1}", false);
+  EXPECT_TRUE(data->IsCreateAnotherData);
+  EXPECT_EQ(ReadRaw(world.dataDir() / "Built"), "{\"a\":1}\n");
+}
+
+}  // namespace

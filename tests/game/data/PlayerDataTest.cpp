@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "common/TestWorld.h"
+#include "data/PlayerData.h"
+
+namespace {
+
+std::string ReadRaw(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteRaw(const std::filesystem::path& file, const std::string& content) {
+  std::ofstream(file, std::ios::binary) << content;
+}
+
+std::vector<std::filesystem::path> KeptAside(const std::filesystem::path& folder, const std::string& name) {
+  std::vector<std::filesystem::path> found;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().filename().string().starts_with(name + ".corrupt-")) found.push_back(entry.path());
+  }
+  return found;
+}
+
+class PlayerDataTest : public testing::Test {
+ protected:
+  void SetUp() override { PlayerData::ReleaseInstance(); }
+  void TearDown() override { PlayerData::ReleaseInstance(); }
+  std::filesystem::path SaveFile() const { return world.dataDir() / "PlayerData"; }
+
+  test::TestWorld world;
+};
+
+TEST_F(PlayerDataTest, FirstLaunchCopiesTheTemplateAndLaterLaunchesReadTheCopy) {
+  PlayerData* profile = PlayerData::Instance();
+  const auto& skins = profile->playerData.skinInfo.skinItemList;
+  ASSERT_EQ(skins.size(), 8u);
+  for (size_t i = 0; i < skins.size(); ++i) {
+    EXPECT_EQ(skins[i].id, static_cast<int>(i) + 1);
+    EXPECT_EQ(skins[i].state, i == 0 ? SkinItemState::UnLock : SkinItemState::Lock);
+  }
+  EXPECT_EQ(profile->CurUseSkinId(), 1);
+  EXPECT_EQ(profile->NickName(), std::nullopt);
+  EXPECT_TRUE(profile->GetMissionInfo().countList.empty());
+  const auto templateText = world.engine().resources().LoadText("Data/JSON/PlayerData");
+  ASSERT_TRUE(templateText);
+  EXPECT_EQ(ReadRaw(SaveFile()), *templateText + "\n");
+
+  profile->SetScore(1200);
+  profile->SetNickName("Rex");
+  profile->GetSkinInfoById(3)->state = SkinItemState::Try;
+  ASSERT_TRUE(profile->SaveData());
+  PlayerData::ReleaseInstance();
+
+  PlayerData* again = PlayerData::Instance();
+  EXPECT_EQ(again->Score(), 1200);
+  EXPECT_EQ(again->NickName(), "Rex");
+  EXPECT_EQ(again->GetSkinInfoById(3)->state, SkinItemState::Try);
+}
+
+TEST_F(PlayerDataTest, SavedJsonKeepsTheFieldOrderAndNumbers) {
+  PlayerData* profile = PlayerData::Instance();
+  profile->playerData.skinInfo.skinItemList.resize(1);
+  profile->GetMissionInfo().countList = {4, 0};
+  profile->GetMissionInfo().finishStateList = {true, false};
+  ASSERT_TRUE(profile->SaveData());
+  EXPECT_EQ(ReadRaw(SaveFile()),
+            R"({"playerInfo":{"playerLevel":1,"score":0,"nickName":null,"higtestCount":0},)"
+            R"("skinInfo":{"curUseSkinId":1,"skinItemList":[{"id":1,"state":0,"tryCount":0}]},)"
+            R"("missionInfo":{"countList":[4,0],"finishStateList":[true,false]}})"
+            "\n");
+}
+
+TEST_F(PlayerDataTest, MissingKeysKeepDefaultsAndUnknownKeysAreIgnored) {
+  WriteRaw(SaveFile(), R"({"playerInfo":{"score":75,"mood":"happy"},"skinInfo":{"curUseSkinId":2},"later":[1]})"
+                       "\n");
+  PlayerData* profile = PlayerData::Instance();
+  EXPECT_EQ(profile->Score(), 75);
+  EXPECT_EQ(profile->GetPlayerInfo().playerLevel, 1);
+  EXPECT_EQ(profile->CurUseSkinId(), 2);
+  EXPECT_TRUE(profile->playerData.skinInfo.skinItemList.empty()) << "the saved file wins over the template";
+  EXPECT_EQ(world.log().CountAt(engine::LogLevel::Error), 0);
+}
+
+TEST_F(PlayerDataTest, DamagedProfileIsKeptAsideAndNeverOverwritten) {
+  const std::string damaged[] = {"{\"playerInfo\":{\"score\":9", R"({"playerInfo":{"score":"many"}})", "[]", ""};
+  for (const auto& content : damaged) {
+    for (const auto& old : KeptAside(world.dataDir(), "PlayerData")) std::filesystem::remove(old);
+    WriteRaw(SaveFile(), content);
+    PlayerData::ReleaseInstance();
+    world.log().Clear();
+
+    PlayerData* profile = PlayerData::Instance();
+    EXPECT_EQ(profile->playerData.skinInfo.skinItemList.size(), 8u) << "starts from the template: " << content;
+    EXPECT_TRUE(world.log().Contains("save file PlayerData is not a valid profile; kept as")) << content;
+
+    profile->SetScore(10);
+    ASSERT_TRUE(profile->SaveData());
+    const auto aside = KeptAside(world.dataDir(), "PlayerData");
+    ASSERT_EQ(aside.size(), 1u) << content;
+    EXPECT_EQ(ReadRaw(aside[0]), content);
+  }
+}
+
+TEST_F(PlayerDataTest, SkinLookupAndMissionSlots) {
+  PlayerData* profile = PlayerData::Instance();
+  EXPECT_EQ(profile->GetSkinInfoById(99), nullptr);
+  profile->GetSkinInfoById(2)->tryCount = 1;
+  EXPECT_EQ(profile->playerData.skinInfo.skinItemList[1].tryCount, 1) << "the record itself, not a copy";
+
+  auto& missions = profile->GetMissionInfo();
+  missions.countList.assign(32, 0);
+  missions.finishStateList.assign(32, false);
+  missions.countList[0] = 7;
+  EXPECT_EQ(profile->GetMissionFinishCount(1), 7);
+  profile->SetMissionFinishState(1, true);
+  EXPECT_TRUE(missions.finishStateList[0]);
+  EXPECT_TRUE(profile->GetMissionFinishState(1));
+
+  world.log().Clear();
+  EXPECT_EQ(profile->GetMissionFinishCount(33), 0);
+  EXPECT_FALSE(profile->GetMissionFinishState(0));
+  profile->SetMissionFinishState(33, true);
+  EXPECT_EQ(missions.finishStateList.size(), 32u);
+  EXPECT_EQ(world.log().Count("has no slot"), 3);
+}
+
+}  // namespace
