@@ -1,5 +1,6 @@
 #include "engine/animation/Animator.h"
 #include "engine/assets/ComponentRegistry.h"
+#include "engine/camera/Camera.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/pool/Pool.h"
@@ -33,6 +34,10 @@ void RegisterEngineComponents(ComponentRegistry& registry) {
       .Field("direction", &CapsuleCollider::direction);
   RegisterCollider<BoxCollider>(registry, "BoxCollider").Field("size", &BoxCollider::size);
   registry.Register<Animator>("Animator").Field("initialState", &Animator::initialState);
+  registry.Register<Camera>("Camera")
+      .Field("fieldOfView", &Camera::fieldOfView)
+      .Field("nearClipPlane", &Camera::nearClipPlane)
+      .Field("farClipPlane", &Camera::farClipPlane);
 }
 
 }  // namespace engine
