@@ -75,8 +75,8 @@ void Prefs::DeleteAll() {
 
 bool Prefs::Save() const {
   nlohmann::json doc = nlohmann::json::object();
-  for (const auto& [key, value] : values_) {
-    std::visit([&doc, &key](const auto& v) { doc[key] = v; }, value);
+  for (const auto& entry : values_) {
+    std::visit([&doc, &entry](const auto& v) { doc[entry.first] = v; }, entry.second);
   }
   std::error_code ec;
   std::filesystem::create_directories(file_.parent_path(), ec);

@@ -17,7 +17,7 @@ bool CsvDataBase::InitDataFromPath(const std::string& path) {
     DataRow = 0;
     return false;
   }
-  assetString = std::move(text);
+  assetString = csv::DropUtf8Bom(text);
   return LoadData();
 }
 

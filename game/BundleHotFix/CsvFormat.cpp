@@ -53,8 +53,12 @@ void LogRowError(std::string_view label, int line, int cell, const std::string& 
 
 }  // namespace
 
-std::vector<Row> SplitRows(std::string_view text, LineBreaks breaks) {
+std::string_view DropUtf8Bom(std::string_view text) {
   if (text.starts_with(kUtf8Bom)) text.remove_prefix(kUtf8Bom.size());
+  return text;
+}
+
+std::vector<Row> SplitRows(std::string_view text, LineBreaks breaks) {
   std::vector<std::string_view> lines = SplitAt(text, '\r');
   if (breaks == LineBreaks::CarriageReturnElseLineFeed && lines.size() <= 1) lines = SplitAt(text, '\n');
   std::vector<Row> rows;

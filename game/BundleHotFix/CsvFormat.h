@@ -17,8 +17,11 @@ enum class LineBreaks {
   CarriageReturnElseLineFeed,     // the game tables: CR, or LF when the text has no CR
 };
 
-/// The text's lines split into cells, every line kept (header, blank rows); a leading UTF-8 BOM is dropped.
+/// The text's lines split into cells, every line kept (header, blank rows).
 std::vector<Row> SplitRows(std::string_view text, LineBreaks breaks);
+
+/// Text decoded from a file or an asset: a leading UTF-8 byte order mark is not part of it.
+std::string_view DropUtf8Bom(std::string_view text);
 
 /// Cell 0 of a data row with blanks, tabs, CR and LF removed from both ends.
 std::string_view TrimId(std::string_view cell);

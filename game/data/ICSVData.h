@@ -34,7 +34,7 @@ class ICSVData : public SingletonBase<T> {
       Clear();
       return false;
     }
-    return ParseData(asset->text);
+    return ParseData(BundleHotFix::csv::DropUtf8Bom(asset->text));
   }
 
   /// Parses a table text in place of the current content; false after one error line.
