@@ -1,0 +1,37 @@
+#pragma once
+#include <glm/glm.hpp>
+
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+
+/// Turns the first touch into a drag direction, like a joystick centred where the touch began.
+class DirectionInput : public engine::Component {
+ public:
+  static inline engine::Ref<DirectionInput> Instance;
+
+  /// While false, input is ignored entirely and the last state stays.
+  bool enableTouch = true;
+  bool isTouching = false;
+  /// Unit drag direction in screen space (x right, y up, z = 0); zero when there is no drag.
+  glm::vec3 direction{0.0f};
+
+  void Awake() override;
+  void Update() override;
+
+  /// Switches multi-touch off so that only one touch is ever reported.
+  void Init();
+  void MobileTouchInput();
+  /// The same steering from the left mouse button.
+  void MouseInput();
+  void BeginTouch();
+  void MoveTouch();
+  void EndTouch();
+  bool IsCanTouch() const { return enableTouch; }
+
+ private:
+  /// The first touch's position in pixels, or the mouse's when no touch is down.
+  glm::vec3 PointerPosition() const;
+
+  glm::vec3 touchBeginPos{0.0f};
+  glm::vec3 touchEndPos{0.0f};
+};
