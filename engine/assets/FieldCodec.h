@@ -3,9 +3,12 @@
 #include <glm/glm.hpp>
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -53,6 +56,26 @@ class LoadContext {
 template <class F, class Enable = void>
 struct FieldCodec;
 
+/// Whether an integer JSON value can be stored in F without wrapping.
+template <class F>
+bool FitsIn(const nlohmann::json& v) {
+  if (v.is_number_unsigned()) return v.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<F>::max());
+  const int64_t n = v.get<int64_t>();
+  return std::in_range<F>(n);
+}
+
+/// Reads list items with each item's index in the place of its error line.
+template <class E, class ReadItem>
+bool ReadItems(const nlohmann::json& v, std::vector<E>& items, LoadContext& ctx, ReadItem read) {
+  const std::string place = ctx.Place();
+  for (size_t i = 0; i < v.size(); ++i) {
+    ctx.SetPlace(place + "/" + std::to_string(i));
+    if (!read(v[i], items[i])) return false;
+  }
+  ctx.SetPlace(place);
+  return true;
+}
+
 template <>
 struct FieldCodec<bool> {
   static bool Read(const nlohmann::json& v, bool& out, LoadContext& ctx) {
@@ -66,6 +89,7 @@ template <class F>
 struct FieldCodec<F, std::enable_if_t<std::is_integral_v<F> && !std::is_same_v<F, bool>>> {
   static bool Read(const nlohmann::json& v, F& out, LoadContext& ctx) {
     if (!v.is_number_integer()) return ctx.Fail("expected a whole number"), false;
+    if (!FitsIn<F>(v)) return ctx.Fail("whole number out of range"), false;
     out = v.get<F>();
     return true;
   }
@@ -84,6 +108,7 @@ template <class F>
 struct FieldCodec<F, std::enable_if_t<std::is_enum_v<F>>> {
   static bool Read(const nlohmann::json& v, F& out, LoadContext& ctx) {
     if (!v.is_number_integer()) return ctx.Fail("expected the number of an enumeration value"), false;
+    if (!FitsIn<std::underlying_type_t<F>>(v)) return ctx.Fail("enumeration number out of range"), false;
     out = static_cast<F>(v.get<std::underlying_type_t<F>>());
     return true;
   }
@@ -115,8 +140,8 @@ struct FieldCodec<std::vector<E>, std::enable_if_t<!std::is_pointer_v<E>>> {
   static bool Read(const nlohmann::json& v, std::vector<E>& out, LoadContext& ctx) {
     if (!v.is_array()) return ctx.Fail("expected an array"), false;
     std::vector<E> items(v.size());
-    for (size_t i = 0; i < v.size(); ++i) {
-      if (!FieldCodec<E>::Read(v[i], items[i], ctx)) return false;
+    if (!ReadItems(v, items, ctx, [&ctx](const nlohmann::json& item, E& to) { return FieldCodec<E>::Read(item, to, ctx); })) {
+      return false;
     }
     out = std::move(items);
     return true;
@@ -163,10 +188,7 @@ struct FieldCodec<std::vector<P*>> {
   static bool Read(const nlohmann::json& v, std::vector<P*>& out, LoadContext& ctx) {
     if (!v.is_array()) return ctx.Fail("expected an array of references"), false;
     out.assign(v.size(), nullptr);
-    for (size_t i = 0; i < v.size(); ++i) {
-      if (!FieldCodec<P*>::Read(v[i], out[i], ctx)) return false;
-    }
-    return true;
+    return ReadItems(v, out, ctx, [&ctx](const nlohmann::json& item, P*& to) { return FieldCodec<P*>::Read(item, to, ctx); });
   }
 };
 

@@ -97,7 +97,9 @@ void Engine::QueueStart(Component& c) {
 
 void Engine::OnActivated(GameObject& obj) {
   if (!obj.live_) return;
-  for (size_t i = 0; i < obj.components_.size(); ++i) {
+  // Components that hooks add meanwhile wake as they are attached; waking them here again would enable them twice.
+  const size_t count = obj.components_.size();
+  for (size_t i = 0; i < count && i < obj.components_.size(); ++i) {
     Component& c = *obj.components_[i];
     if (!c.destroyQueued_) WakeComponent(c);
     if (!obj.activeInHierarchy_) return;
@@ -160,7 +162,9 @@ void Engine::DestroyComponentNow(Component& c) {
 void Engine::DestroyTreeNow(GameObject& root) {
   // Children first, so a parent's OnDestroy still finds an intact object of its own.
   while (!root.transform().children_.empty()) DestroyTreeNow(root.transform().children_.back()->gameObject());
-  for (auto& c : root.components_) {
+  // Index loop: a hook may add a component to the object it is leaving.
+  for (size_t i = 0; i < root.components_.size(); ++i) {
+    Component* c = root.components_[i].get();
     if (root.live_ && c->awoken_) {
       if (c->enabled_ && root.activeInHierarchy_ && !c->destroyQueued_) c->OnDisable();
       c->OnDestroy();
@@ -173,26 +177,35 @@ void Engine::DestroyTreeNow(GameObject& root) {
   root.transform().DetachFromParent();
   std::erase_if(behaviours_, [&root](Component* c) { return c->owner_ == &root; });
   std::erase_if(pendingStart_, [&root](Component* c) { return c->owner_ == &root; });
+  // A tree destroyed at once (scene change, loader) may also wait for the end of the frame.
+  std::replace(destroyObjects_.begin(), destroyObjects_.end(), &root, static_cast<GameObject*>(nullptr));
+  std::replace_if(
+      destroyComponents_.begin(), destroyComponents_.end(), [&root](Component* c) { return c && c->owner_ == &root; },
+      nullptr);
   std::erase_if(objects_, [&root](const std::unique_ptr<GameObject>& p) { return p.get() == &root; });
 }
 
 void Engine::FlushDestroyed() {
-  // Destroy hooks may destroy more; keep going until nothing is queued.
-  while (!destroyComponents_.empty() || !destroyObjects_.empty()) {
-    std::vector<Component*> components;
-    components.swap(destroyComponents_);
-    for (Component* c : components) {
-      if (!c->owner_->destroyQueued_) DestroyComponentNow(*c);
+  // Destroy hooks may queue more, so the queues are walked by index until both are done; entries of
+  // trees that went meanwhile are null (DestroyTreeNow).
+  size_t nextComponent = 0;
+  size_t nextObject = 0;
+  while (nextComponent < destroyComponents_.size() || nextObject < destroyObjects_.size()) {
+    for (; nextComponent < destroyComponents_.size(); ++nextComponent) {
+      Component* c = destroyComponents_[nextComponent];
+      if (c && !c->owner_->destroyQueued_) DestroyComponentNow(*c);
     }
-    std::vector<GameObject*> objects;
-    objects.swap(destroyObjects_);
-    for (GameObject* obj : objects) {
+    for (; nextObject < destroyObjects_.size(); ++nextObject) {
+      GameObject* obj = destroyObjects_[nextObject];
+      if (!obj) continue;
       // A child queued with its parent goes with the parent.
       const Transform* parent = obj->transform().Parent();
       if (parent && parent->gameObject().destroyQueued_) continue;
       DestroyTreeNow(*obj);
     }
   }
+  destroyComponents_.clear();
+  destroyObjects_.clear();
 }
 
 GameObject* Engine::Find(std::string_view name) const {

@@ -1,5 +1,7 @@
 #include "engine/core/Random.h"
 
+#include <algorithm>
+
 namespace engine {
 
 int Random::Range(int min, int maxExclusive) {
@@ -17,6 +19,10 @@ float Random::Value() {
   return static_cast<float>(static_cast<double>(engine_() >> 40) / static_cast<double>(kSteps));
 }
 
-float Random::Range(float min, float max) { return min + (max - min) * Value(); }
+float Random::Range(float min, float max) {
+  // Rounding of min + span * 1 can overshoot max; the range is closed on both ends.
+  const float value = min + (max - min) * Value();
+  return max < min ? std::clamp(value, max, min) : std::clamp(value, min, max);
+}
 
 }  // namespace engine

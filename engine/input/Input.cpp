@@ -13,6 +13,10 @@ Input::Finger* Input::FindFinger(int id) {
 
 void Input::PressTouch(int fingerId, glm::vec2 position) {
   if (FindFinger(fingerId)) return;
+  // A finger that was never reported must not surface later, when the first one lifts.
+  if (!multiTouchEnabled && std::any_of(fingers_.begin(), fingers_.end(), [](const Finger& f) { return !f.released; })) {
+    return;
+  }
   Finger f;
   f.id = fingerId;
   f.position = position;

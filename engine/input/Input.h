@@ -20,7 +20,7 @@ class Input {
  public:
   static constexpr int kMouseButtons = 3;
 
-  /// When false only the first finger down is reported.
+  /// When false only the first finger down is reported; fingers pressed while it is down are ignored.
   bool multiTouchEnabled = true;
 
   int TouchCount() const { return static_cast<int>(frameTouches_.size()); }

@@ -21,8 +21,24 @@ GameObject* ObjectPool::Build(Slot& slot) {
   GameObject* obj = ObjectFile::Instantiate(*engine_, *slot.doc, slot.label, home_);
   if (!obj) return nullptr;
   ++slot.created;
-  owners_[obj] = &slot;
+  members_[obj] = Member{&slot, Ref<GameObject>(obj), false};
   return obj;
+}
+
+GameObject* ObjectPool::TakeIdle(Slot& slot) {
+  while (!slot.idle.empty()) {
+    const auto member = members_.find(slot.idle.front());
+    slot.idle.pop_front();
+    if (member == members_.end() || !member->second.idle || member->second.slot != &slot) continue;
+    GameObject* obj = member->second.object.Get();
+    if (!obj) {
+      members_.erase(member);  // destroyed while it waited here
+      continue;
+    }
+    member->second.idle = false;
+    return obj;
+  }
+  return nullptr;
 }
 
 GameObject* ObjectPool::Take(std::string_view templateName) {
@@ -31,30 +47,26 @@ GameObject* ObjectPool::Take(std::string_view templateName) {
     Log::Error("pool " + name_ + " has no template " + std::string(templateName));
     return nullptr;
   }
-  Slot& slot = it->second;
-  GameObject* obj = nullptr;
-  while (!slot.idle.empty() && !obj) {
-    obj = slot.idle.front();
-    slot.idle.pop_front();
-    if (!obj->IsAlive()) {
-      owners_.erase(obj);
-      obj = nullptr;
-    }
-  }
-  if (!obj) obj = Build(slot);
+  GameObject* obj = TakeIdle(it->second);
+  if (!obj) obj = Build(it->second);
   if (obj) obj->SetActive(true);
   return obj;
 }
 
 void ObjectPool::Return(GameObject& obj) {
-  auto it = owners_.find(&obj);
-  if (it == owners_.end()) {
+  auto it = members_.find(&obj);
+  if (it == members_.end() || it->second.object.Get() != &obj) {
     Log::Error("pool " + name_ + " refused " + obj.name + ": it did not come from this pool");
+    return;
+  }
+  if (it->second.idle) {
+    Log::Error("pool " + name_ + " refused " + obj.name + ": it was already returned");
     return;
   }
   obj.SetActive(false);
   if (obj.transform().Parent() != home_) obj.transform().SetParent(home_, true);
-  it->second->idle.push_back(&obj);
+  it->second.idle = true;
+  it->second.slot->idle.push_back(&obj);
 }
 
 void ObjectPool::Preload(std::string_view templateName, int count) {
@@ -67,13 +79,20 @@ void ObjectPool::Preload(std::string_view templateName, int count) {
     GameObject* obj = Build(it->second);
     if (!obj) return;
     obj->SetActive(false);
+    members_[obj].idle = true;
     it->second.idle.push_back(obj);
   }
 }
 
 int ObjectPool::IdleCount(std::string_view templateName) const {
   auto it = slots_.find(templateName);
-  return it == slots_.end() ? 0 : static_cast<int>(it->second.idle.size());
+  if (it == slots_.end()) return 0;
+  int count = 0;
+  for (const GameObject* key : it->second.idle) {
+    const auto member = members_.find(key);
+    count += member != members_.end() && member->second.idle && member->second.object ? 1 : 0;
+  }
+  return count;
 }
 
 int ObjectPool::CreatedCount(std::string_view templateName) const {

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "engine/core/Object.h"
+
 namespace engine {
 
 class Engine;
@@ -32,7 +34,7 @@ class ObjectPool {
   /// The oldest returned object of that template, else a new one; active, under the pool's transform
   /// when new. Null (with a log line) for an unknown template or a template that does not build.
   GameObject* Take(std::string_view templateName);
-  /// Deactivates obj and queues it for a later Take; objects not from this pool are refused.
+  /// Deactivates obj and queues it for a later Take; objects not from this pool, or already in it, are refused.
   void Return(GameObject& obj);
   /// Builds count idle objects ahead of time so a match never waits on a file.
   void Preload(std::string_view templateName, int count);
@@ -44,16 +46,23 @@ class ObjectPool {
   struct Slot {
     const nlohmann::json* doc = nullptr;
     std::string label;
-    std::deque<GameObject*> idle;
+    std::deque<const GameObject*> idle;  // keys of members_, oldest first
     int created = 0;
   };
+  // An object this pool built; the checked reference tells when it was destroyed behind the pool's back.
+  struct Member {
+    Slot* slot = nullptr;
+    Ref<GameObject> object;
+    bool idle = false;
+  };
   GameObject* Build(Slot& slot);
+  GameObject* TakeIdle(Slot& slot);
 
   Engine* engine_;
   std::string name_;
   Transform* home_;
   std::map<std::string, Slot, std::less<>> slots_;
-  std::unordered_map<const GameObject*, Slot*> owners_;
+  std::unordered_map<const GameObject*, Member> members_;
 };
 
 /// Every pool of the loaded scenes, by name.

@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/TestWorld.h"
+
+namespace {
+
+using Journal = std::vector<std::string>;
+
+/// Writes "<frame> <id>:<hook>" for every hook the engine calls.
+class Recorder : public engine::Component {
+ public:
+  Recorder(Journal& journal, std::string id) : journal_(journal), id_(std::move(id)) {}
+
+  std::function<void(Recorder&)> onUpdate;
+  std::function<void(Recorder&)> onLateUpdate;
+
+  void Note(const std::string& what) {
+    journal_.push_back(std::to_string(engine::Engine::Current().time().FrameCount()) + " " + id_ + ":" + what);
+  }
+  void Awake() override { Note("Awake"); }
+  void OnEnable() override { Note("OnEnable"); }
+  void Start() override { Note("Start"); }
+  void Update() override {
+    Note("Update");
+    if (onUpdate) onUpdate(*this);
+  }
+  void LateUpdate() override {
+    Note("LateUpdate");
+    if (onLateUpdate) onLateUpdate(*this);
+  }
+  void OnDisable() override { Note("OnDisable"); }
+  void OnDestroy() override { Note("OnDestroy"); }
+
+ private:
+  Journal& journal_;
+  std::string id_;
+};
+
+engine::Routine NoteAcrossOneFrame(Recorder& recorder) {
+  recorder.Note("routine runs");
+  co_await engine::NextFrame();
+  recorder.Note("routine resumes");
+}
+
+TEST(FrameOrder, HooksOfObjectsCreatedBeforeAndDuringFramesFollowTheOneOrder) {
+  test::TestWorld world;
+  engine::Engine& engine = world.engine();
+  Journal journal;
+
+  auto* a = engine.CreateObject("A").AddComponent<Recorder>(journal, "A");
+  auto* b = engine.CreateObject("B").AddComponent<Recorder>(journal, "B");
+  a->onUpdate = [&](Recorder& self) {
+    if (engine.time().FrameCount() != 1) return;
+    engine.CreateObject("C").AddComponent<Recorder>(journal, "C");
+    self.StartRoutine("Note", NoteAcrossOneFrame(self));
+  };
+  b->onLateUpdate = [&](Recorder& self) {
+    if (engine.time().FrameCount() == 2) engine.Destroy(self.gameObject());
+  };
+  world.Step(3);
+
+  const Journal expected = {
+      "0 A:Awake", "0 A:OnEnable", "0 B:Awake", "0 B:OnEnable",
+      // Frame 1: C is created during A's Update and gets no Update or LateUpdate yet.
+      "1 A:Start", "1 B:Start", "1 A:Update", "1 C:Awake", "1 C:OnEnable", "1 A:routine runs", "1 B:Update",
+      "1 A:LateUpdate", "1 B:LateUpdate",
+      // Frame 2: C starts; the routine resumes after every Update; B goes at the end of the frame.
+      "2 C:Start", "2 A:Update", "2 B:Update", "2 C:Update", "2 A:routine resumes", "2 A:LateUpdate",
+      "2 B:LateUpdate", "2 C:LateUpdate", "2 B:OnDisable", "2 B:OnDestroy",
+      "3 A:Update", "3 C:Update", "3 A:LateUpdate", "3 C:LateUpdate"};
+  EXPECT_EQ(journal, expected);
+  EXPECT_EQ(engine.Find("B"), nullptr);
+}
+
+/// Adds a recorder to its own object when it wakes, as services that assemble themselves do.
+class SelfAssembler : public engine::Component {
+ public:
+  explicit SelfAssembler(Journal& journal) : journal_(journal) {}
+  void Awake() override { gameObject().AddComponent<Recorder>(journal_, "Added"); }
+
+ private:
+  Journal& journal_;
+};
+
+TEST(FrameOrder, ComponentAddedWhileItsObjectWakesIsEnabledOnce) {
+  test::TestWorld world;
+  Journal journal;
+  engine::GameObject& obj = world.engine().CreateObject("Hidden");
+  obj.SetActive(false);
+  obj.AddComponent<SelfAssembler>(journal);
+  obj.SetActive(true);
+  world.Step();
+
+  const Journal expected = {"0 Added:Awake", "0 Added:OnEnable", "1 Added:Start", "1 Added:Update",
+                            "1 Added:LateUpdate"};
+  EXPECT_EQ(journal, expected);
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/EngineFixtures.h"
+#include "engine/core/SceneManager.h"
+
+namespace {
+
+bool Exists(engine::Engine& engine, const std::string& name) {
+  for (const auto& obj : engine.Objects()) {
+    if (obj->name == name) return true;
+  }
+  return false;
+}
+
+TEST(SceneManager, LoadingReplacesTheSceneButPersistentObjectsSurvive) {
+  test::FixtureWorld world;
+  engine::Engine& engine = world.engine();
+  ASSERT_TRUE(engine.scenes().LoadScene("First"));
+  EXPECT_EQ(engine.scenes().ActiveSceneName(), "First");
+
+  engine::GameObject* keeper = engine.Find("Keeper");
+  ASSERT_NE(keeper, nullptr);
+  auto* probe = keeper->GetComponent<test::Probe>();
+  ASSERT_NE(probe, nullptr);
+  EXPECT_EQ(probe->target, engine.Find("Rock")) << "scene references start at a root's name";
+  EXPECT_EQ(probe->peer, engine.Find("Doomed")->GetComponent<test::Probe>());
+
+  keeper->MarkPersistent();
+  engine.Destroy(*engine.Find("Doomed"));  // still queued when the scene goes
+  std::vector<std::string> loaded;
+  engine.scenes().OnSceneLoaded([&loaded](const std::string& name) { loaded.push_back(name); });
+  ASSERT_TRUE(engine.scenes().LoadScene("Second"));
+  world.Step(2);
+
+  EXPECT_EQ(engine.scenes().ActiveSceneName(), "Second");
+  EXPECT_EQ(loaded, std::vector<std::string>{"Second"});
+  EXPECT_EQ(engine.Find("Keeper"), keeper);
+  EXPECT_EQ(probe->label, "keeper");
+  EXPECT_NE(engine.Find("Arena"), nullptr);
+  for (const char* gone : {"Scenery", "Rock", "Doomed"}) EXPECT_FALSE(Exists(engine, gone)) << gone;
+  EXPECT_EQ(world.log().CountAt(engine::LogLevel::Error), 0);
+}
+
+/// Asks for a scene change from inside a frame.
+class SceneSwitch : public engine::Component {
+ public:
+  std::string sceneDuringFrame;
+  void Update() override {
+    engine::SceneManager& scenes = gameObject().engine().scenes();
+    scenes.LoadScene("Second");
+    sceneDuringFrame = scenes.ActiveSceneName();
+  }
+};
+
+TEST(SceneManager, ALoadAskedForDuringAFrameHappensAtItsEnd) {
+  test::FixtureWorld world;
+  engine::Engine& engine = world.engine();
+  ASSERT_TRUE(engine.scenes().LoadScene("First"));
+  engine::GameObject& switcher = engine.CreateObject("Switch");
+  auto* sceneSwitch = switcher.AddComponent<SceneSwitch>();
+  engine::Ref<SceneSwitch> alive(sceneSwitch);
+  world.Step();
+
+  EXPECT_FALSE(alive) << "the switch belonged to the old scene";
+  EXPECT_EQ(engine.scenes().ActiveSceneName(), "Second");
+  EXPECT_NE(engine.Find("Arena"), nullptr);
+  EXPECT_EQ(engine.Find("Keeper"), nullptr);
+}
+
+struct BrokenCase {
+  const char* scene;
+  const char* place;  // where the error line says the fault is
+};
+
+class BrokenScene : public ::testing::TestWithParam<BrokenCase> {};
+
+TEST_P(BrokenScene, KeepsTheLoadedSceneAndLogsOneError) {
+  test::FixtureWorld world;
+  engine::Engine& engine = world.engine();
+  ASSERT_TRUE(engine.scenes().LoadScene("First"));
+  const size_t objects = engine.Objects().size();
+  world.log().Clear();
+
+  EXPECT_FALSE(engine.scenes().LoadScene(GetParam().scene));
+
+  EXPECT_EQ(engine.scenes().ActiveSceneName(), "First");
+  EXPECT_EQ(engine.Objects().size(), objects);
+  EXPECT_NE(engine.Find("Keeper"), nullptr);
+  EXPECT_EQ(world.log().CountAt(engine::LogLevel::Error), 1);
+  const std::string file = std::string("Scenes/") + GetParam().scene + ".json";
+  EXPECT_EQ(world.log().Count(file + ": " + GetParam().place), 1);
+  world.Step();
+  EXPECT_NE(engine.Find("Keeper"), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, BrokenScene, ::testing::Values(BrokenCase{"Broken", "/objects/1/components/0/type"},
+                                                          BrokenCase{"Malformed", "not valid JSON"},
+                                                          BrokenCase{"Missing", "missing"}));
+
+}  // namespace
