@@ -1,0 +1,50 @@
+#include "arena/DinasourBase.h"
+
+#include <cmath>
+
+#include "arena/DinasourAnimatorManager.h"
+#include "engine/core/Engine.h"
+#include "engine/log/Log.h"
+#include "engine/physics/RigidBody.h"
+
+namespace {
+glm::vec3 UnitOrZero(const glm::vec3& v) {
+  const float lengthSquared = glm::dot(v, v);
+  return lengthSquared > 0.0f ? v / std::sqrt(lengthSquared) : glm::vec3(0.0f);
+}
+}  // namespace
+
+void DinasourBase::Init() {
+  selfTransform = &transform();
+  rigidbody = GetComponent<engine::RigidBody>();
+  if (!rigidbody) engine::Log::Error("dinosaur body " + gameObject().name + " has no RigidBody; it cannot move");
+}
+
+void DinasourBase::StartMove() {
+  isMove = true;
+  if (animator) animator->Move();
+  curSpeed = moveSpeed;
+  curMoveDirection = moveDirection;
+  curAngleSpeed = angleSpeed;
+}
+
+void DinasourBase::StopMove() {
+  isMove = false;
+  if (animator) animator->Stay();
+}
+
+void DinasourBase::MoveByForce() {
+  if (!rigidbody) return;
+  const glm::vec3 velocity = rigidbody->Velocity();
+  const glm::vec3 wanted = UnitOrZero(curMoveDirection) * curSpeed;
+  velocityChange = wanted - velocity;
+  velocityChange.y = 0.0f;  // vertical motion is left to physics
+  rigidbody->AddVelocityChange(velocityChange);
+
+  if (!modelTran) return;
+  const float t = gameObject().engine().time().DeltaTime();
+  const glm::vec3 forward = modelTran->Forward();
+  dir = forward + (velocity - forward) * t;
+  const glm::vec3 flat(dir.x, 0.0f, dir.z);
+  if (glm::dot(flat, flat) > 0.0f) modelTran->SetForward(flat);
+}

@@ -1,0 +1,131 @@
+#include "arena/GameControl.h"
+
+#include <string>
+
+#include "arena/DinasourGroup.h"
+#include "data/AINameData.h"
+#include "data/PlayerData.h"
+#include "engine/core/Engine.h"
+#include "engine/log/Log.h"
+#include "engine/pool/ObjectPool.h"
+
+namespace {
+constexpr const char* kPoolName = "DinasourPool";
+constexpr const char* kGroupTemplate = "DinasourGroup";
+}  // namespace
+
+void GameControl::Awake() { instance = this; }
+
+void GameControl::Start() {
+  Init();
+  ResetGame();
+}
+
+void GameControl::Init() {
+  pool = gameObject().engine().pools().Get(kPoolName);
+  if (!pool) engine::Log::Error(std::string("GameControl finds no pool ") + kPoolName + "; no match can be prepared");
+  // the touch input is switched to one touch here once DirectionInput exists
+}
+
+void GameControl::ResetGame() {
+  if (!pool) return;
+  const int playerSkinId = PlayerData::Instance()->CurUseSkinId();
+  int lastRivalModel = 0;
+  for (int slot = 0; slot < groupCount; ++slot) {
+    engine::GameObject* container = pool->Take(kGroupTemplate);
+    if (!container) return;  // the pool has written why
+    auto* group = container->GetComponent<DinasourGroup>();
+    if (!group) {
+      engine::Log::Error(std::string("template ") + kGroupTemplate + " carries no DinasourGroup");
+      pool->Return(*container);
+      return;
+    }
+    container->transform().SetParent(&transform(), true);
+    container->transform().SetPosition(glm::vec3(0.0f));
+    group->groupId = slot;
+    group->initPos = glm::vec3(0.0f);
+    if (groupPointContainer && slot < groupPointContainer->ChildCount()) {
+      group->initPos = groupPointContainer->GetChild(slot)->Position();
+    } else {
+      engine::Log::Warning("no start point for herd slot " + std::to_string(slot) + "; it starts at the origin");
+    }
+    group->isDead = false;
+    if (slot == 0) {
+      group->initMenberCount = 1;
+      group->modelId = playerSkinId;
+      group->nickName = PlayerData::Instance()->NickName().value_or("");
+      group->isPlayer = true;
+      selfGroup = group;
+      // the player's steering (PlayerControl) is added and initialised here once it exists
+    } else {
+      int model = lastRivalModel + 1;
+      if (model == playerSkinId) model = lastRivalModel + 2;
+      lastRivalModel = model;
+      group->modelId = model;
+      group->nickName = AINameData::Instance()->GetRandomName();
+      group->isPlayer = false;
+      // the rival steering (NpcControl) is added, initialised and listed here once it exists
+    }
+    groupList.push_back(group);
+  }
+  // the camera is attached to the player's herd here once CameraFollow exists
+}
+
+void GameControl::StartGame() {
+  deadCount = 0;
+  // the wandering-dinosaur generator starts here once it exists
+  for (DinasourGroup* group : groupList) group->StartMove();
+}
+
+void GameControl::StopGame() {
+  for (DinasourGroup* group : groupList) group->StopMove();
+}
+
+void GameControl::ReportEnd(int beKillGroupId, int killerId) {
+  engine::Log::Info("ReportEnd " + std::to_string(beKillGroupId));
+  DinasourGroup* killed = GetGroupByGroupId(beKillGroupId);
+  if (!killed) {
+    engine::Log::Warning("ReportEnd names herd " + std::to_string(beKillGroupId) + ", which is not in the match");
+    return;
+  }
+  killed->isDead = true;
+  deadCount += 1;
+  if (killerId == 0) {
+    // the HUD tip "成功消灭一个对手\n" + killed->nickName and its kill count are shown here once GamePanel exists
+    if (deadCount >= static_cast<int>(groupList.size()) - 1) {
+      StopGame();
+      // the result screen opens here (UIManager HidePanel, ShowPanel GameEndPanel; GamePanel isDownTime false)
+    }
+    // the Kill mission is counted here once MissionCheckMgr exists
+  }
+  if (beKillGroupId == 0) {
+    // the elimination screen opens here with the killer's name (UIManager, DeadPanel, GamePanel isDownTime false)
+    // and the camera stops following once CameraFollow exists
+  }
+}
+
+void GameControl::GameEndReset() {
+  RecycleGruop();
+  ResetGame();
+  // the wandering-dinosaur generator stops here once it exists
+}
+
+void GameControl::RecycleGruop() {
+  for (DinasourGroup* group : groupList) {
+    group->StopMove();
+    group->RecycleAll();
+    // the herd's steering component is destroyed here once PlayerControl and NpcControl exist
+    engine::GameObject& container = group->gameObject();
+    container.transform().SetParent(&pool->transform(), true);
+    pool->Return(container);
+  }
+  groupList.clear();
+  npcControlList.clear();
+}
+
+DinasourGroup* GameControl::GetGroupByGroupId(int id) const {
+  for (DinasourGroup* group : groupList) {
+    if (group->groupId == id) return group;
+  }
+  return nullptr;
+}
