@@ -1,9 +1,13 @@
 #include "GameComponents.h"
 
+#include "arena/CameraFollow.h"
 #include "arena/DinasourAnimatorManager.h"
 #include "arena/DinasourGroup.h"
+#include "arena/DirectionInput.h"
 #include "arena/GameControl.h"
 #include "arena/MemberDinasour.h"
+#include "arena/WanderDiansour.h"
+#include "arena/WanderDinasourGenerator.h"
 #include "engine/assets/ComponentRegistry.h"
 
 namespace {
@@ -29,6 +33,40 @@ void RegisterArenaBodies(engine::ComponentRegistry& registry) {
       .Field("groupCount", &GameControl::groupCount);
 }
 
+void RegisterArenaSteering(engine::ComponentRegistry& registry) {
+  registry.Register<DirectionInput>("DirectionInput").Field("enableTouch", &DirectionInput::enableTouch);
+  registry.Register<WanderDiansour>("WanderDiansour")
+      .Field("animator", &WanderDiansour::animator)
+      .Field("modelTran", &WanderDiansour::modelTran)
+      .Field("moveSpeed", &WanderDiansour::moveSpeed)
+      .Field("angleSpeed", &WanderDiansour::angleSpeed)
+      .Field("moveDirection", &WanderDiansour::moveDirection)
+      .Field("dinasourType", &WanderDiansour::dinasourType)
+      .Field("checkHitFrame", &WanderDiansour::checkHitFrame)
+      .Field("changeAngleSecond", &WanderDiansour::changeAngleSecond);
+  registry.Register<WanderDinasourGenerator>("WanderDinasourGenerator")
+      .Field("pointContainer", &WanderDinasourGenerator::pointContainer)
+      .Field("intervalTime", &WanderDinasourGenerator::intervalTime)
+      .Field("maxGenerateCount", &WanderDinasourGenerator::maxGenerateCount);
+  registry.Register<CameraFollow>("CameraFollow")
+      .Field("selfTransform", &CameraFollow::selfTransform)
+      .Field("followSpeed", &CameraFollow::followSpeed)
+      .Field("skinModeDistance", &CameraFollow::skinModeDistance)
+      .Field("skinModeAngle", &CameraFollow::skinModeAngle)
+      .Field("skinModefieldOfView", &CameraFollow::skinModefieldOfView)
+      .Field("gameModeDistance", &CameraFollow::gameModeDistance)
+      .Field("gameModeAngle", &CameraFollow::gameModeAngle)
+      .Field("gameModefieldOfView", &CameraFollow::gameModefieldOfView)
+      .Field("distance", &CameraFollow::distance)
+      .Field("angle", &CameraFollow::angle)
+      .Field("fieldOfView", &CameraFollow::fieldOfView)
+      .Field("isFollow", &CameraFollow::isFollow)
+      .Field("cameraMode", &CameraFollow::cameraMode);
+}
+
 }  // namespace
 
-void RegisterGameComponents(engine::ComponentRegistry& registry) { RegisterArenaBodies(registry); }
+void RegisterGameComponents(engine::ComponentRegistry& registry) {
+  RegisterArenaBodies(registry);
+  RegisterArenaSteering(registry);
+}

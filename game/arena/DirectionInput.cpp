@@ -6,7 +6,7 @@ namespace {
 constexpr int kLeftMouseButton = 0;
 }
 
-void DirectionInput::Awake() { Instance = this; }
+void DirectionInput::Awake() { instance = this; }
 
 void DirectionInput::Update() { MobileTouchInput(); }
 

@@ -7,7 +7,8 @@
 /// Turns the first touch into a drag direction, like a joystick centred where the touch began.
 class DirectionInput : public engine::Component {
  public:
-  static inline engine::Ref<DirectionInput> Instance;
+  /// The scene's drag input, or null when there is none.
+  static DirectionInput* Instance() { return instance.Get(); }
 
   /// While false, input is ignored entirely and the last state stays.
   bool enableTouch = true;
@@ -29,6 +30,8 @@ class DirectionInput : public engine::Component {
   bool IsCanTouch() const { return enableTouch; }
 
  private:
+  static inline engine::Ref<DirectionInput> instance;
+
   /// The first touch's position in pixels, or the mouse's when no touch is down.
   glm::vec3 PointerPosition() const;
 

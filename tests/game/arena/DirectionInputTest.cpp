@@ -24,7 +24,7 @@ class DirectionInputTest : public ::testing::Test {
 };
 
 TEST_F(DirectionInputTest, DragFromTheTouchStartGivesAUnitDirectionThatHoldsWhileTheFingerRests) {
-  EXPECT_EQ(DirectionInput::Instance.Get(), steering);
+  EXPECT_EQ(DirectionInput::Instance(), steering);
   input().PressTouch(0, {100, 100});
   world.Step();
   EXPECT_TRUE(steering->isTouching);

@@ -1,0 +1,79 @@
+#include "arena/NpcControl.h"
+
+#include "arena/DinasourGroup.h"
+#include "arena/Heading.h"
+#include "arena/MemberDinasour.h"
+#include "engine/core/Engine.h"
+#include "engine/log/Log.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+
+namespace {
+constexpr const char* kChangeDirectionRoutine = "IEChangeDirection";
+}
+
+void NpcControl::Init() {
+  dinasourGrup = GetComponent<DinasourGroup>();
+  moveDirection = heading::kWorldForward;
+  if (!dinasourGrup) {
+    engine::Log::Error("NpcControl on " + gameObject().name + " finds no DinasourGroup; nothing to steer");
+    return;
+  }
+  dinasourGrup->moveDirection = moveDirection;
+  dinasourGrup->Init();
+}
+
+void NpcControl::StartChangeDir() { StartRoutine(kChangeDirectionRoutine, IEChangeDirection()); }
+
+void NpcControl::StopChangeDir() { StopRoutine(kChangeDirectionRoutine); }
+
+engine::Routine NpcControl::IEChangeDirection() {
+  while (true) {
+    Decide();
+    co_await engine::WaitSeconds(intervalTime);
+  }
+}
+
+void NpcControl::Decide() {
+  DinasourBase* seen = CheckRangeDinasour();
+  if (!seen) {
+    ChangeDirection();
+    return;
+  }
+  const glm::vec3 own = dinasourGrup->leaderDinasour->transform().Position();
+  const glm::vec3 other = seen->transform().Position();
+  glm::vec3 toward = other - own;
+  if (seen->dinasourType == DinasourType::MemberDinasour) {
+    const DinasourGroup* otherGroup = static_cast<MemberDinasour*>(seen)->dinasourGroup;
+    if (otherGroup->curMenberCount >= dinasourGrup->curMenberCount) toward = own - other;  // flee
+  }
+  // Two bodies at one point give no way to go; the heading then stays as it was.
+  if (glm::dot(toward, toward) > 0.0f) SetHeading(glm::normalize(toward));
+}
+
+DinasourBase* NpcControl::CheckRangeDinasour() {
+  if (!dinasourGrup || !dinasourGrup->leaderDinasour) return nullptr;
+  engine::Physics().OverlapSphere(dinasourGrup->leaderDinasour->transform().Position(), checkRange, found_);
+  for (engine::Collider* collider : found_) {
+    const engine::GameObject& obj = collider->gameObject();
+    if (!obj.CompareTag("Dinasour")) continue;
+    auto* body = obj.GetComponent<DinasourBase>();
+    if (!body) continue;
+    if (body->dinasourType == DinasourType::WanderDinasour) return body;
+    // A body typed as a herd member that is not one (or has no herd) is nobody's: skipped.
+    auto* member = dynamic_cast<MemberDinasour*>(body);
+    if (member && member->dinasourGroup && member->dinasourGroup->groupId != dinasourGrup->groupId) return member;
+  }
+  return nullptr;
+}
+
+void NpcControl::ChangeDirection() {
+  const int angle = gameObject().engine().random().Range(-180, 180);
+  const glm::vec3 turned = heading::UnitOrZero(heading::TurnedAboutUp(moveDirection, static_cast<float>(angle)));
+  SetHeading(turned);
+}
+
+void NpcControl::SetHeading(const glm::vec3& direction) {
+  moveDirection = direction;
+  if (dinasourGrup) dinasourGrup->moveDirection = direction;
+}

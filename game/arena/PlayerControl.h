@@ -1,0 +1,36 @@
+#pragma once
+#include <glm/glm.hpp>
+
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+
+class DinasourGroup;
+
+/// The player's steering on the player's herd container: turns the drag direction into the herd's
+/// heading, smoothly, along the shorter arc.
+class PlayerControl : public engine::Component {
+ public:
+  /// Turning rate factor: the share of the remaining angle closed per second.
+  static constexpr float angleSpeed = 6.0f;
+
+  /// The player's steering, or null before the first match is prepared.
+  static PlayerControl* Instance() { return instance.Get(); }
+
+  DinasourGroup* dinasourGrup = nullptr;
+  /// The herd's current heading: unit length, horizontal.
+  glm::vec3 moveDirection{0.0f, 0.0f, 1.0f};
+  /// Whether the ad bonus has been granted for the prepared match.
+  bool isAddAdCount = false;
+
+  /// Heads the herd world forward and has it create its bodies.
+  void Init();
+  /// The per-frame step.
+  void UpdateDirection();
+
+  void Update() override;
+
+ private:
+  static inline engine::Ref<PlayerControl> instance;
+
+  glm::vec3 targetDir{0.0f, 0.0f, 1.0f};
+};
