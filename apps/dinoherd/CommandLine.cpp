@@ -12,6 +12,9 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
   app.add_flag("--headless", options.headless, "run without a window or sound; the autopilot plays");
   int frames = 0;
   auto* framesOption = app.add_option("--frames", frames, "stop after N frames")->check(CLI::PositiveNumber);
+  int matches = 0;
+  auto* matchesOption = app.add_option("--matches", matches, "stop after N finished matches")->check(CLI::PositiveNumber);
+  app.add_option("--herds", options.herds, "herds in a match, the player's included (1 to 10)")->check(CLI::Range(1, 10));
   app.add_option("--seed", options.seed, "seed of every random draw");
   std::string dataDir;
   auto* dataOption = app.add_option("--data-dir", dataDir, "the writable data folder");
@@ -29,6 +32,7 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
     return {std::nullopt, 2};
   }
   if (*framesOption) options.frames = frames;
+  if (*matchesOption) options.matches = matches;
   if (*dataOption) options.dataDir = dataDir;
   engine::Log::ParseLevel(level, options.logLevel);
   return {options, 0};

@@ -11,6 +11,8 @@ namespace dinoherd {
 struct Options {
   bool headless = false;
   std::optional<int> frames;
+  std::optional<int> matches;
+  int herds = 3;
   uint64_t seed = 1;
   std::optional<std::string> dataDir;
   engine::LogLevel logLevel = engine::LogLevel::Warning;

@@ -1,13 +1,18 @@
 #include "dinoherd/GameHost.h"
 
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 
 #include "GameComponents.h"
+#include "arena/GameControl.h"
+#include "dinoherd/Autopilot.h"
+#include "dinoherd/MatchRunner.h"
 #include "engine/core/SceneManager.h"
 
 namespace dinoherd {
 namespace {
-constexpr int kDefaultHeadlessFrames = 600;
+constexpr int kDefaultHeadlessMatches = 3;
 
 engine::EngineOptions MakeEngineOptions(const Options& options) {
   engine::EngineOptions engineOptions;
@@ -33,7 +38,11 @@ GameHost::~GameHost() = default;
 bool GameHost::Boot() {
   if (!engine_->scenes().LoadScene("Boot")) return false;
   engine_->RunFrame();
-  return engine_->scenes().LoadScene("MainScene");
+  if (!engine_->scenes().LoadScene("MainScene")) return false;
+  // The herd count is the arena's setting; it must be in place before the first match is prepared.
+  if (auto* control = engine_->FindObjectOfType<GameControl>()) control->groupCount = options_.herds;
+  engine_->RunFrame();
+  return true;
 }
 
 int GameHost::Run() {
@@ -43,19 +52,31 @@ int GameHost::Run() {
                  engine_->paths().dataDir.c_str());
     return 1;
   }
-  const int frames = options_.frames.value_or(kDefaultHeadlessFrames);
-  engine_->RunFrames(frames);
+  const int code = PlayHeadless();
   engine_->NotifyApplicationQuit();
-  std::printf("%s\n", Summary(frames).c_str());
-  return 0;
+  return code;
 }
 
-std::string GameHost::Summary(int frames) const {
-  char line[256];
-  std::snprintf(line, sizeof line, "dinoherd: scene %s, %d frames, %.2f game seconds, %zu objects",
-                engine_->scenes().ActiveSceneName().c_str(), frames, engine_->time().TimeSinceStart(),
-                engine_->Objects().size());
-  return line;
+int GameHost::PlayHeadless() {
+  if (!GameControl::Instance()) {
+    std::fprintf(stderr, "dinoherd: the main scene has no match controller\n");
+    return 1;
+  }
+  Autopilot autopilot(*engine_, options_.seed);
+  MatchRunner runner(*engine_, autopilot);
+  if (options_.frames) runner.SetFrameBudget(*options_.frames);
+  const int matches = options_.matches.value_or(options_.frames ? INT32_MAX : kDefaultHeadlessMatches);
+  const auto wallStart = std::chrono::steady_clock::now();
+  double gameSeconds = 0.0;
+  for (int played = 1; played <= matches && runner.FrameBudget() > 0; ++played) {
+    const MatchResult result = runner.PlayOne();
+    gameSeconds += result.gameSeconds;
+    std::printf("%s\n", FormatResult(played, result).c_str());
+  }
+  const double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+  std::printf("dinoherd: %.1f game seconds in %.2f wall seconds, %d herds\n", gameSeconds, wallSeconds, options_.herds);
+  std::printf("figure sim_speed %.1f x_realtime\n", wallSeconds > 0 ? gameSeconds / wallSeconds : 0.0);
+  return 0;
 }
 
 }  // namespace dinoherd

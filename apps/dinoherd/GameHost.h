@@ -19,7 +19,7 @@ class GameHost {
 
  private:
   bool Boot();
-  std::string Summary(int frames) const;
+  int PlayHeadless();
 
   Options options_;
   std::unique_ptr<engine::Engine> engine_;

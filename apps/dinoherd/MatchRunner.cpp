@@ -1,0 +1,69 @@
+#include "dinoherd/MatchRunner.h"
+
+#include <cstdio>
+
+#include "arena/DinasourGroup.h"
+#include "arena/GameControl.h"
+#include "arena/WanderDinasourGenerator.h"
+#include "dinoherd/Autopilot.h"
+#include "engine/core/Engine.h"
+
+namespace dinoherd {
+
+std::string MatchRunner::Ending(double elapsed) const {
+  const GameControl* control = GameControl::Instance();
+  if (control->selfGroup && control->selfGroup->isDead) return "player eliminated";
+  const int rivals = static_cast<int>(control->groupList.size()) - 1;
+  if (rivals > 0 && control->DeadCount() >= rivals) return "all rivals eliminated";
+  if (elapsed >= kMatchSeconds) return "time up";
+  if (frameBudget_ <= 0) return "frame limit";
+  return {};
+}
+
+MatchResult MatchRunner::Record(double elapsed, std::string ending) const {
+  MatchResult result;
+  result.gameSeconds = elapsed;
+  result.ending = std::move(ending);
+  for (const DinasourGroup* herd : GameControl::Instance()->groupList) {
+    result.herds.push_back({herd->groupId, herd->nickName, herd->curMenberCount, herd->isDead});
+  }
+  return result;
+}
+
+MatchResult MatchRunner::PlayOne() {
+  GameControl* control = GameControl::Instance();
+  if (!control) return {};
+  // What the HUD's start button does.
+  control->StartGame();
+  WanderDinasourGenerator::Instance()->StartGenerate();
+  const double start = engine_.time().TimeSinceStart();
+  std::string ending;
+  while (ending.empty()) {
+    autopilot_.BeforeFrame();
+    engine_.RunFrame();
+    --frameBudget_;
+    ending = Ending(engine_.time().TimeSinceStart() - start);
+  }
+  const double elapsed = engine_.time().TimeSinceStart() - start;
+  // The countdown and the last elimination stop the match; after the player's own end the arena runs on
+  // behind the elimination screen until its button resets the match.
+  if (ending == "time up" || ending == "frame limit") control->StopGame();
+  MatchResult result = Record(elapsed, ending);
+  autopilot_.Release();
+  control->GameEndReset();
+  engine_.RunFrame();
+  return result;
+}
+
+std::string FormatResult(int number, const MatchResult& result) {
+  char head[96];
+  std::snprintf(head, sizeof head, "match %d (%s, %.1f s):", number, result.ending.c_str(), result.gameSeconds);
+  std::string line = head;
+  for (const HerdResult& herd : result.herds) {
+    line += herd.groupId == 0 ? std::string(" player") : "; rival" + std::to_string(herd.groupId) + " " + herd.nickName;
+    line += " " + std::to_string(herd.size) + (herd.eliminated ? " eliminated" : " alive");
+  }
+  return line;
+}
+
+}  // namespace dinoherd

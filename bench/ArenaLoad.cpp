@@ -1,0 +1,77 @@
+#include "ArenaLoad.h"
+
+#include <unistd.h>
+
+#include "GameComponents.h"
+#include "arena/DinasourGroup.h"
+#include "arena/GameControl.h"
+#include "arena/WanderDinasourGenerator.h"
+#include "engine/core/SceneManager.h"
+#include "engine/physics/PhysicsWorld.h"
+
+namespace bench {
+namespace {
+// Close enough to the player's herd that no rival herd is hidden as far away.
+constexpr float kGatherRadius = 70.0f;
+}  // namespace
+
+ArenaLoad::ArenaLoad(const ArenaLoadOptions& options) {
+  dataDir_ = std::filesystem::temp_directory_path() / ("dinoherd-bench-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dataDir_);
+  engine::EngineOptions engineOptions;
+  engineOptions.seed = options.seed;
+  engineOptions.paths.dataDir = dataDir_;
+  engineOptions.paths.assetsDir = DINO_ASSETS_DIR;
+  engine_ = std::make_unique<engine::Engine>(std::move(engineOptions));
+  RegisterGameComponents(engine_->registry());
+  engine_->scenes().LoadScene("MainScene");
+  GameControl* control = engine_->FindObjectOfType<GameControl>();
+  control->groupCount = options.herds;
+  engine_->RunFrame();
+  GatherHerds();
+  FillHerds(options.bodiesPerHerd);
+  GameControl::Instance()->StartGame();
+  SpawnWanderers(options.wanderers);
+  engine_->RunFrames(10);
+}
+
+ArenaLoad::~ArenaLoad() {
+  engine_.reset();
+  std::error_code ec;
+  std::filesystem::remove_all(dataDir_, ec);
+}
+
+void ArenaLoad::GatherHerds() {
+  GameControl* control = GameControl::Instance();
+  engine::Transform* points = control->groupPointContainer;
+  for (int i = 0; i < points->ChildCount(); ++i) {
+    const float angle = 6.2831853f * static_cast<float>(i) / static_cast<float>(points->ChildCount());
+    points->GetChild(i)->SetPosition({kGatherRadius * std::sin(angle), 0.0f, kGatherRadius * std::cos(angle)});
+  }
+  control->GameEndReset();
+}
+
+void ArenaLoad::FillHerds(int bodiesPerHerd) {
+  engine::Random& random = engine_->random();
+  for (DinasourGroup* group : GameControl::Instance()->groupList) {
+    while (group->GetGroupCount() < bodiesPerHerd) {
+      const glm::vec3 around(random.Range(-20.0f, 20.0f), 0.0f, random.Range(-20.0f, 20.0f));
+      if (!group->AddDinasour(group->initPos + around, group->moveDirection, false)) break;
+    }
+  }
+}
+
+void ArenaLoad::SpawnWanderers(int count) {
+  WanderDinasourGenerator* generator = WanderDinasourGenerator::Instance();
+  for (int i = 0; i < count; ++i) generator->GenerateDinasour();
+}
+
+int ArenaLoad::ActiveBodies() { return engine_->physics().BodyCount(); }
+
+std::vector<glm::vec3> ArenaLoad::HerdHeadings() const {
+  std::vector<glm::vec3> headings;
+  for (DinasourGroup* group : GameControl::Instance()->groupList) headings.push_back(group->moveDirection);
+  return headings;
+}
+
+}  // namespace bench

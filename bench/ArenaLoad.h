@@ -1,0 +1,37 @@
+#pragma once
+// A headless arena at a chosen load: every herd filled to a body count, all moving, wanderers out.
+#include <filesystem>
+#include <memory>
+
+#include "engine/core/Engine.h"
+
+namespace bench {
+
+struct ArenaLoadOptions {
+  int herds = 10;
+  int bodiesPerHerd = 101;  // MaxMemberCount + 1 at full load
+  int wanderers = 51;
+  uint64_t seed = 7;
+};
+
+class ArenaLoad {
+ public:
+  explicit ArenaLoad(const ArenaLoadOptions& options);
+  ~ArenaLoad();
+
+  engine::Engine& engine() { return *engine_; }
+  /// Bodies that take part in physics right now.
+  int ActiveBodies();
+  /// Herd headings, one per herd, for a bare world that mirrors the arena.
+  std::vector<glm::vec3> HerdHeadings() const;
+
+ private:
+  void GatherHerds();
+  void FillHerds(int bodiesPerHerd);
+  void SpawnWanderers(int count);
+
+  std::filesystem::path dataDir_;
+  std::unique_ptr<engine::Engine> engine_;
+};
+
+}  // namespace bench
