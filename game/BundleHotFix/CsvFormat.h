@@ -13,8 +13,8 @@ namespace BundleHotFix::csv {
 using Row = std::vector<std::string>;
 
 enum class LineBreaks {
-  CarriageReturn,                 // the resource lists: CR only
-  CarriageReturnElseLineFeed,     // the game tables: CR, or LF when the text has no CR
+  CarriageReturn,              // the resource lists: CR only
+  CarriageReturnElseLineFeed,  // the game tables: CR, or LF when the text has no CR
 };
 
 /// The text's lines split into cells, every line kept (header, blank rows).

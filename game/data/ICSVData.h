@@ -97,7 +97,8 @@ class ICSVData : public SingletonBase<T> {
     return true;
   }
 
-  /// Rows must be numbered 1, 2, ... in text order, as the tables look them up; otherwise one error line and an empty table.
+  /// Rows must be numbered 1, 2, ... in text order, as the tables look them up; otherwise one error line and an empty
+  /// table.
   bool RequireNumberedRows() {
     for (size_t i = 0; i < idList.size(); ++i) {
       const std::string due = std::to_string(i + 1);
@@ -123,8 +124,6 @@ class ICSVData : public SingletonBase<T> {
     idList.clear();
     DataRow = 0;
   }
-
-  const std::string& TableName() const { return tableName_; }
 
  private:
   std::string PlaceOf(std::string_view column, std::string_view id) const {

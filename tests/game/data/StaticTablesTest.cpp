@@ -46,8 +46,8 @@ TEST(LevelScoreData, LevelStarsAndProgressOfTheWorkedExample) {
   LevelScoreData& levels = *LevelScoreData::Instance();
 
   const LevelCase cases[] = {
-      {350, "Bronze3星", 300, 400, 50},   {480, "Bronze4星", 400, 500, 80}, {500, "Silver0星", 500, 700, 0},
-      {2200, "Gold1星", 2000, 2500, 40},  {0, "Bronze0星", 0, 100, 0},     {9250, "Gold15星", 9000, 9500, 50},
+      {350, "Bronze3星", 300, 400, 50},  {480, "Bronze4星", 400, 500, 80}, {500, "Silver0星", 500, 700, 0},
+      {2200, "Gold1星", 2000, 2500, 40}, {0, "Bronze0星", 0, 100, 0},      {9250, "Gold15星", 9000, 9500, 50},
   };
   for (const LevelCase& c : cases) {
     SCOPED_TRACE(c.score);
@@ -183,7 +183,7 @@ TEST(ShippedTables, LoadWithoutErrorsAndHoldWhatTheGameNeeds) {
   EXPECT_EQ(levels.CalculatePLvlAndStarByScore(0), levels.GetName(1) + "0星");
 
   ModelData& models = *ModelData::Instance();
-  const std::vector<std::string> prefabs = {"Dino_Raptor", "Dino_Trex",  "Dino_Stego", "Dino_Tricera",
+  const std::vector<std::string> prefabs = {"Dino_Raptor", "Dino_Trex",   "Dino_Stego", "Dino_Tricera",
                                             "Dino_Bronto", "Dino_Ankylo", "Dino_Ptera", "Dino_Spino"};
   ASSERT_EQ(models.GetDataRow(), 8);
   for (int id = 1; id <= 8; ++id) {
