@@ -236,15 +236,16 @@ bool Engine::SendMessage(std::string_view objectName, std::string_view message, 
 }
 
 void Engine::NotifyApplicationPause(bool paused) {
-  walk_.assign(behaviours_.begin(), behaviours_.end());
-  for (Component* c : walk_) {
+  // An own snapshot: a hook of the frame walk (a quit button) may send this while walk_ is in use.
+  const std::vector<Component*> receivers = behaviours_;
+  for (Component* c : receivers) {
     if (c->IsAlive() && c->IsActiveAndEnabled()) c->OnApplicationPause(paused);
   }
 }
 
 void Engine::NotifyApplicationQuit() {
-  walk_.assign(behaviours_.begin(), behaviours_.end());
-  for (Component* c : walk_) {
+  const std::vector<Component*> receivers = behaviours_;
+  for (Component* c : receivers) {
     if (c->IsAlive() && c->IsActiveAndEnabled()) c->OnApplicationQuit();
   }
 }

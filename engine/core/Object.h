@@ -13,7 +13,7 @@ class Object {
   Object& operator=(const Object&) = delete;
 
   uint64_t InstanceId() const { return id_; }
-  /// False once the engine has destroyed the object (or marked it for destruction this frame).
+  /// False once the engine has destroyed the object: at the end of the frame of Destroy, or at once.
   bool IsAlive() const { return *life_; }
 
  protected:

@@ -83,11 +83,11 @@ std::filesystem::path KeepAside(const std::filesystem::path& path) {
   std::filesystem::path aside = path;
   aside += std::string(".corrupt-") + stamp;
   // Two failures within one second must not overwrite the first copy.
-  for (int n = 1; std::filesystem::exists(aside); ++n) {
+  std::error_code ec;
+  for (int n = 1; std::filesystem::exists(aside, ec); ++n) {
     aside = path;
     aside += std::string(".corrupt-") + stamp + "-" + std::to_string(n);
   }
-  std::error_code ec;
   std::filesystem::rename(path, aside, ec);
   return ec ? std::filesystem::path() : aside;
 }

@@ -12,6 +12,11 @@ namespace engine {
 void Pool::Awake() {
   Engine& engine = gameObject().engine();
   if (poolName.empty()) poolName = gameObject().name;
+  // A second pool of the same name would replace the first under the feet of its users.
+  if (engine.pools().Get(poolName)) {
+    Log::Error("pool " + poolName + " already exists; " + gameObject().name + " sets up none");
+    return;
+  }
   pool_ = &engine.pools().Create(engine, poolName, transform());
   for (size_t i = 0; i < templates.size(); ++i) {
     const std::string& path = templates[i];
@@ -24,7 +29,8 @@ void Pool::Awake() {
 }
 
 void Pool::OnDestroy() {
-  gameObject().engine().pools().Remove(poolName);
+  PoolManager& pools = gameObject().engine().pools();
+  if (pool_ && pools.Get(poolName) == pool_) pools.Remove(poolName);
   pool_ = nullptr;
 }
 

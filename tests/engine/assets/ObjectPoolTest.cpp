@@ -5,6 +5,7 @@
 #include "common/EngineFixtures.h"
 #include "engine/core/SceneManager.h"
 #include "engine/pool/ObjectPool.h"
+#include "engine/pool/Pool.h"
 
 namespace {
 
@@ -101,6 +102,26 @@ TEST(ObjectPool, UnknownTemplateGivesNothingAndOneError) {
   EXPECT_EQ(f.pool->Take("Brontosaurus"), nullptr);
   EXPECT_EQ(f.world.log().CountAt(engine::LogLevel::Error), 1);
   EXPECT_TRUE(f.world.log().Contains("Brontosaurus"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Pool, ASecondPoolOfTheSameNameIsRefusedAndTheFirstKeepsWorking) {
+  test::FixtureWorld world;
+  engine::Engine& engine = world.engine();
+  ASSERT_TRUE(engine.scenes().LoadScene("TwinPools"));
+  auto* first = engine.Find("ArenaPool")->GetComponent<engine::Pool>();
+  auto* second = engine.Find("SparePool")->GetComponent<engine::Pool>();
+
+  EXPECT_EQ(engine.pools().Get("DinasourPool"), first->pool());
+  EXPECT_EQ(second->pool(), nullptr);
+  EXPECT_EQ(world.log().Count("pool DinasourPool already exists"), 1);
+  EXPECT_NE(first->pool()->Take("Body"), nullptr);
+
+  ASSERT_TRUE(engine.scenes().LoadScene("Second"));
+  EXPECT_EQ(engine.pools().Get("DinasourPool"), nullptr);
 }
 
 }  // namespace

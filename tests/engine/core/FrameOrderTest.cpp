@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -47,9 +48,9 @@ engine::Routine NoteAcrossOneFrame(Recorder& recorder) {
 }
 
 TEST(FrameOrder, HooksOfObjectsCreatedBeforeAndDuringFramesFollowTheOneOrder) {
+  Journal journal;  // outlives the world, whose teardown still runs hooks
   test::TestWorld world;
   engine::Engine& engine = world.engine();
-  Journal journal;
 
   auto* a = engine.CreateObject("A").AddComponent<Recorder>(journal, "A");
   auto* b = engine.CreateObject("B").AddComponent<Recorder>(journal, "B");
@@ -87,8 +88,8 @@ class SelfAssembler : public engine::Component {
 };
 
 TEST(FrameOrder, ComponentAddedWhileItsObjectWakesIsEnabledOnce) {
-  test::TestWorld world;
   Journal journal;
+  test::TestWorld world;
   engine::GameObject& obj = world.engine().CreateObject("Hidden");
   obj.SetActive(false);
   obj.AddComponent<SelfAssembler>(journal);
@@ -98,6 +99,44 @@ TEST(FrameOrder, ComponentAddedWhileItsObjectWakesIsEnabledOnce) {
   const Journal expected = {"0 Added:Awake", "0 Added:OnEnable", "1 Added:Start", "1 Added:Update",
                             "1 Added:LateUpdate"};
   EXPECT_EQ(journal, expected);
+}
+
+}  // namespace
+
+namespace {
+
+/// Counts its hooks; the one told to quits the application from its Update, as a quit button does.
+class Quitter : public engine::Component {
+ public:
+  bool quitInUpdate = false;
+  int updates = 0;
+  int quits = 0;
+  void Update() override {
+    ++updates;
+    if (!std::exchange(quitInUpdate, false)) return;
+    // New objects grow the component list the frame is walking before the quit walks it too.
+    for (int i = 0; i < 64; ++i) gameObject().engine().CreateObject("Late").AddComponent<Quitter>();
+    gameObject().engine().NotifyApplicationQuit();
+  }
+  void OnApplicationQuit() override { ++quits; }
+};
+
+TEST(FrameOrder, ApplicationQuitAskedDuringUpdateReachesEveryComponentOnceAndTheFrameGoesOn) {
+  test::TestWorld world;
+  std::vector<Quitter*> quitters;
+  for (const char* name : {"First", "Second", "Third"}) {
+    quitters.push_back(world.engine().CreateObject(name).AddComponent<Quitter>());
+  }
+  quitters[0]->quitInUpdate = true;
+  world.Step();
+
+  for (Quitter* q : quitters) {
+    EXPECT_EQ(q->updates, 1) << q->gameObject().name;
+    EXPECT_EQ(q->quits, 1) << q->gameObject().name;
+  }
+  const auto late = world.engine().FindObjectsOfType<Quitter>();
+  EXPECT_EQ(late.size(), 67u);
+  for (Quitter* q : late) EXPECT_EQ(q->quits, 1);
 }
 
 }  // namespace
