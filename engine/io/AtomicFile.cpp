@@ -65,6 +65,9 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view con
 }
 
 bool ReadWholeFile(const std::filesystem::path& path, std::string& out, std::string* error) {
+  // A folder opens and reads as empty; that is no file's content.
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) return Fail(error, path.string() + " is a folder, not a file");
   std::ifstream in(path, std::ios::binary);
   if (!in) return Fail(error, "cannot open " + path.string());
   std::ostringstream buffer;

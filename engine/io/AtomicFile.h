@@ -10,7 +10,7 @@ namespace engine {
 /// Returns false and fills error when any step fails; the old file is then untouched.
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view content, std::string* error = nullptr);
 
-/// Reads a whole file; false when it cannot be read.
+/// Reads a whole file; false when it cannot be read or is a folder.
 bool ReadWholeFile(const std::filesystem::path& path, std::string& out, std::string* error = nullptr);
 
 /// Moves a file aside as "<name>.corrupt-<UTC time>" so nothing overwrites it; returns the new path or empty.

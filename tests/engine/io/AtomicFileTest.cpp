@@ -41,13 +41,17 @@ TEST(AtomicFile, AFailedReplaceKeepsTheOldAndLeavesNoTemporary) {
   EXPECT_FALSE(error.empty());
 }
 
-TEST(AtomicFile, ReadingAMissingFileFailsWithAReason) {
+TEST(AtomicFile, ReadingWhatIsNoFileFailsWithAReason) {
   test::TempDir dir;
-  std::string text = "untouched";
-  std::string error;
-  EXPECT_FALSE(engine::ReadWholeFile(dir.path() / "absent", text, &error));
-  EXPECT_EQ(text, "untouched");
-  EXPECT_NE(error.find("absent"), std::string::npos);
+  fs::create_directories(dir.path() / "PlayerData");
+  for (const char* name : {"absent", "PlayerData"}) {
+    SCOPED_TRACE(name);
+    std::string text = "untouched";
+    std::string error;
+    EXPECT_FALSE(engine::ReadWholeFile(dir.path() / name, text, &error));
+    EXPECT_EQ(text, "untouched");
+    EXPECT_NE(error.find(name), std::string::npos) << error;
+  }
 }
 
 TEST(AtomicFile, KeepAsideNeverOverwritesAnEarlierCopy) {
