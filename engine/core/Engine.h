@@ -125,6 +125,7 @@ class Engine {
   void RunStarts();
   void RunUpdates();
   void RunLateUpdates();
+  static bool IsTicking(const Component& c);
   void RunFixedSteps();
   void FlushDestroyed();
   void DestroyTreeNow(GameObject& root);

@@ -74,7 +74,8 @@ void Engine::RunStarts() {
     pendingStart_.clear();
     for (Component* c : startWalk_) {
       c->startQueued_ = false;
-      if (c->started_ || c->destroyQueued_ || !c->IsActiveAndEnabled()) continue;
+      // An object destroyed as it woke (a duplicate service) goes at the end of the frame without a first frame.
+      if (c->started_ || c->destroyQueued_ || c->owner_->destroyQueued_ || !c->IsActiveAndEnabled()) continue;
       c->started_ = true;
       c->Start();
     }
@@ -86,15 +87,20 @@ void Engine::RunUpdates() {
   // A snapshot: hooks may add or destroy components while we walk.
   walk_.assign(behaviours_.begin(), behaviours_.end());
   for (Component* c : walk_) {
-    if (c->started_ && !c->destroyQueued_ && c->enabled_ && c->owner_->activeInHierarchy_) c->Update();
+    if (IsTicking(*c)) c->Update();
   }
 }
 
 void Engine::RunLateUpdates() {
   walk_.assign(behaviours_.begin(), behaviours_.end());
   for (Component* c : walk_) {
-    if (c->started_ && !c->destroyQueued_ && c->enabled_ && c->owner_->activeInHierarchy_) c->LateUpdate();
+    if (IsTicking(*c)) c->LateUpdate();
   }
+}
+
+bool Engine::IsTicking(const Component& c) {
+  // Marked for destruction, by itself or with its object, it gets no more frame hooks.
+  return c.started_ && c.enabled_ && c.owner_->activeInHierarchy_ && !c.destroyQueued_ && !c.owner_->destroyQueued_;
 }
 
 }  // namespace engine

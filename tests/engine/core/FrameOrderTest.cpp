@@ -77,6 +77,26 @@ TEST(FrameOrder, HooksOfObjectsCreatedBeforeAndDuringFramesFollowTheOneOrder) {
   EXPECT_EQ(engine.Find("B"), nullptr);
 }
 
+/// A second copy of a service that removes itself as it wakes.
+class DuplicateService : public Recorder {
+ public:
+  using Recorder::Recorder;
+  void Awake() override {
+    Recorder::Awake();
+    engine::GameObject::Destroy(gameObject());
+  }
+};
+
+TEST(FrameOrder, AnObjectDestroyedAsItWakesBetweenFramesNeverStartsOrUpdates) {
+  Journal journal;
+  test::TestWorld world;
+  world.engine().CreateObject("Duplicate").AddComponent<DuplicateService>(journal, "Dup");
+  world.Step(2);
+
+  const Journal expected = {"0 Dup:Awake", "0 Dup:OnEnable", "1 Dup:OnDisable", "1 Dup:OnDestroy"};
+  EXPECT_EQ(journal, expected);
+}
+
 /// Adds a recorder to its own object when it wakes, as services that assemble themselves do.
 class SelfAssembler : public engine::Component {
  public:
