@@ -1,0 +1,95 @@
+#include "SteeringFixture.h"
+#include "arena/CameraFollow.h"
+#include "engine/camera/Camera.h"
+
+namespace {
+
+using arena_test::ExpectNear;
+
+class CameraFollowTest : public arena_test::SteeringFixture {
+ protected:
+  void SetUp() override {
+    SteeringFixture::SetUp();
+    player = &MakePlayer({0, 1, -150});
+    engine::GameObject& obj = world.engine().CreateObject("Main Camera");
+    obj.tag = "MainCamera";
+    camera = obj.AddComponent<engine::Camera>();
+    follow = obj.AddComponent<CameraFollow>();
+    follow->gameModeDistance = {0, 45, -40};
+    follow->gameModeAngle = {45, 0, 0};
+    follow->skinModeDistance = {0, 8, -160};
+    follow->skinModeAngle = {20, 0, 0};
+    world.Step();
+  }
+  glm::vec3 Leader() const { return player->dinasourGrup->leaderDinasour->transform().Position(); }
+  glm::vec3 CameraPosition() const { return follow->transform().Position(); }
+  void SetSize(int size) { player->dinasourGrup->curMenberCount = size; }
+
+  PlayerControl* player = nullptr;
+  engine::Camera* camera = nullptr;
+  CameraFollow* follow = nullptr;
+};
+
+TEST_F(CameraFollowTest, InitAndGameModeJumpToTheLeaderWithoutSmoothing) {
+  EXPECT_EQ(CameraFollow::Instance(), follow);
+  follow->transform().SetPosition({300, 300, 300});
+  follow->Init();
+  EXPECT_EQ(follow->cameraMode, CameraMode::Game);
+  ExpectNear(CameraPosition(), Leader() + glm::vec3(0, 45, -40));
+  EXPECT_NEAR(std::abs(glm::dot(follow->transform().LocalRotation(), engine::EulerDegrees({45, 0, 0}))), 1.0f, 1e-5f);
+
+  follow->SetCamera(CameraMode::Skin);
+  ExpectNear(CameraPosition(), {0, 8, -160});
+  follow->transform().SetPosition({-50, 20, 0});
+  follow->SetCamera(CameraMode::Game);
+  ExpectNear(CameraPosition(), Leader() + glm::vec3(0, 45, -40));
+  EXPECT_FLOAT_EQ(camera->fieldOfView, 35.0f);
+}
+
+TEST_F(CameraFollowTest, GameModeWidensTheViewWithTheHerdUpToTenDegrees) {
+  follow->Init();
+  follow->StartFollow();
+  for (const auto [size, fov] : {std::pair{0, 35.0f}, {30, 41.0f}, {50, 45.0f}, {75, 45.0f}}) {
+    SetSize(size);
+    world.Step();
+    EXPECT_NEAR(camera->fieldOfView, fov, 1e-4f) << "size " << size;
+  }
+}
+
+TEST_F(CameraFollowTest, SkinModeWidensWithoutLimitAndMovesEvenWhenFollowingStopped) {
+  follow->Init();
+  follow->StopFollow();
+  follow->SetCamera(CameraMode::Skin);
+  follow->transform().SetPosition({0, 30, -100});
+  SetSize(75);
+  world.Step();
+  EXPECT_NEAR(camera->fieldOfView, 50.0f, 1e-4f);
+  // One frame closes s x 15 of the way, s being the smoothed frame time.
+  const float s = world.engine().time().SmoothDeltaTime();
+  ExpectNear(CameraPosition(), glm::vec3(0, 30, -100) + (glm::vec3(0, 8, -160) - glm::vec3(0, 30, -100)) * (15 * s));
+}
+
+TEST_F(CameraFollowTest, GameModeGlidesAfterTheLeaderUntilStopped) {
+  follow->Init();
+  follow->StartFollow();
+  follow->transform().SetLocalEulerAngles({0, 0, 0});
+  const glm::vec3 from = CameraPosition();
+  MoveLeader(*player->dinasourGrup, Leader() + glm::vec3(20, 0, 0));  // one frame runs here
+  const float s = world.engine().time().SmoothDeltaTime();
+  const glm::vec3 goal = Leader() + glm::vec3(0, 45, -40);
+  ExpectNear(CameraPosition(), from + (goal - from) * (s * follow->followSpeed), 1e-3f);
+  // The rotation turns a share s of the way toward the mode's angle.
+  const float turned = glm::degrees(glm::angle(follow->transform().LocalRotation()));
+  EXPECT_NEAR(turned, 45.0f * s, 0.05f);
+
+  world.Step(240);
+  ExpectNear(CameraPosition(), Leader() + glm::vec3(0, 45, -40), 1e-2f);
+
+  follow->StopFollow();
+  const glm::vec3 frozen = CameraPosition();
+  MoveLeader(*player->dinasourGrup, Leader() + glm::vec3(0, 0, 30));
+  world.Step(30);
+  ExpectNear(CameraPosition(), frozen);
+}
+
+}  // namespace
