@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "SteeringFixture.h"
+#include "arena/Heading.h"
 #include "engine/physics/PhysicsWorld.h"
 
 namespace {
@@ -62,14 +63,21 @@ TEST_F(NpcControlTest, ReactsToTheFirstListedBodyWhateverItsDistanceAndSkipsItsO
   rival.dinasourGrup->curMenberCount = 7;
   big.curMenberCount = 50;
 
+  // Wanderer and big herd on opposite sides, one near and one far, round the compass.
   struct Layout {
     glm::vec3 wandererAt;
     glm::vec3 bigLeaderAt;
   };
+  std::vector<Layout> layouts;
+  for (int i = 0; i < 16; ++i) {
+    const glm::vec3 dir = heading::TurnedForward(22.5f * static_cast<float>(i));
+    const float wandererDistance = i % 2 == 0 ? 90.0f : 25.0f;
+    const float bigDistance = i % 2 == 0 ? 25.0f : 90.0f;
+    layouts.push_back({glm::vec3(0, 1, 0) + dir * wandererDistance, glm::vec3(0, 1, 0) - dir * bigDistance});
+  }
   std::vector<engine::Collider*> listed;
   bool farFirstSeen = false;
-  for (const Layout l : {Layout{{90, 1, 0}, {0, 1, 30}}, Layout{{0, 1, 30}, {-90, 1, 0}},
-                         Layout{{-60, 1, -60}, {40, 1, 5}}, Layout{{20, 1, -5}, {-50, 1, 70}}}) {
+  for (const Layout& l : layouts) {
     wanderer.transform().SetPosition(l.wandererAt);
     MoveLeader(big, l.bigLeaderAt);
     const glm::vec3 own = rival.dinasourGrup->leaderDinasour->transform().Position();
