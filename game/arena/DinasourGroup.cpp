@@ -4,6 +4,8 @@
 
 #include "arena/DinasourAnimatorManager.h"
 #include "arena/MemberDinasour.h"
+#include "arena/NpcControl.h"
+#include "arena/PlayerControl.h"
 #include "engine/core/Engine.h"
 #include "engine/log/Log.h"
 #include "engine/physics/Collider.h"
@@ -185,7 +187,7 @@ void DinasourGroup::RecycleAll() {
   isMove = false;
   leaderDinasour = nullptr;
   curMenberCount = 0;
-  // the rival steering's StopChangeDir is called here once NpcControl exists
+  if (auto* npc = GetComponent<NpcControl>()) npc->StopChangeDir();
 }
 
 engine::Routine DinasourGroup::IEAddNpcDinasour() {
@@ -211,7 +213,8 @@ engine::Routine DinasourGroup::IECheckAndHide() {
   while (true) {
     co_await engine::WaitSeconds(kHideCheckSeconds);
     if (isPlayer || isDead || !leaderDinasour) co_return;
-    const DinasourGroup* player = nullptr;  // the player's herd is found here once PlayerControl exists
+    const PlayerControl* control = PlayerControl::Instance();
+    const DinasourGroup* player = control ? control->dinasourGrup : nullptr;
     if (!player || !player->leaderDinasour) co_return;
     const glm::vec3 between = leaderDinasour->transform().Position() - player->leaderDinasour->transform().Position();
     isShow = glm::dot(between, between) <= kShowDistanceSquared;

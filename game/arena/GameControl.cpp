@@ -2,8 +2,14 @@
 
 #include <string>
 
+#include "arena/CameraFollow.h"
 #include "arena/DinasourGroup.h"
+#include "arena/DirectionInput.h"
+#include "arena/NpcControl.h"
+#include "arena/PlayerControl.h"
+#include "arena/WanderDinasourGenerator.h"
 #include "data/AINameData.h"
+#include "data/MissionCheckMgr.h"
 #include "data/PlayerData.h"
 #include "engine/core/Engine.h"
 #include "engine/log/Log.h"
@@ -24,7 +30,11 @@ void GameControl::Start() {
 void GameControl::Init() {
   pool = gameObject().engine().pools().Get(kPoolName);
   if (!pool) engine::Log::Error(std::string("GameControl finds no pool ") + kPoolName + "; no match can be prepared");
-  // the touch input is switched to one touch here once DirectionInput exists
+  if (DirectionInput* input = DirectionInput::Instance()) {
+    input->Init();
+  } else {
+    engine::Log::Warning("GameControl finds no DirectionInput in the scene; the player cannot steer");
+  }
 }
 
 void GameControl::ResetGame() {
@@ -56,7 +66,7 @@ void GameControl::ResetGame() {
       group->nickName = PlayerData::Instance()->NickName().value_or("");
       group->isPlayer = true;
       selfGroup = group;
-      // the player's steering (PlayerControl) is added and initialised here once it exists
+      container->AddComponent<PlayerControl>()->Init();
     } else {
       int model = lastRivalModel + 1;
       if (model == playerSkinId) model = lastRivalModel + 2;
@@ -64,21 +74,30 @@ void GameControl::ResetGame() {
       group->modelId = model;
       group->nickName = AINameData::Instance()->GetRandomName();
       group->isPlayer = false;
-      // the rival steering (NpcControl) is added, initialised and listed here once it exists
+      auto* npc = container->AddComponent<NpcControl>();
+      npc->Init();
+      npcControlList.push_back(npc);
     }
     groupList.push_back(group);
   }
-  // the camera is attached to the player's herd here once CameraFollow exists
+  if (CameraFollow* camera = CameraFollow::Instance()) {
+    camera->Init();
+    camera->StartFollow();
+  }
 }
 
 void GameControl::StartGame() {
   deadCount = 0;
-  // the wandering-dinosaur generator starts here once it exists
+  WanderDinasourGenerator::Instance()->StartGenerate();
   for (DinasourGroup* group : groupList) group->StartMove();
+  for (NpcControl* npc : npcControlList) npc->StartChangeDir();
 }
 
 void GameControl::StopGame() {
   for (DinasourGroup* group : groupList) group->StopMove();
+  for (NpcControl* npc : npcControlList) npc->StopChangeDir();
+  if (CameraFollow* camera = CameraFollow::Instance()) camera->StopFollow();
+  WanderDinasourGenerator::Instance()->StopGenerate();
 }
 
 void GameControl::ReportEnd(int beKillGroupId, int killerId) {
@@ -96,26 +115,32 @@ void GameControl::ReportEnd(int beKillGroupId, int killerId) {
       StopGame();
       // the result screen opens here (UIManager HidePanel, ShowPanel GameEndPanel; GamePanel isDownTime false)
     }
-    // the Kill mission is counted here once MissionCheckMgr exists
+    MissionCheckMgr::Instance()->CheckAddMission(MissionType::Kill, 1);
   }
   if (beKillGroupId == 0) {
-    // the elimination screen opens here with the killer's name (UIManager, DeadPanel, GamePanel isDownTime false)
-    // and the camera stops following once CameraFollow exists
+    // the elimination screen opens here with the killer's name once UIManager and DeadPanel exist
+    if (CameraFollow* camera = CameraFollow::Instance()) camera->StopFollow();
+    // GamePanel's countdown (isDownTime) is switched off here once the HUD exists
   }
 }
 
 void GameControl::GameEndReset() {
   RecycleGruop();
   ResetGame();
-  // the wandering-dinosaur generator stops here once it exists
+  WanderDinasourGenerator::Instance()->StopGenerate();
+}
+
+void GameControl::DestroySteering(engine::GameObject& container) {
+  if (auto* player = container.GetComponent<PlayerControl>()) container.engine().Destroy(*player);
+  if (auto* npc = container.GetComponent<NpcControl>()) container.engine().Destroy(*npc);
 }
 
 void GameControl::RecycleGruop() {
   for (DinasourGroup* group : groupList) {
     group->StopMove();
     group->RecycleAll();
-    // the herd's steering component is destroyed here once PlayerControl and NpcControl exist
     engine::GameObject& container = group->gameObject();
+    DestroySteering(container);
     container.transform().SetParent(&pool->transform(), true);
     pool->Return(container);
   }

@@ -7,6 +7,7 @@
 #include "engine/core/Object.h"
 
 namespace engine {
+class GameObject;
 class ObjectPool;
 class Transform;
 }  // namespace engine
@@ -50,6 +51,8 @@ class GameControl : public engine::Component {
   int DeadCount() const { return deadCount; }
 
  private:
+  static void DestroySteering(engine::GameObject& container);
+
   static inline engine::Ref<GameControl> instance;
 
   engine::ObjectPool* pool = nullptr;

@@ -5,7 +5,7 @@
 #include "arena/DinasourAnimatorManager.h"
 #include "arena/DinasourGroup.h"
 #include "arena/GameControl.h"
-#include "data/MissionType.h"
+#include "data/MissionCheckMgr.h"
 #include "data/ModelData.h"
 #include "engine/core/Engine.h"
 #include "engine/log/Log.h"
@@ -211,7 +211,5 @@ void MemberDinasour::OnCollisionEnter(const engine::Collision& collision) {
     MoveOver(*this, *selfGroup, *otherGroup);
     winner = otherGroup;
   }
-  if (winner && winner->isPlayer) {
-    // the Snatch mission is counted here once MissionCheckMgr exists
-  }
+  if (winner && winner->isPlayer) MissionCheckMgr::Instance()->CheckAddMission(MissionType::Snatch, 1);
 }

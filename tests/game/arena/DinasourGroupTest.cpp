@@ -1,0 +1,228 @@
+// A herd's bodies and size, its connectivity check, the ad bonus, reinforcements and far-herd hiding.
+#include "ArenaFixture.h"
+#include "arena/PlayerControl.h"
+
+namespace arena_test {
+namespace {
+
+TEST_F(ArenaTest, InitCreatesTheLeaderAtTheStartPointAndMembersRoundIt) {
+  DinasourGroup* herd = MakeHerd(1, {50, 1, 50}, 31, false, 2);
+
+  ASSERT_EQ(herd->GetGroupCount(), 31);
+  EXPECT_EQ(herd->curMenberCount, 31);
+  MemberDinasour* leader = herd->leaderDinasour;
+  EXPECT_EQ(herd->dinasourList.front(), leader);
+  EXPECT_TRUE(leader->isLeader);
+  EXPECT_EQ(leader->transform().Position(), glm::vec3(50, 1, 50));
+  EXPECT_EQ(leader->GetComponent<engine::RigidBody>()->mass, 100.0f);
+  EXPECT_EQ(leader->transform().LocalScale(), glm::vec3(herd->mainDinasourScale));
+  for (size_t i = 1; i < herd->dinasourList.size(); ++i) {
+    MemberDinasour* body = herd->dinasourList[i];
+    const glm::vec3 offset = body->transform().LocalPosition() - herd->initPos;
+    EXPECT_GE(offset.x, -20.0f);
+    EXPECT_LE(offset.x, 19.0f);
+    EXPECT_EQ(offset.x, std::floor(offset.x));
+    EXPECT_GE(offset.z, -20.0f);
+    EXPECT_LE(offset.z, 19.0f);
+    EXPECT_EQ(offset.y, 0.0f);
+    EXPECT_FALSE(body->isLeader);
+    EXPECT_EQ(body->GetComponent<engine::RigidBody>()->mass, 1.0f);
+    EXPECT_EQ(body->transform().LocalScale(), glm::vec3(herd->normalDinasourScale));
+    EXPECT_EQ(body->modelTran->gameObject().name, "Dino_Trex");
+    EXPECT_EQ(body->modelTran->Parent(), &body->transform());
+  }
+}
+
+TEST_F(ArenaTest, AtTheCapTheHerdGrowsInSizeOnly) {
+  DinasourGroup* herd = MakeHerd(1, {0, 1, 0}, 101);
+  ASSERT_EQ(herd->GetGroupCount(), herd->MaxMemberCount + 1);
+
+  EXPECT_EQ(herd->AddDinasour({0, 1, 5}, {0, 0, 1}, true), nullptr);
+
+  EXPECT_EQ(herd->GetGroupCount(), 101);
+  EXPECT_EQ(herd->curMenberCount, 102);
+}
+
+struct RemoveCase {
+  int sizeBefore;
+  int bodiesAfter;
+  int sizeAfter;
+  bool logged;
+};
+
+class RemoveAtCapTest : public ArenaTest, public ::testing::WithParamInterface<RemoveCase> {};
+
+TEST_P(RemoveAtCapTest, TheBodyStaysWhileTheSizeExceedsTheBodiesByTwoOrMore) {
+  DinasourGroup* herd = MakeHerd(1, {0, 1, 0}, 101);
+  herd->curMenberCount = GetParam().sizeBefore;
+  MemberDinasour* body = Follower(herd);
+
+  herd->RemoveDinasour(body);
+
+  EXPECT_EQ(herd->GetGroupCount(), GetParam().bodiesAfter);
+  EXPECT_EQ(herd->curMenberCount, GetParam().sizeAfter);
+  EXPECT_EQ(world.log().Contains("remove logical diansour"), GetParam().logged);
+  EXPECT_EQ(body->gameObject().ActiveSelf(), GetParam().logged);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, RemoveAtCapTest,
+                         ::testing::Values(RemoveCase{104, 101, 103, true}, RemoveCase{103, 101, 102, true},
+                                           RemoveCase{102, 100, 101, false}, RemoveCase{101, 100, 100, false}));
+
+TEST_F(ArenaTest, RemovedBodyAndItsModelGoBackToThePool) {
+  DinasourGroup* herd = MakeHerd(1, {0, 1, 0}, 3);
+  MemberDinasour* body = Follower(herd);
+  engine::GameObject& model = body->modelTran->gameObject();
+  const int idleBodies = pool->IdleCount("MemberDinasour");
+  const int idleModels = pool->IdleCount("Dino_Raptor");
+
+  herd->RemoveDinasour(body);
+
+  EXPECT_EQ(pool->IdleCount("MemberDinasour"), idleBodies + 1);
+  EXPECT_EQ(pool->IdleCount("Dino_Raptor"), idleModels + 1);
+  EXPECT_FALSE(model.ActiveSelf());
+  EXPECT_EQ(body->transform().Parent(), &pool->transform());
+  EXPECT_EQ(herd->GetGroupCount(), 2);
+}
+
+TEST_F(ArenaTest, ChangeModelSwapsEveryBodysModel) {
+  DinasourGroup* herd = MakeHerd(0, {0, 1, 0}, 3, true, 1);
+
+  herd->ChangeModel(3);
+
+  EXPECT_EQ(herd->modelId, 3);
+  for (MemberDinasour* body : herd->dinasourList) {
+    EXPECT_EQ(body->modelId, 3);
+    EXPECT_EQ(body->modelTran->gameObject().name, "Dino_Stego");
+  }
+  EXPECT_EQ(pool->IdleCount("Dino_Raptor"), 3);
+}
+
+TEST_F(ArenaTest, ConnectivityFollowsChainsWithinReachOnly) {
+  DinasourGroup* herd = MakeHerd(1, {0, 1, 0}, 6);
+  // Each link is 9 units: a member's collider (radius 0.5) touches the 10-unit sphere of the one before.
+  const float xs[] = {0.0f, 9.0f, 18.0f, 27.0f, 36.0f};
+  for (int i = 0; i < 5; ++i) herd->dinasourList[static_cast<size_t>(i)]->transform().SetPosition({xs[i], 1, 0});
+  // 10.6 units beyond the chain's end: its collider stays outside the last sphere.
+  MemberDinasour* straggler = herd->dinasourList[5];
+  straggler->transform().SetPosition({46.6f, 1, 0});
+  straggler->isTouchLeader = true;  // left over from an earlier check
+  world.Step();
+
+  herd->CheckTouchLeader();
+
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(herd->dinasourList[static_cast<size_t>(i)]->isTouchLeader) << i;
+  EXPECT_FALSE(straggler->isTouchLeader);
+  EXPECT_FALSE(straggler->isCheckTouch);
+}
+
+TEST_F(ArenaTest, MovingHerdChecksConnectivityEverySixtyFrames) {
+  DinasourGroup* herd = MakeHerd(1, {0, 1, 0}, 2);
+  herd->moveSpeed = 0;
+  MemberDinasour* near = Follower(herd);
+  near->transform().SetPosition({3, 1, 0});
+  herd->StartMove();
+
+  world.Step(59);
+  EXPECT_FALSE(near->isTouchLeader);
+  world.Step(1);
+  EXPECT_TRUE(near->isTouchLeader);
+}
+
+TEST_F(ArenaTest, AdBonusAddsTenStandingMembersRoundTheLeader) {
+  DinasourGroup* herd = MakeHerd(0, {20, 1, 20}, 2, true);
+
+  herd->ADAddCount();
+
+  ASSERT_EQ(herd->GetGroupCount(), 12);
+  EXPECT_EQ(herd->curMenberCount, 12);
+  for (size_t i = 2; i < herd->dinasourList.size(); ++i) {
+    MemberDinasour* body = herd->dinasourList[i];
+    const glm::vec3 offset = body->transform().Position() - herd->leaderDinasour->transform().Position();
+    EXPECT_LE(std::abs(offset.x), 15.0f);
+    EXPECT_LE(std::abs(offset.z), 15.0f);
+    EXPECT_FALSE(body->isMove);
+  }
+}
+
+TEST_F(ArenaTest, RivalsGainReinforcementsWhileThePlayersHerdDoesNot) {
+  DinasourGroup* player = MakeHerd(0, {0, 1, 0}, 2, true);
+  DinasourGroup* rival = MakeHerd(1, {100, 1, 0}, 2);
+  player->moveSpeed = rival->moveSpeed = 0;
+  player->StartMove();
+  rival->StartMove();
+
+  world.StepSeconds(40);  // at least two waits of 1 to 19 seconds
+
+  EXPECT_EQ(player->GetGroupCount(), 2);
+  EXPECT_GE(rival->GetGroupCount(), 4);
+  EXPECT_EQ(rival->curMenberCount, rival->GetGroupCount());
+  EXPECT_EQ(player->RunningRoutineCount("IEAddNpcDinasour"), 0);
+}
+
+TEST_F(ArenaTest, StopMoveFreezesBodiesAndEndsTheHerdsRoutines) {
+  DinasourGroup* rival = MakeHerd(1, {0, 1, 0}, 3);
+  rival->StartMove();
+  ASSERT_EQ(rival->RunningRoutineCount("IEAddNpcDinasour"), 1);
+
+  rival->StopMove();
+
+  EXPECT_FALSE(rival->isMove);
+  for (MemberDinasour* body : rival->dinasourList) EXPECT_FALSE(body->isMove);
+  EXPECT_EQ(rival->RunningRoutineCount("IEAddNpcDinasour"), 0);
+  EXPECT_EQ(rival->RunningRoutineCount("IECheckAndHide"), 0);
+}
+
+class HideTest : public ArenaTest {
+ protected:
+  void SetUp() override {
+    ArenaTest::SetUp();
+    player = MakeHerd(0, {0, 1, 0}, 1, true);
+    // The player's steering is what rival herds find the player's leader through.
+    engine::GameObject& container = player->gameObject();
+    player->RecycleAll();
+    container.AddComponent<PlayerControl>()->Init();
+    rival = MakeHerd(1, {250, 1, 0}, 4);
+    player->moveSpeed = rival->moveSpeed = 0;
+    player->StartMove();
+    rival->StartMove();
+  }
+
+  bool AllActive(bool active) const {
+    for (MemberDinasour* body : rival->dinasourList) {
+      if (body->gameObject().ActiveSelf() != active) return false;
+    }
+    return true;
+  }
+
+  DinasourGroup* player = nullptr;
+  DinasourGroup* rival = nullptr;
+};
+
+TEST_F(HideTest, FarRivalHerdHidesAfterTwoSecondsAndShowsAgainWithin200Units) {
+  world.StepSeconds(1.9);
+  EXPECT_TRUE(AllActive(true));
+  world.StepSeconds(0.2);
+  EXPECT_FALSE(rival->IsShow());
+  EXPECT_TRUE(AllActive(false));
+
+  player->leaderDinasour->transform().SetPosition({60, 1, 0});  // 190 units from the rival's leader
+  world.StepSeconds(2.0);
+  EXPECT_TRUE(rival->IsShow());
+  EXPECT_TRUE(AllActive(true));
+  EXPECT_EQ(rival->leaderDinasour->modelTran->gameObject().GetComponent<engine::Animator>()->CurrentState(), "Move");
+}
+
+TEST_F(HideTest, HidingEndsOnceThePlayersHerdHasNoLeader) {
+  world.StepSeconds(2.1);
+  ASSERT_TRUE(AllActive(false));
+
+  player->RecycleAll();
+  world.StepSeconds(2.0);
+
+  EXPECT_EQ(rival->RunningRoutineCount("IECheckAndHide"), 0);
+  EXPECT_TRUE(AllActive(false));
+}
+
+}  // namespace
+}  // namespace arena_test

@@ -1,0 +1,117 @@
+// The match controller on the real arena scene: slots, rival models, start, stop and the reset.
+#include <gtest/gtest.h>
+
+#include "ArenaFixture.h"
+#include "arena/NpcControl.h"
+#include "arena/PlayerControl.h"
+#include "engine/core/SceneManager.h"
+
+namespace arena_test {
+namespace {
+
+class GameControlTest : public ::testing::Test {
+ protected:
+  GameControlTest() { ReleaseServices(); }
+  ~GameControlTest() override { ReleaseServices(); }
+
+  /// The arena scene with the player on skinId and groupCount herds, prepared by its first frame.
+  GameControl& LoadArena(int skinId, int groupCount) {
+    PlayerData::Instance()->SetCurUseSkinId(skinId);
+    EXPECT_TRUE(world.engine().scenes().LoadScene("MainScene"));
+    GameControl* control = GameControl::Instance();
+    EXPECT_NE(control, nullptr);
+    control->groupCount = groupCount;
+    world.Step();
+    return *control;
+  }
+
+  test::TestWorld world;
+};
+
+struct RivalModelCase {
+  int playerSkin;
+  std::vector<int> rivalModels;
+};
+
+class RivalModelTest : public GameControlTest, public ::testing::WithParamInterface<RivalModelCase> {};
+
+TEST_P(RivalModelTest, RivalsTakeConsecutiveModelsSkippingThePlayers) {
+  GameControl& control = LoadArena(GetParam().playerSkin, 5);
+
+  ASSERT_EQ(control.groupList.size(), 5u);
+  EXPECT_EQ(control.groupList[0]->modelId, GetParam().playerSkin);
+  std::vector<int> rivals;
+  for (size_t i = 1; i < control.groupList.size(); ++i) rivals.push_back(control.groupList[i]->modelId);
+  EXPECT_EQ(rivals, GetParam().rivalModels);
+  EXPECT_EQ(control.groupList[1]->leaderDinasour->modelId, rivals[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Skins, RivalModelTest,
+                         ::testing::Values(RivalModelCase{1, {2, 3, 4, 5}}, RivalModelCase{3, {1, 2, 4, 5}},
+                                           RivalModelCase{2, {1, 3, 4, 5}}));
+
+TEST_F(GameControlTest, PreparedMatchStandsAtTheStartPointsWithItsSteering) {
+  GameControl& control = LoadArena(1, 3);
+
+  ASSERT_EQ(control.groupList.size(), 3u);
+  ASSERT_EQ(control.npcControlList.size(), 2u);
+  EXPECT_EQ(control.selfGroup, control.groupList[0]);
+  for (int slot = 0; slot < 3; ++slot) {
+    DinasourGroup* group = control.groupList[static_cast<size_t>(slot)];
+    EXPECT_EQ(group->groupId, slot);
+    EXPECT_EQ(group->isPlayer, slot == 0);
+    EXPECT_EQ(group->initPos, control.groupPointContainer->GetChild(slot)->Position());
+    EXPECT_EQ(group->leaderDinasour->transform().Position(), group->initPos);
+    EXPECT_FALSE(group->isMove);
+  }
+  EXPECT_EQ(control.groupList[0]->GetGroupCount(), 2);
+  EXPECT_EQ(control.groupList[1]->GetGroupCount(), 31);
+  EXPECT_NE(control.groupList[0]->GetComponent<PlayerControl>(), nullptr);
+  EXPECT_EQ(control.npcControlList[0], control.groupList[1]->GetComponent<NpcControl>());
+  EXPECT_FALSE(control.groupList[1]->nickName.empty());
+}
+
+TEST_F(GameControlTest, GameEndResetGivesBackFreshHerdsInEverySlot) {
+  GameControl& control = LoadArena(1, 3);
+  control.StartGame();
+  world.StepSeconds(3);
+  DinasourGroup* rival = control.groupList[2];
+  rival->RecycleAll();
+  control.ReportEnd(2, 1);
+  control.StopGame();
+
+  control.GameEndReset();
+  world.Step();
+
+  ASSERT_EQ(control.groupList.size(), 3u);
+  ASSERT_EQ(control.npcControlList.size(), 2u);
+  EXPECT_EQ(control.groupList[0]->GetGroupCount(), 2);
+  EXPECT_EQ(control.groupList[0]->curMenberCount, 2);
+  for (size_t slot = 1; slot < 3; ++slot) {
+    EXPECT_EQ(control.groupList[slot]->GetGroupCount(), 31);
+    EXPECT_FALSE(control.groupList[slot]->isDead);
+  }
+  for (DinasourGroup* group : control.groupList) EXPECT_FALSE(group->isMove);
+  // One steering per herd: the old ones are gone at the end of the reset's frame.
+  EXPECT_EQ(world.engine().FindObjectsOfType<PlayerControl>().size(), 1u);
+  EXPECT_EQ(world.engine().FindObjectsOfType<NpcControl>().size(), 2u);
+}
+
+TEST_F(GameControlTest, StartAndStopSetEveryHerdMovingAndFreezeIt) {
+  GameControl& control = LoadArena(1, 3);
+  control.StartGame();
+  world.StepSeconds(1);
+  const glm::vec3 start = control.groupList[0]->initPos;
+  const glm::vec3 moved = control.groupList[0]->leaderDinasour->transform().Position();
+  EXPECT_GT(glm::length(moved - start), 5.0f);
+  for (DinasourGroup* group : control.groupList) EXPECT_TRUE(group->isMove);
+
+  control.StopGame();
+  for (DinasourGroup* group : control.groupList) {
+    EXPECT_FALSE(group->isMove);
+    for (MemberDinasour* body : group->dinasourList) EXPECT_FALSE(body->isMove);
+  }
+}
+
+}  // namespace
+}  // namespace arena_test

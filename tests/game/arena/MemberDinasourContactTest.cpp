@@ -1,0 +1,167 @@
+// The rule by which touching herds take members from each other and eliminate lone leaders.
+#include "ArenaFixture.h"
+#include "data/MissionCheckMgr.h"
+
+namespace arena_test {
+namespace {
+
+struct FollowerCase {
+  const char* name;
+  int firstBodies;
+  int secondBodies;
+  int firstAfter;
+  int secondAfter;
+};
+
+class FollowerContactTest : public ArenaTest, public ::testing::WithParamInterface<FollowerCase> {};
+
+TEST_P(FollowerContactTest, TheSmallerHerdLosesTheTouchingFollower) {
+  const FollowerCase& c = GetParam();
+  DinasourGroup* first = MakeHerd(1, {0, 1, 0}, c.firstBodies);
+  DinasourGroup* second = MakeHerd(2, {200, 1, 0}, c.secondBodies);
+
+  Contact(Follower(first), Follower(second));
+
+  EXPECT_EQ(first->GetGroupCount(), c.firstAfter);
+  EXPECT_EQ(first->curMenberCount, c.firstAfter);
+  EXPECT_EQ(second->GetGroupCount(), c.secondAfter);
+  EXPECT_EQ(second->curMenberCount, c.secondAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, FollowerContactTest,
+                         ::testing::Values(FollowerCase{"FiveAgainstEight", 5, 8, 4, 9},
+                                           FollowerCase{"EightAgainstFive", 8, 5, 9, 4},
+                                           FollowerCase{"SixAgainstSix", 6, 6, 6, 6}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ArenaTest, CapturedFollowerReappearsMovingInTheWinnerWhereItStood) {
+  DinasourGroup* small = MakeHerd(1, {0, 1, 0}, 5);
+  DinasourGroup* large = MakeHerd(2, {200, 1, 0}, 8);
+  small->StartMove();
+  large->StartMove();
+  MemberDinasour* lost = Follower(small);
+  lost->moveDirection = {1, 0, 0};
+  const glm::vec3 where = lost->transform().Position();
+
+  Contact(lost, Follower(large));
+
+  EXPECT_FALSE(lost->gameObject().ActiveSelf());
+  MemberDinasour* gained = large->dinasourList.back();
+  EXPECT_NE(gained, lost);
+  EXPECT_EQ(gained->dinasourGroup, large);
+  EXPECT_FALSE(gained->isLeader);
+  EXPECT_TRUE(gained->isMove);
+  EXPECT_EQ(gained->transform().Position(), where);
+  EXPECT_NEAR(gained->modelTran->Forward().x, 1.0f, 1e-5f);
+}
+
+TEST_F(ArenaTest, LoneLeaderIsEliminatedByAnyBodyOfAnotherHerd) {
+  DinasourGroup* lone = MakeHerd(1, {0, 1, 0}, 1);
+  DinasourGroup* other = MakeHerd(2, {200, 1, 0}, 5);
+  MemberDinasour* leader = lone->leaderDinasour;
+
+  Contact(leader, Follower(other));
+
+  EXPECT_TRUE(world.log().Contains("Dinasour group fail " + lone->gameObject().name));
+  EXPECT_TRUE(world.log().Contains("ReportEnd 1"));
+  EXPECT_TRUE(lone->isDead);
+  EXPECT_EQ(control->DeadCount(), 1);
+  EXPECT_EQ(lone->GetGroupCount(), 0);
+  EXPECT_EQ(lone->curMenberCount, 0);
+  EXPECT_EQ(lone->leaderDinasour, nullptr);
+  EXPECT_FALSE(leader->gameObject().ActiveSelf());
+  EXPECT_EQ(other->GetGroupCount(), 6);
+  EXPECT_FALSE(other->dinasourList.back()->isLeader);
+}
+
+TEST_F(ArenaTest, LoneLeaderTouchedFromTheOtherSideIsEliminatedToo) {
+  DinasourGroup* lone = MakeHerd(1, {0, 1, 0}, 1);
+  DinasourGroup* other = MakeHerd(2, {200, 1, 0}, 3);
+  MemberDinasour* leader = lone->leaderDinasour;
+
+  Contact(Follower(other), leader);
+
+  EXPECT_TRUE(world.log().Contains("Dinasour group fail " + leader->gameObject().name));
+  EXPECT_TRUE(world.log().Contains("ReportEnd 1"));
+  EXPECT_EQ(lone->GetGroupCount(), 0);
+  EXPECT_EQ(other->GetGroupCount(), 4);
+}
+
+TEST_F(ArenaTest, TwoLoneLeadersMeetingLeaveTheFirstHandledHerdStanding) {
+  DinasourGroup* first = MakeHerd(1, {0, 1, 0}, 1);
+  DinasourGroup* second = MakeHerd(2, {200, 1, 0}, 1);
+
+  Contact(first->leaderDinasour, second->leaderDinasour);
+
+  EXPECT_EQ(first->GetGroupCount(), 2);
+  EXPECT_TRUE(second->isDead);
+  EXPECT_FALSE(first->isDead);
+  EXPECT_EQ(world.log().Count("ReportEnd"), 1);
+}
+
+TEST_F(ArenaTest, LeaderOfASmallHerdNeitherMovesNorTakesOnContact) {
+  DinasourGroup* small = MakeHerd(1, {0, 1, 0}, 2);
+  DinasourGroup* large = MakeHerd(2, {200, 1, 0}, 50);
+
+  Contact(small->leaderDinasour, Follower(large));
+
+  EXPECT_EQ(small->GetGroupCount(), 2);
+  EXPECT_EQ(large->GetGroupCount(), 50);
+  EXPECT_TRUE(small->leaderDinasour->gameObject().ActiveSelf());
+  EXPECT_TRUE(Follower(large)->gameObject().ActiveSelf());
+  EXPECT_FALSE(world.log().Contains("ReportEnd"));
+}
+
+TEST_F(ArenaTest, ContactsThatAreNotBetweenTwoHerdsAreIgnored) {
+  DinasourGroup* herd = MakeHerd(1, {0, 1, 0}, 3);
+  DinasourGroup* rival = MakeHerd(2, {200, 1, 0}, 6);
+  Contact(Follower(herd, 1), Follower(herd, 2));  // same herd
+  MemberDinasour* inactive = Follower(rival);
+  inactive->gameObject().SetActive(false);
+  Touch(Follower(herd), inactive);  // an inactive body
+  engine::GameObject* ground = world.engine().Find("Ground");
+  engine::Collision wall{ground->GetComponent<engine::Collider>(), ground, nullptr, {}, {}};
+  herd->leaderDinasour->OnCollisionEnter(wall);  // not a dinosaur
+
+  EXPECT_EQ(herd->GetGroupCount(), 3);
+  EXPECT_EQ(rival->GetGroupCount(), 6);
+}
+
+TEST_F(ArenaTest, SnatchCountsOnlyBodiesWonByThePlayersHerd) {
+  constexpr int kSnatchMission = 3;  // in the shipped mission table
+  MissionCheckMgr::Instance()->Init();
+  DinasourGroup* player = MakeHerd(0, {0, 1, 0}, 8, true);
+  DinasourGroup* rival = MakeHerd(1, {200, 1, 0}, 5);
+  DinasourGroup* bigRival = MakeHerd(2, {-200, 1, 0}, 20);
+
+  Contact(Follower(player), Follower(rival));  // the player wins one
+  ASSERT_EQ(player->GetGroupCount(), 9);
+  EXPECT_EQ(PlayerData::Instance()->GetMissionFinishCount(kSnatchMission), 1);
+
+  Contact(Follower(player), Follower(bigRival));  // the player loses one
+  ASSERT_EQ(player->GetGroupCount(), 8);
+  Contact(Follower(bigRival), Follower(rival));  // between rivals
+  ASSERT_EQ(rival->GetGroupCount(), 3);
+  EXPECT_EQ(PlayerData::Instance()->GetMissionFinishCount(kSnatchMission), 1);
+}
+
+TEST_F(ArenaTest, RealContactBetweenFollowersMovesTheSmallerHerdsBody) {
+  DinasourGroup* small = MakeHerd(1, {0, 1, -100}, 5);
+  DinasourGroup* large = MakeHerd(2, {0, 1, 100}, 8);
+  MemberDinasour* a = Follower(small);
+  MemberDinasour* b = Follower(large);
+  a->transform().SetPosition({0.0f, 0.5f, 0.0f});
+  b->transform().SetPosition({3.0f, 0.5f, 0.0f});
+  world.Step();
+  a->GetComponent<engine::RigidBody>()->SetVelocity({5, 0, 0});
+  b->GetComponent<engine::RigidBody>()->SetVelocity({-5, 0, 0});
+
+  world.StepSeconds(0.5);
+
+  EXPECT_EQ(small->GetGroupCount(), 4);
+  EXPECT_EQ(large->GetGroupCount(), 9);
+  EXPECT_FALSE(a->gameObject().ActiveSelf());
+}
+
+}  // namespace
+}  // namespace arena_test
