@@ -6,6 +6,7 @@
 #include "arena/MemberDinasour.h"
 #include "arena/NpcControl.h"
 #include "arena/PlayerControl.h"
+#include "data/ModelData.h"
 #include "engine/core/Engine.h"
 #include "engine/log/Log.h"
 #include "engine/physics/Collider.h"
@@ -59,8 +60,15 @@ void DinasourGroup::ReturnBody(MemberDinasour& body) {
   pool->Return(obj);
 }
 
+void DinasourGroup::ReportUnknownModel() const {
+  if (!ModelData::Instance()->GetPrefabName(modelId).empty()) return;
+  engine::Log::Error("herd " + std::to_string(groupId) + ": model " + std::to_string(modelId) +
+                     " has no PrefabName in the model table; its bodies show no model");
+}
+
 void DinasourGroup::Init() {
   pool = gameObject().engine().pools().Get(kPoolName);
+  ReportUnknownModel();
   dinasourList.clear();
   curMenberCount = 0;
   GenerateLeader();
@@ -178,6 +186,7 @@ void DinasourGroup::RemoveDinasour(MemberDinasour* dinasour) {
 
 void DinasourGroup::ChangeModel(int id) {
   modelId = id;
+  ReportUnknownModel();
   for (MemberDinasour* body : dinasourList) body->ChangeModel(id);
 }
 

@@ -77,6 +77,7 @@ class DinasourGroup : public engine::Component {
   MemberDinasour* TakeBody(float scale, float mass);
   void ReturnBody(MemberDinasour& body);
   void SetBodiesShown(bool shown);
+  void ReportUnknownModel() const;
 
   engine::ObjectPool* pool = nullptr;
   int curCheckTouchFrame = 0;

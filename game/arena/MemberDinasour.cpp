@@ -51,10 +51,7 @@ void MemberDinasour::StartMove() {
 
 void MemberDinasour::LoadModel(int id) {
   const std::string prefabName = ModelData::Instance()->GetPrefabName(id);
-  if (prefabName.empty()) {
-    engine::Log::Error("model " + std::to_string(id) + " has no PrefabName; " + gameObject().name + " stays without a model");
-    return;
-  }
+  if (prefabName.empty()) return;  // the herd reports an unknown model once for all its bodies
   if (!pool) {
     engine::Log::Error(std::string("no pool ") + kPoolName + "; " + gameObject().name + " stays without a model");
     return;

@@ -33,6 +33,17 @@ TEST_F(ArenaTest, InitCreatesTheLeaderAtTheStartPointAndMembersRoundIt) {
   }
 }
 
+TEST_F(ArenaTest, HerdOnAModelMissingFromTheTableSaysSoOnceAndStillMoves) {
+  DinasourGroup* herd = MakeHerd(1, {0, 1, 0}, 5, false, 99);
+
+  EXPECT_EQ(world.log().Count("model 99 has no PrefabName"), 1);
+  EXPECT_EQ(Follower(herd)->modelTran, nullptr);
+  herd->moveDirection = {1, 0, 0};
+  herd->StartMove();
+  world.StepSeconds(1);
+  EXPECT_GT(herd->leaderDinasour->transform().Position().x, 5.0f);
+}
+
 TEST_F(ArenaTest, AtTheCapTheHerdGrowsInSizeOnly) {
   DinasourGroup* herd = MakeHerd(1, {0, 1, 0}, 101);
   ASSERT_EQ(herd->GetGroupCount(), herd->MaxMemberCount + 1);

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "ArenaFixture.h"
+#include "arena/CameraFollow.h"
 #include "arena/NpcControl.h"
 #include "arena/PlayerControl.h"
+#include "data/MissionCheckMgr.h"
 #include "engine/core/SceneManager.h"
 
 namespace arena_test {
@@ -111,6 +113,75 @@ TEST_F(GameControlTest, StartAndStopSetEveryHerdMovingAndFreezeIt) {
     EXPECT_FALSE(group->isMove);
     for (MemberDinasour* body : group->dinasourList) EXPECT_FALSE(body->isMove);
   }
+}
+
+constexpr int kKillMission = 4;  // in the shipped mission table
+
+int KillCount() { return PlayerData::Instance()->GetMissionFinishCount(kKillMission); }
+
+TEST_F(GameControlTest, OnlyThePlayersEliminationOfTheLastRivalEndsTheMatch) {
+  GameControl& control = LoadArena(1, 4);
+  MissionCheckMgr::Instance()->Init();
+  control.StartGame();
+
+  control.ReportEnd(3, 2);  // between rivals: counted, nothing else
+  EXPECT_TRUE(control.groupList[3]->isDead);
+  EXPECT_EQ(control.DeadCount(), 1);
+  EXPECT_EQ(KillCount(), 0);
+  EXPECT_TRUE(control.groupList[0]->isMove);
+
+  control.ReportEnd(1, 0);  // one rival still in the match
+  EXPECT_EQ(KillCount(), 1);
+  EXPECT_TRUE(control.groupList[0]->isMove);
+
+  control.ReportEnd(2, 0);  // the last one
+  EXPECT_EQ(KillCount(), 2);
+  for (DinasourGroup* group : control.groupList) EXPECT_FALSE(group->isMove);
+  EXPECT_FALSE(CameraFollow::Instance()->isFollow);
+  EXPECT_TRUE(world.log().Contains("ReportEnd 2"));
+}
+
+TEST_F(GameControlTest, WhenThePlayerIsEliminatedTheCameraStopsAndTheRivalsGoOn) {
+  GameControl& control = LoadArena(1, 3);
+  MissionCheckMgr::Instance()->Init();
+  control.StartGame();
+  ASSERT_TRUE(CameraFollow::Instance()->isFollow);
+
+  control.ReportEnd(0, 2);
+
+  EXPECT_TRUE(control.groupList[0]->isDead);
+  EXPECT_FALSE(CameraFollow::Instance()->isFollow);
+  EXPECT_TRUE(control.groupList[1]->isMove);
+  EXPECT_TRUE(control.groupList[2]->isMove);
+  EXPECT_EQ(KillCount(), 0);
+}
+
+TEST_F(GameControlTest, BodyWonInTheContactThatEndsTheMatchStandsWithItsFrozenHerd) {
+  GameControl& control = LoadArena(1, 2);
+  control.StartGame();
+  DinasourGroup* player = control.groupList[0];
+  DinasourGroup* rival = control.groupList[1];
+  while (rival->GetGroupCount() > 1) rival->RemoveDinasour(rival->dinasourList.back());
+  engine::Collision contact;
+  contact.gameObject = &rival->leaderDinasour->gameObject();
+  contact.collider = contact.gameObject->GetComponent<engine::Collider>();
+
+  player->leaderDinasour->OnCollisionEnter(contact);
+
+  ASSERT_EQ(player->GetGroupCount(), 3);
+  EXPECT_FALSE(player->isMove);
+  EXPECT_FALSE(player->dinasourList.back()->isMove);
+  EXPECT_TRUE(rival->isDead);
+}
+
+TEST_F(GameControlTest, MatchWithoutRivalsStartsAndRuns) {
+  GameControl& control = LoadArena(1, 1);
+  control.StartGame();
+  world.StepSeconds(1);
+
+  ASSERT_EQ(control.groupList.size(), 1u);
+  EXPECT_TRUE(control.npcControlList.empty());
+  EXPECT_TRUE(control.selfGroup->isMove);
 }
 
 }  // namespace
