@@ -50,7 +50,8 @@ TEST_P(RivalModelTest, RivalsTakeConsecutiveModelsSkippingThePlayers) {
 
 INSTANTIATE_TEST_SUITE_P(Skins, RivalModelTest,
                          ::testing::Values(RivalModelCase{1, {2, 3, 4, 5}}, RivalModelCase{3, {1, 2, 4, 5}},
-                                           RivalModelCase{2, {1, 3, 4, 5}}));
+                                           RivalModelCase{2, {1, 3, 4, 5}}),
+                         [](const auto& info) { return "PlayerOnModel" + std::to_string(info.param.playerSkin); });
 
 TEST_F(GameControlTest, PreparedMatchStandsAtTheStartPointsWithItsSteering) {
   GameControl& control = LoadArena(1, 3);
