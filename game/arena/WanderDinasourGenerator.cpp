@@ -37,7 +37,8 @@ void WanderDinasourGenerator::Start() { Init(); }
 void WanderDinasourGenerator::Init() {
   pool = gameObject().engine().pools().Get(kPoolName);
   if (!pool) engine::Log::Error("WanderDinasourGenerator finds no pool DinasourPool; no wanderer will spawn");
-  if (!pointContainer) engine::Log::Warning("WanderDinasourGenerator has no pointContainer; wanderers spawn at the origin");
+  if (!pointContainer)
+    engine::Log::Warning("WanderDinasourGenerator has no pointContainer; wanderers spawn at the origin");
 }
 
 void WanderDinasourGenerator::StartGenerate() {

@@ -49,7 +49,7 @@ TEST_F(CameraFollowTest, InitAndGameModeJumpToTheLeaderWithoutSmoothing) {
 TEST_F(CameraFollowTest, GameModeWidensTheViewWithTheHerdUpToTenDegrees) {
   follow->Init();
   follow->StartFollow();
-  for (const auto [size, fov] : {std::pair{0, 35.0f}, {30, 41.0f}, {50, 45.0f}, {75, 45.0f}}) {
+  for (const auto& [size, fov] : {std::pair{0, 35.0f}, {30, 41.0f}, {50, 45.0f}, {75, 45.0f}}) {
     SetSize(size);
     world.Step();
     EXPECT_NEAR(camera->fieldOfView, fov, 1e-4f) << "size " << size;

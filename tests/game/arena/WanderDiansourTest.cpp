@@ -1,8 +1,8 @@
 #include "SteeringFixture.h"
+#include "arena/Heading.h"
 #include "arena/WanderDiansour.h"
 #include "arena/WanderDinasourGenerator.h"
 #include "data/MissionCheckMgr.h"
-#include "arena/Heading.h"
 
 namespace {
 
