@@ -42,41 +42,15 @@ void GameControl::ResetGame() {
   const int playerSkinId = PlayerData::Instance()->CurUseSkinId();
   int lastRivalModel = 0;
   for (int slot = 0; slot < groupCount; ++slot) {
-    engine::GameObject* container = pool->Take(kGroupTemplate);
-    if (!container) return;  // the pool has written why
-    auto* group = container->GetComponent<DinasourGroup>();
-    if (!group) {
-      engine::Log::Error(std::string("template ") + kGroupTemplate + " carries no DinasourGroup");
-      pool->Return(*container);
-      return;
-    }
-    container->transform().SetParent(&transform(), true);
-    container->transform().SetPosition(glm::vec3(0.0f));
-    group->groupId = slot;
-    group->initPos = glm::vec3(0.0f);
-    if (groupPointContainer && slot < groupPointContainer->ChildCount()) {
-      group->initPos = groupPointContainer->GetChild(slot)->Position();
-    } else {
-      engine::Log::Warning("no start point for herd slot " + std::to_string(slot) + "; it starts at the origin");
-    }
-    group->isDead = false;
+    DinasourGroup* group = TakeGroup(slot);
+    if (!group) return;
     if (slot == 0) {
-      group->initMenberCount = 1;
-      group->modelId = playerSkinId;
-      group->nickName = PlayerData::Instance()->NickName().value_or("");
-      group->isPlayer = true;
-      selfGroup = group;
-      container->AddComponent<PlayerControl>()->Init();
+      SetUpPlayer(*group, playerSkinId);
     } else {
       int model = lastRivalModel + 1;
       if (model == playerSkinId) model = lastRivalModel + 2;
       lastRivalModel = model;
-      group->modelId = model;
-      group->nickName = AINameData::Instance()->GetRandomName();
-      group->isPlayer = false;
-      auto* npc = container->AddComponent<NpcControl>();
-      npc->Init();
-      npcControlList.push_back(npc);
+      SetUpRival(*group, model);
     }
     groupList.push_back(group);
   }
@@ -84,6 +58,48 @@ void GameControl::ResetGame() {
     camera->Init();
     camera->StartFollow();
   }
+}
+
+DinasourGroup* GameControl::TakeGroup(int slot) {
+  engine::GameObject* container = pool->Take(kGroupTemplate);
+  if (!container) return nullptr;  // the pool has written why
+  auto* group = container->GetComponent<DinasourGroup>();
+  if (!group) {
+    engine::Log::Error(std::string("template ") + kGroupTemplate + " carries no DinasourGroup");
+    pool->Return(*container);
+    return nullptr;
+  }
+  // Bodies are placed by local position, so the container stands at the world origin.
+  container->transform().SetParent(&transform(), true);
+  container->transform().SetPosition(glm::vec3(0.0f));
+  group->groupId = slot;
+  group->initPos = glm::vec3(0.0f);
+  if (groupPointContainer && slot < groupPointContainer->ChildCount()) {
+    group->initPos = groupPointContainer->GetChild(slot)->Position();
+  } else {
+    engine::Log::Warning("no start point for herd slot " + std::to_string(slot) + "; it starts at the origin");
+  }
+  group->isDead = false;
+  return group;
+}
+
+void GameControl::SetUpPlayer(DinasourGroup& group, int skinId) {
+  group.initMenberCount = 1;
+  group.modelId = skinId;
+  group.nickName = PlayerData::Instance()->NickName().value_or("");
+  group.isPlayer = true;
+  selfGroup = &group;
+  group.gameObject().AddComponent<PlayerControl>()->Init();
+}
+
+void GameControl::SetUpRival(DinasourGroup& group, int modelId) {
+  // initMenberCount stays as the herd template has it.
+  group.modelId = modelId;
+  group.nickName = AINameData::Instance()->GetRandomName();
+  group.isPlayer = false;
+  auto* npc = group.gameObject().AddComponent<NpcControl>();
+  npc->Init();
+  npcControlList.push_back(npc);
 }
 
 void GameControl::StartGame() {

@@ -51,6 +51,10 @@ class GameControl : public engine::Component {
   int DeadCount() const { return deadCount; }
 
  private:
+  /// The container of slot from the pool, at the world origin under this object, at its start point.
+  DinasourGroup* TakeGroup(int slot);
+  void SetUpPlayer(DinasourGroup& group, int skinId);
+  void SetUpRival(DinasourGroup& group, int modelId);
   static void DestroySteering(engine::GameObject& container);
 
   static inline engine::Ref<GameControl> instance;
