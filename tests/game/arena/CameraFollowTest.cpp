@@ -1,6 +1,8 @@
 #include "SteeringFixture.h"
 #include "arena/CameraFollow.h"
+#include "arena/GameControl.h"
 #include "engine/camera/Camera.h"
+#include "engine/core/SceneManager.h"
 
 namespace {
 
@@ -90,6 +92,38 @@ TEST_F(CameraFollowTest, GameModeGlidesAfterTheLeaderUntilStopped) {
   MoveLeader(*player->dinasourGrup, Leader() + glm::vec3(0, 0, 30));
   world.Step(30);
   ExpectNear(CameraPosition(), frozen);
+}
+
+// The arena scene's own camera values: the prepared player's herd is in view in both modes.
+TEST(ArenaCamera, TheSceneCameraFramesThePlayersHerdInGameAndSkinMode) {
+  PlayerData::ReleaseInstance();
+  test::TestWorld world;
+  ASSERT_TRUE(world.engine().scenes().LoadScene("MainScene"));
+  world.Step();
+  engine::Camera* camera = engine::Camera::Main();
+  ASSERT_NE(camera, nullptr);
+  ASSERT_NE(CameraFollow::Instance(), nullptr);
+  const DinasourGroup& herd = *PlayerControl::Instance()->dinasourGrup;
+  const engine::Screen screen = world.engine().screen();
+
+  const auto expectCentred = [&](const char* mode) {
+    SCOPED_TRACE(mode);
+    const glm::vec3 leader = camera->WorldToScreenPoint(herd.leaderDinasour->transform().Position());
+    EXPECT_GT(leader.z, 0.0f);
+    EXPECT_NEAR(leader.x, screen.width * 0.5f, screen.width * 0.1f);
+    EXPECT_NEAR(leader.y, screen.height * 0.5f, screen.height * 0.1f);
+  };
+  expectCentred("game");
+  // The whole herd, spread round its start point, is on screen.
+  for (const MemberDinasour* body : herd.dinasourList) {
+    const glm::vec3 p = camera->WorldToScreenPoint(body->transform().Position());
+    EXPECT_TRUE(p.x > 0 && p.x < screen.width && p.y > 0 && p.y < screen.height);
+  }
+
+  CameraFollow::Instance()->SetCamera(CameraMode::Skin);
+  world.Step(60);
+  expectCentred("skin");
+  PlayerData::ReleaseInstance();
 }
 
 }  // namespace
