@@ -206,7 +206,8 @@ engine::Routine DinasourGroup::IEAddNpcDinasour() {
     if (isPlayer || isDead || !leaderDinasour) co_return;
     engine::Transform& leader = leaderDinasour->transform();
     // Steering turns only the models, so this is the leader body's fixed forward axis.
-    MemberDinasour* body = AddDinasour(leader.Position() - kReinforcementBehind * leader.Forward(), moveDirection, true);
+    MemberDinasour* body =
+        AddDinasour(leader.Position() - kReinforcementBehind * leader.Forward(), moveDirection, true);
     if (body) body->gameObject().SetActive(isShow);
   }
 }

@@ -82,6 +82,6 @@ class DinasourGroup : public engine::Component {
   engine::ObjectPool* pool = nullptr;
   int curCheckTouchFrame = 0;
   bool isShow = true;
-  std::vector<engine::Collider*> touchFound_;       // reused by every sphere query of the check
-  std::vector<MemberDinasour*> touchQueue_;         // the check's first-in-first-out queue
+  std::vector<engine::Collider*> touchFound_;  // reused by every sphere query of the check
+  std::vector<MemberDinasour*> touchQueue_;    // the check's first-in-first-out queue
 };

@@ -168,7 +168,8 @@ void ReportElimination(DinasourGroup& loser, DinasourGroup& winner, const std::s
   if (GameControl* control = GameControl::Instance()) {
     control->ReportEnd(loser.groupId, winner.groupId);
   } else {
-    engine::Log::Warning("no GameControl in the scene to report the elimination of herd " + std::to_string(loser.groupId));
+    engine::Log::Warning("no GameControl in the scene to report the elimination of herd " +
+                         std::to_string(loser.groupId));
   }
 }
 

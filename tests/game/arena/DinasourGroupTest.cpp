@@ -79,7 +79,9 @@ TEST_P(RemoveAtCapTest, TheBodyStaysWhileTheSizeExceedsTheBodiesByTwoOrMore) {
 INSTANTIATE_TEST_SUITE_P(Sizes, RemoveAtCapTest,
                          ::testing::Values(RemoveCase{104, 101, 103, true}, RemoveCase{103, 101, 102, true},
                                            RemoveCase{102, 100, 101, false}, RemoveCase{101, 100, 100, false}),
-                         [](const auto& info) { return "Size" + std::to_string(info.param.sizeBefore) + "With101Bodies"; });
+                         [](const auto& info) {
+                           return "Size" + std::to_string(info.param.sizeBefore) + "With101Bodies";
+                         });
 
 TEST_F(ArenaTest, RemovedBodyAndItsModelGoBackToThePool) {
   DinasourGroup* herd = MakeHerd(1, {0, 1, 0}, 3);
