@@ -6,6 +6,7 @@
 #include "arena/DinasourGroup.h"
 #include "arena/GameControl.h"
 #include "arena/WanderDinasourGenerator.h"
+#include "data/MissionCheckMgr.h"
 #include "engine/core/SceneManager.h"
 #include "engine/physics/PhysicsWorld.h"
 
@@ -25,6 +26,7 @@ ArenaLoad::ArenaLoad(const ArenaLoadOptions& options) {
   engine_ = std::make_unique<engine::Engine>(std::move(engineOptions));
   RegisterGameComponents(engine_->registry());
   engine_->scenes().LoadScene("MainScene");
+  MissionCheckMgr::Instance()->Init();
   GameControl* control = engine_->FindObjectOfType<GameControl>();
   control->groupCount = options.herds;
   engine_->RunFrame();

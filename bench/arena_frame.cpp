@@ -58,7 +58,7 @@ class CapturingReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       const std::string name = run.benchmark_name();
-      const double ns = run.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
+      const double ns = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
       if (name.find("GameFrameFull") != std::string::npos) measured["full"].frameNs = ns;
       if (name.find("GameFrameQuarter") != std::string::npos) measured["quarter"].frameNs = ns;
       if (name.find("BarePhysicsFull") != std::string::npos) measured["bare"].frameNs = ns;

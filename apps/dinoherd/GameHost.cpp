@@ -6,6 +6,7 @@
 
 #include "GameComponents.h"
 #include "arena/GameControl.h"
+#include "data/MissionCheckMgr.h"
 #include "dinoherd/Autopilot.h"
 #include "dinoherd/MatchRunner.h"
 #include "engine/core/SceneManager.h"
@@ -39,6 +40,8 @@ bool GameHost::Boot() {
   if (!engine_->scenes().LoadScene("Boot")) return false;
   engine_->RunFrame();
   if (!engine_->scenes().LoadScene("MainScene")) return false;
+  // Start-up work of the main scene's services; the panel manager takes it over once the screens exist.
+  MissionCheckMgr::Instance()->Init();
   // The herd count is the arena's setting; it must be in place before the first match is prepared.
   if (auto* control = engine_->FindObjectOfType<GameControl>()) control->groupCount = options_.herds;
   engine_->RunFrame();
