@@ -37,7 +37,9 @@ ArenaSnapshot TakeSnapshot(engine::Engine& engine) {
       snapshot.bodies.push_back(spec);
     } else if (auto* box = obj->GetComponent<engine::BoxCollider>()) {
       snapshot.statics.push_back(
-          {box->WorldCenter(), obj->transform().Rotation(), box->size * 0.5f * obj->transform().LossyScale()});
+          {box->WorldCenter(), obj->transform().Rotation(), box->size * 0.5f * obj->transform().LossyScale(), false});
+    } else if (auto* plane = obj->GetComponent<engine::PlaneCollider>()) {
+      snapshot.statics.push_back({plane->WorldCenter(), obj->transform().Rotation(), glm::vec3(0.0f), true});
     }
   }
   return snapshot;
@@ -64,7 +66,8 @@ BarePhysicsWorld::BarePhysicsWorld(const ArenaSnapshot& snapshot) : impl_(std::m
   w.world.setGravity(btVector3(0, -9.81f, 0));
   w.world.setForceUpdateAllAabbs(false);
   for (const StaticSpec& s : snapshot.statics) {
-    auto& shape = w.shapes.emplace_back(std::make_unique<btBoxShape>(Bt(s.halfExtents)));
+    auto& shape = w.shapes.emplace_back(s.plane ? std::unique_ptr<btCollisionShape>(new btStaticPlaneShape(btVector3(0, 1, 0), 0))
+                                                : std::unique_ptr<btCollisionShape>(new btBoxShape(Bt(s.halfExtents))));
     auto obj = std::make_unique<btCollisionObject>();
     obj->setCollisionShape(shape.get());
     obj->setWorldTransform(btTransform(btQuaternion(s.rotation.x, s.rotation.y, s.rotation.z, s.rotation.w), Bt(s.position)));

@@ -26,6 +26,7 @@ struct StaticSpec {
   glm::vec3 position{0.0f};
   glm::quat rotation{1, 0, 0, 0};
   glm::vec3 halfExtents{0.5f};
+  bool plane = false;  // an endless floor facing up through position
 };
 
 struct ArenaSnapshot {

@@ -33,6 +33,7 @@ void RegisterEngineComponents(ComponentRegistry& registry) {
       .Field("height", &CapsuleCollider::height)
       .Field("direction", &CapsuleCollider::direction);
   RegisterCollider<BoxCollider>(registry, "BoxCollider").Field("size", &BoxCollider::size);
+  RegisterCollider<PlaneCollider>(registry, "PlaneCollider");
   registry.Register<Animator>("Animator").Field("initialState", &Animator::initialState);
   registry.Register<Camera>("Camera")
       .Field("fieldOfView", &Camera::fieldOfView)

@@ -92,4 +92,13 @@ bool BoxCollider::TouchesSphere(const glm::vec3& sphereCenter, float sphereRadiu
   return glm::dot(d, d) <= sphereRadius * sphereRadius;
 }
 
+std::unique_ptr<btCollisionShape> PlaneCollider::MakeShape() const {
+  return std::make_unique<btStaticPlaneShape>(btVector3(0, 1, 0), 0.0f);
+}
+
+bool PlaneCollider::TouchesSphere(const glm::vec3& sphereCenter, float sphereRadius) const {
+  const glm::vec3 up = transform().Up();
+  return glm::dot(sphereCenter - WorldCenter(), up) <= sphereRadius;
+}
+
 }  // namespace engine

@@ -87,6 +87,16 @@ class BoxCollider : public Collider {
   std::unique_ptr<btCollisionShape> MakeShape() const override;
 };
 
+/// An endless flat floor through its object's position, facing the object's up axis; far cheaper
+/// than a box for bodies resting on it.
+class PlaneCollider : public Collider {
+ public:
+  bool TouchesSphere(const glm::vec3& sphereCenter, float sphereRadius) const override;
+
+ protected:
+  std::unique_ptr<btCollisionShape> MakeShape() const override;
+};
+
 /// The contact a solid collider's object hears about in OnCollisionEnter.
 struct Collision {
   Collider* collider = nullptr;  // the other collider

@@ -82,6 +82,7 @@ PhysicsWorld::PhysicsWorld(PhysicsSettings settings) : impl_(std::make_unique<Im
   impl_->world.setGravity(ToBt(settings_.gravity));
   // Moving objects refresh their own bounds; statics are refreshed when moved.
   impl_->world.setForceUpdateAllAabbs(false);
+  impl_->world.getSolverInfo().m_numIterations = settings_.solverIterations;
   layerMasks_.fill(~0u);
 }
 

@@ -30,6 +30,8 @@ struct PhysicsSettings {
   glm::vec3 gravity{0.0f, -9.81f, 0.0f};
   /// Whether rays and overlap queries report trigger colliders.
   bool queriesHitTriggers = false;
+  /// Constraint solver passes per step; herds of touching bodies need few to stay apart.
+  int solverIterations = 10;
 };
 
 class PhysicsWorld final : public FixedStepStage {

@@ -37,7 +37,7 @@ class PlayerDataTest : public testing::Test {
 TEST_F(PlayerDataTest, FirstLaunchCopiesTheTemplateAndLaterLaunchesReadTheCopy) {
   PlayerData* profile = PlayerData::Instance();
   const auto& skins = profile->playerData.skinInfo.skinItemList;
-  ASSERT_EQ(skins.size(), 8u);
+  ASSERT_EQ(skins.size(), 10u);
   for (size_t i = 0; i < skins.size(); ++i) {
     EXPECT_EQ(skins[i].id, static_cast<int>(i) + 1);
     EXPECT_EQ(skins[i].state, i == 0 ? SkinItemState::UnLock : SkinItemState::Lock);
@@ -94,7 +94,7 @@ TEST_F(PlayerDataTest, DamagedProfileIsKeptAsideAndNeverOverwritten) {
     world.log().Clear();
 
     PlayerData* profile = PlayerData::Instance();
-    EXPECT_EQ(profile->playerData.skinInfo.skinItemList.size(), 8u) << "starts from the template: " << content;
+    EXPECT_EQ(profile->playerData.skinInfo.skinItemList.size(), 10u) << "starts from the template: " << content;
     EXPECT_TRUE(world.log().Contains("save file PlayerData is not a valid profile; kept as")) << content;
 
     profile->SetScore(10);

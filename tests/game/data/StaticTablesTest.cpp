@@ -184,9 +184,10 @@ TEST(ShippedTables, LoadWithoutErrorsAndHoldWhatTheGameNeeds) {
 
   ModelData& models = *ModelData::Instance();
   const std::vector<std::string> prefabs = {"Dino_Raptor", "Dino_Trex",   "Dino_Stego", "Dino_Tricera",
-                                            "Dino_Bronto", "Dino_Ankylo", "Dino_Ptera", "Dino_Spino"};
-  ASSERT_EQ(models.GetDataRow(), 8);
-  for (int id = 1; id <= 8; ++id) {
+                                            "Dino_Bronto", "Dino_Ankylo", "Dino_Ptera", "Dino_Spino",
+                                            "Dino_Pachy", "Dino_Para"};
+  ASSERT_EQ(models.GetDataRow(), 10) << "a match of 10 herds hands out model ids 1 to 10";
+  for (int id = 1; id <= 10; ++id) {
     EXPECT_EQ(models.GetPrefabName(id), prefabs[static_cast<size_t>(id - 1)]);
     EXPECT_FALSE(models.GetName(id).empty());
     EXPECT_FALSE(models.GetSkinSpriteName(id).empty());
@@ -195,7 +196,7 @@ TEST(ShippedTables, LoadWithoutErrorsAndHoldWhatTheGameNeeds) {
   MissionData& missions = *MissionData::Instance();
   EXPECT_LE(missions.GetDataRow(), 32);
   EXPECT_EQ(missions.GetMissionIdByModelId(1), 0) << "model 1 is owned from the start";
-  for (int model = 2; model <= 8; ++model) {
+  for (int model = 2; model <= 10; ++model) {
     const int mission = missions.GetMissionIdByModelId(model);
     EXPECT_GT(mission, 0) << model;
     EXPECT_GT(missions.GetTargetCount(mission), 0) << model;
