@@ -9,7 +9,7 @@
 
 namespace dinoherd {
 namespace {
-constexpr int kFramesBetweenDecisions = 12;
+constexpr int kFramesBetweenDecisions = 6;
 // The autopilot's draws come from their own stream, so watching does not change the match.
 constexpr uint64_t kStreamSalt = 0x5a17c0ffee;
 }  // namespace
@@ -48,17 +48,20 @@ void Autopilot::Observe() {
   situation_.leaderPosition = self->leaderDinasour->transform().Position();
   situation_.ownBodies = self->GetGroupCount();
   situation_.heading = self->moveDirection;
+  situation_.ownSpeed = self->moveSpeed;
   for (DinasourGroup* herd : control->groupList) {
     if (herd == self || herd->isDead) continue;
     for (MemberDinasour* body : herd->dinasourList) {
       if (!body->gameObject().ActiveInHierarchy()) continue;
       const auto kind = body->isLeader ? SeenBody::Kind::HerdLeader : SeenBody::Kind::HerdMember;
-      situation_.seen.push_back({kind, body->transform().Position(), herd->GetGroupCount()});
+      situation_.seen.push_back({kind, body->transform().Position(), herd->GetGroupCount(),
+                                 herd->moveDirection * herd->moveSpeed});
     }
   }
   if (WanderDinasourGenerator* wanderers = WanderDinasourGenerator::Instance()) {
     for (WanderDiansour* wanderer : wanderers->dinasourList) {
-      situation_.seen.push_back({SeenBody::Kind::Wanderer, wanderer->transform().Position(), 0});
+      situation_.seen.push_back({SeenBody::Kind::Wanderer, wanderer->transform().Position(), 0,
+                                 wanderer->moveDirection * wanderer->moveSpeed});
     }
   }
 }
@@ -77,7 +80,9 @@ void Autopilot::BeforeFrame() {
   if (--framesToDecision_ > 0) return;
   framesToDecision_ = kFramesBetweenDecisions;
   Observe();
-  heading_ = brain_.ChooseHeading(situation_, random_);
+  const Decision decision = brain_.Decide(situation_, random_);
+  heading_ = decision.heading;
+  situation_.lastTarget = decision.target;
   engine_.input().MoveTouch(fingerId_, DragPoint(heading_));
 }
 

@@ -59,6 +59,12 @@ std::string FormatResult(int number, const MatchResult& result) {
   char head[96];
   std::snprintf(head, sizeof head, "match %d (%s, %.1f s):", number, result.ending.c_str(), result.gameSeconds);
   std::string line = head;
+  if (!result.herds.empty()) {
+    const int playerSize = result.herds.front().size;
+    int rank = 1;
+    for (const HerdResult& herd : result.herds) rank += herd.size > playerSize ? 1 : 0;
+    line += " rank " + std::to_string(rank) + "/" + std::to_string(result.herds.size()) + ";";
+  }
   for (const HerdResult& herd : result.herds) {
     line += herd.groupId == 0 ? std::string(" player") : "; rival" + std::to_string(herd.groupId) + " " + herd.nickName;
     line += " " + std::to_string(herd.size) + (herd.eliminated ? " eliminated" : " alive");

@@ -1,6 +1,8 @@
 // The match controller on the real arena scene: slots, rival models, start, stop and the reset.
 #include <gtest/gtest.h>
 
+#include "engine/assets/Resources.h"
+
 #include "ArenaFixture.h"
 #include "arena/CameraFollow.h"
 #include "arena/NpcControl.h"
@@ -13,6 +15,12 @@ namespace {
 
 class GameControlTest : public ::testing::Test {
  protected:
+  /// Members a rival starts with besides its leader: the herd template's value.
+  int TemplateInitMembers() {
+    const nlohmann::json* doc = world.engine().resources().LoadTemplate("Prefabs/DinasourGroup");
+    return doc ? (*doc)["components"][0]["initMenberCount"].get<int>() : -1;
+  }
+
   GameControlTest() { ReleaseServices(); }
   ~GameControlTest() override { ReleaseServices(); }
 
@@ -68,7 +76,7 @@ TEST_F(GameControlTest, PreparedMatchStandsAtTheStartPointsWithItsSteering) {
     EXPECT_FALSE(group->isMove);
   }
   EXPECT_EQ(control.groupList[0]->GetGroupCount(), 2);
-  EXPECT_EQ(control.groupList[1]->GetGroupCount(), 31);
+  EXPECT_EQ(control.groupList[1]->GetGroupCount(), 1 + TemplateInitMembers());
   EXPECT_NE(control.groupList[0]->GetComponent<PlayerControl>(), nullptr);
   EXPECT_EQ(control.npcControlList[0], control.groupList[1]->GetComponent<NpcControl>());
   EXPECT_FALSE(control.groupList[1]->nickName.empty());
@@ -91,7 +99,7 @@ TEST_F(GameControlTest, GameEndResetGivesBackFreshHerdsInEverySlot) {
   EXPECT_EQ(control.groupList[0]->GetGroupCount(), 2);
   EXPECT_EQ(control.groupList[0]->curMenberCount, 2);
   for (size_t slot = 1; slot < 3; ++slot) {
-    EXPECT_EQ(control.groupList[slot]->GetGroupCount(), 31);
+    EXPECT_EQ(control.groupList[slot]->GetGroupCount(), 1 + TemplateInitMembers());
     EXPECT_FALSE(control.groupList[slot]->isDead);
   }
   for (DinasourGroup* group : control.groupList) EXPECT_FALSE(group->isMove);
