@@ -2,21 +2,44 @@
 
 #include <btBulletDynamicsCommon.h>
 
-#include "arena/DinasourBase.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
 
 namespace bench {
 namespace {
 btVector3 Bt(const glm::vec3& v) { return {v.x, v.y, v.z}; }
 
-float SphereRadius(const engine::GameObject& obj, bool trigger) {
+const engine::Collider* FirstCollider(const engine::GameObject& obj, bool trigger) {
   for (const auto& c : obj.Components()) {
-    const auto* sphere = dynamic_cast<const engine::SphereCollider*>(c.get());
-    if (sphere && sphere->isTrigger == trigger) return sphere->WorldRadius();
+    const auto* collider = dynamic_cast<const engine::Collider*>(c.get());
+    if (collider && collider->isTrigger == trigger) return collider;
   }
-  return 0.0f;
+  return nullptr;
+}
+
+// The same shape type and size as the collider, scaled as the game scales it.
+std::unique_ptr<btCollisionShape> CopyShape(const engine::Collider& collider) {
+  auto& source = const_cast<engine::Collider&>(collider).Shape();
+  std::unique_ptr<btCollisionShape> copy;
+  if (auto* sphere = dynamic_cast<btSphereShape*>(&source)) {
+    copy = std::make_unique<btSphereShape>(sphere->getRadius() / sphere->getLocalScaling().x());
+  } else if (auto* capsule = dynamic_cast<btCapsuleShape*>(&source)) {
+    copy = std::make_unique<btCapsuleShape>(capsule->getRadius() / capsule->getLocalScaling().x(),
+                                            2.0f * capsule->getHalfHeight() / capsule->getLocalScaling().y());
+  } else if (auto* box = dynamic_cast<btBoxShape*>(&source)) {
+    copy = std::make_unique<btBoxShape>(box->getHalfExtentsWithMargin() / box->getLocalScaling());
+  } else {
+    copy = std::make_unique<btStaticPlaneShape>(btVector3(0, 1, 0), 0.0f);
+  }
+  copy->setLocalScaling(source.getLocalScaling());
+  return copy;
+}
+
+btTransform ShapePose(const engine::Collider& collider) {
+  const glm::quat r = collider.transform().Rotation();
+  return btTransform(btQuaternion(r.x, r.y, r.z, r.w), Bt(collider.WorldCenter()));
 }
 }  // namespace
 
@@ -25,21 +48,19 @@ ArenaSnapshot TakeSnapshot(engine::Engine& engine) {
   for (const auto& obj : engine.Objects()) {
     if (!obj->ActiveInHierarchy()) continue;
     if (auto* body = obj->GetComponent<engine::RigidBody>()) {
+      if (!body->InWorld()) continue;
       BodySpec spec;
       spec.position = obj->transform().Position();
-      spec.radius = SphereRadius(*obj, false);
+      spec.velocity = body->Velocity();
       spec.mass = body->mass;
-      spec.triggerRadius = SphereRadius(*obj, true);
-      if (auto* dino = obj->GetComponent<DinasourBase>()) {
-        spec.heading = dino->moveDirection;
-        spec.speed = dino->moveSpeed;
-      }
+      spec.friction = body->friction;
+      spec.drag = body->drag;
+      spec.solid = body->ShapeCollider();
+      spec.trigger = FirstCollider(*obj, true);
       snapshot.bodies.push_back(spec);
-    } else if (auto* box = obj->GetComponent<engine::BoxCollider>()) {
-      snapshot.statics.push_back(
-          {box->WorldCenter(), obj->transform().Rotation(), box->size * 0.5f * obj->transform().LossyScale(), false});
-    } else if (auto* plane = obj->GetComponent<engine::PlaneCollider>()) {
-      snapshot.statics.push_back({plane->WorldCenter(), obj->transform().Rotation(), glm::vec3(0.0f), true});
+      snapshot.sources.push_back(body);
+    } else if (const engine::Collider* solid = FirstCollider(*obj, false)) {
+      snapshot.staticColliders.push_back(solid);
     }
   }
   return snapshot;
@@ -56,36 +77,39 @@ struct BarePhysicsWorld::Impl {
   struct Driven {
     btRigidBody* body;
     btCollisionObject* trigger;
-    btVector3 wanted;
   };
   std::vector<Driven> driven;
 };
 
-BarePhysicsWorld::BarePhysicsWorld(const ArenaSnapshot& snapshot) : impl_(std::make_unique<Impl>()) {
+BarePhysicsWorld::BarePhysicsWorld(const ArenaSnapshot& snapshot, const engine::PhysicsSettings& settings)
+    : impl_(std::make_unique<Impl>()) {
   Impl& w = *impl_;
-  w.world.setGravity(btVector3(0, -9.81f, 0));
+  w.world.setGravity(Bt(settings.gravity));
   w.world.setForceUpdateAllAabbs(false);
-  for (const StaticSpec& s : snapshot.statics) {
-    auto& shape = w.shapes.emplace_back(s.plane ? std::unique_ptr<btCollisionShape>(new btStaticPlaneShape(btVector3(0, 1, 0), 0))
-                                                : std::unique_ptr<btCollisionShape>(new btBoxShape(Bt(s.halfExtents))));
+  w.world.getSolverInfo().m_numIterations = settings.solverIterations;
+  for (const engine::Collider* collider : snapshot.staticColliders) {
+    auto& shape = w.shapes.emplace_back(CopyShape(*collider));
     auto obj = std::make_unique<btCollisionObject>();
     obj->setCollisionShape(shape.get());
-    obj->setWorldTransform(btTransform(btQuaternion(s.rotation.x, s.rotation.y, s.rotation.z, s.rotation.w), Bt(s.position)));
+    obj->setWorldTransform(ShapePose(*collider));
     obj->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
     w.world.addCollisionObject(obj.get());
     w.objects.push_back(std::move(obj));
   }
   for (const BodySpec& b : snapshot.bodies) {
-    auto& shape = w.shapes.emplace_back(std::make_unique<btSphereShape>(b.radius));
+    auto& shape = w.shapes.emplace_back(CopyShape(*b.solid));
     btRigidBody::btRigidBodyConstructionInfo info(b.mass, nullptr, shape.get());
     auto body = std::make_unique<btRigidBody>(info);
-    body->setWorldTransform(btTransform(btQuaternion::getIdentity(), Bt(b.position)));
+    body->setWorldTransform(ShapePose(*b.solid));
+    body->setLinearVelocity(Bt(b.velocity));
     body->setAngularFactor(0.0f);
+    body->setFriction(b.friction);
+    body->setDamping(b.drag, 0.0f);
     body->setActivationState(DISABLE_DEACTIVATION);
     w.world.addRigidBody(body.get());
     btCollisionObject* trigger = nullptr;
-    if (b.triggerRadius > 0.0f) {
-      auto& triggerShape = w.shapes.emplace_back(std::make_unique<btSphereShape>(b.triggerRadius));
+    if (b.trigger) {
+      auto& triggerShape = w.shapes.emplace_back(CopyShape(*b.trigger));
       auto ghost = std::make_unique<btCollisionObject>();
       ghost->setCollisionShape(triggerShape.get());
       ghost->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
@@ -94,8 +118,7 @@ BarePhysicsWorld::BarePhysicsWorld(const ArenaSnapshot& snapshot) : impl_(std::m
       trigger = ghost.get();
       w.objects.push_back(std::move(ghost));
     }
-    const glm::vec3 wanted = glm::length(b.heading) > 0.0f ? glm::normalize(b.heading) * b.speed : glm::vec3(0.0f);
-    w.driven.push_back({body.get(), trigger, Bt(wanted)});
+    w.driven.push_back({body.get(), trigger});
     w.objects.push_back(std::move(body));
   }
 }
@@ -104,12 +127,11 @@ BarePhysicsWorld::~BarePhysicsWorld() {
   for (auto& obj : impl_->objects) impl_->world.removeCollisionObject(obj.get());
 }
 
-void BarePhysicsWorld::Step() {
+void BarePhysicsWorld::Step(const glm::vec3* changes) {
   Impl& w = *impl_;
-  for (auto& d : w.driven) {
-    btVector3 change = d.wanted - d.body->getLinearVelocity();
-    change.setY(0);
-    d.body->setLinearVelocity(d.body->getLinearVelocity() + change);
+  for (size_t i = 0; i < w.driven.size(); ++i) {
+    auto& d = w.driven[i];
+    d.body->setLinearVelocity(d.body->getLinearVelocity() + Bt(changes[i]));
     if (d.trigger) {
       d.trigger->setWorldTransform(d.body->getWorldTransform());
       w.world.updateSingleAabb(d.trigger);

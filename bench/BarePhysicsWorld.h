@@ -1,37 +1,35 @@
 #pragma once
-// Bullet alone, with the bodies and shapes of a game arena and the same per-step velocity changes:
-// the floor under the game's frame cost.
+// Bullet alone, with the bodies and shapes of a game arena, replaying the velocity changes the game
+// applied step by step: the floor under the game's frame cost.
 #include <glm/glm.hpp>
-#include <glm/gtc/quaternion.hpp>
 
 #include <memory>
 #include <vector>
 
 namespace engine {
+class Collider;
 class Engine;
+class RigidBody;
+struct PhysicsSettings;
 }
 
 namespace bench {
 
 struct BodySpec {
   glm::vec3 position{0.0f};
-  float radius = 0.5f;
+  glm::vec3 velocity{0.0f};
   float mass = 1.0f;
-  glm::vec3 heading{0, 0, 1};
-  float speed = 10.0f;
-  float triggerRadius = 0.0f;  // 0: no trigger
-};
-
-struct StaticSpec {
-  glm::vec3 position{0.0f};
-  glm::quat rotation{1, 0, 0, 0};
-  glm::vec3 halfExtents{0.5f};
-  bool plane = false;  // an endless floor facing up through position
+  float friction = 0.5f;
+  float drag = 0.0f;
+  // The solid shape and the optional trigger, as the game's colliders give them.
+  const engine::Collider* solid = nullptr;
+  const engine::Collider* trigger = nullptr;
 };
 
 struct ArenaSnapshot {
   std::vector<BodySpec> bodies;
-  std::vector<StaticSpec> statics;
+  std::vector<const engine::Collider*> staticColliders;
+  std::vector<engine::RigidBody*> sources;  // the game's bodies, in the order of bodies
 };
 
 /// What takes part in the arena's physics right now.
@@ -39,10 +37,11 @@ ArenaSnapshot TakeSnapshot(engine::Engine& engine);
 
 class BarePhysicsWorld {
  public:
-  explicit BarePhysicsWorld(const ArenaSnapshot& snapshot);
+  /// Valid while the arena the snapshot was taken from still exists (shapes are copied from it).
+  BarePhysicsWorld(const ArenaSnapshot& snapshot, const engine::PhysicsSettings& settings);
   ~BarePhysicsWorld();
-  /// One 1/60 s step with every body steered toward its heading at its speed.
-  void Step();
+  /// One 1/60 s step after giving body i the velocity change changes[i].
+  void Step(const glm::vec3* changes);
   int BodyCount() const;
 
  private:

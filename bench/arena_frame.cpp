@@ -1,16 +1,24 @@
-// The full game frame at full load against Bullet alone with the same bodies, and how the
-// per-body cost holds as herds grow. Ends with "figure" lines.
+// The full game frame at full load against Bullet alone replaying the same bodies and velocity
+// changes, and how the per-body cost holds as herds grow. Ends with "figure" lines.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "AllocationCounter.h"
 #include "ArenaLoad.h"
 #include "BarePhysicsWorld.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/RigidBody.h"
 
 namespace {
+
+// Both sides run these many frames from the same starting state.
+constexpr int kFrames = 900;
+constexpr int kWarmUpFrames = 120;
 
 struct Measured {
   double frameNs = 0.0;
@@ -19,49 +27,69 @@ struct Measured {
 };
 std::map<std::string, Measured> measured;
 
-void RunArenaFrames(benchmark::State& state, const std::string& name, int bodiesPerHerd) {
-  bench::ArenaLoad arena({.herds = 10, .bodiesPerHerd = bodiesPerHerd, .wanderers = 51});
-  arena.engine().RunFrames(120);  // steady state: pools warm, routines running
-  const int bodies = arena.ActiveBodies();
-  const uint64_t allocationsBefore = bench::Allocations();
-  int64_t frames = 0;
-  for (auto _ : state) {
-    arena.engine().RunFrame();
-    ++frames;
+// What the full-load game run leaves for the bare run: its world at the start and its velocity changes.
+std::unique_ptr<bench::BarePhysicsWorld> bareWorld;
+std::vector<glm::vec3> recordedChanges;
+size_t recordedBodies = 0;
+
+void Record(const bench::ArenaSnapshot& snapshot, int frame) {
+  glm::vec3* row = &recordedChanges[static_cast<size_t>(frame) * recordedBodies];
+  for (size_t i = 0; i < recordedBodies; ++i) {
+    const engine::RigidBody* body = snapshot.sources[i];
+    row[i] = body->InWorld() ? body->LastVelocityChange() : glm::vec3(0.0f);
   }
-  const double allocs = static_cast<double>(bench::Allocations() - allocationsBefore) / static_cast<double>(frames);
-  state.counters["bodies"] = bodies;
-  state.counters["allocs_per_frame"] = allocs;
-  measured[name].allocsPerFrame = allocs;
-  measured[name].bodies = bodies;
 }
 
-void BM_GameFrameFull(benchmark::State& state) { RunArenaFrames(state, "full", 101); }
-void BM_GameFrameQuarter(benchmark::State& state) { RunArenaFrames(state, "quarter", 26); }
+void BM_GameFrameFull(benchmark::State& state) {
+  bench::ArenaLoad arena({.herds = 10, .bodiesPerHerd = 101, .wanderers = 51});
+  arena.engine().RunFrames(kWarmUpFrames);
+  const bench::ArenaSnapshot snapshot = bench::TakeSnapshot(arena.engine());
+  bareWorld = std::make_unique<bench::BarePhysicsWorld>(snapshot, arena.engine().physics().Settings());
+  recordedBodies = snapshot.sources.size();
+  recordedChanges.assign(recordedBodies * kFrames, glm::vec3(0.0f));
+  const int bodies = arena.ActiveBodies();
+  const uint64_t allocationsBefore = bench::Allocations();
+  int frame = 0;
+  for (auto _ : state) {
+    arena.engine().RunFrame();
+    Record(snapshot, frame++);
+  }
+  const double allocs = static_cast<double>(bench::Allocations() - allocationsBefore) / frame;
+  state.counters["bodies"] = bodies;
+  state.counters["allocs_per_frame"] = allocs;
+  measured["full"] = {0.0, allocs, bodies};
+}
 
 void BM_BarePhysicsFull(benchmark::State& state) {
-  bench::ArenaSnapshot snapshot;
-  {
-    bench::ArenaLoad arena({.herds = 10, .bodiesPerHerd = 101, .wanderers = 51});
-    arena.engine().RunFrames(120);
-    snapshot = bench::TakeSnapshot(arena.engine());
+  if (!bareWorld) {
+    state.SkipWithError("the full game frame has to run first");
+    return;
   }
-  bench::BarePhysicsWorld bare(snapshot);
-  for (int i = 0; i < 120; ++i) bare.Step();
-  for (auto _ : state) bare.Step();
-  state.counters["bodies"] = bare.BodyCount();
-  measured["bare"].bodies = bare.BodyCount();
+  int frame = 0;
+  for (auto _ : state) bareWorld->Step(&recordedChanges[static_cast<size_t>(frame++) * recordedBodies]);
+  state.counters["bodies"] = bareWorld->BodyCount();
+  measured["bare"].bodies = bareWorld->BodyCount();
+  bareWorld.reset();
+}
+
+void BM_GameFrameQuarter(benchmark::State& state) {
+  bench::ArenaLoad arena({.herds = 10, .bodiesPerHerd = 26, .wanderers = 51});
+  arena.engine().RunFrames(kWarmUpFrames);
+  const int bodies = arena.ActiveBodies();
+  for (auto _ : state) arena.engine().RunFrame();
+  state.counters["bodies"] = bodies;
+  measured["quarter"].bodies = bodies;
 }
 
 class CapturingReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      const std::string name = run.benchmark_name();
       const double ns = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
+      const std::string name = run.benchmark_name();
       if (name.find("GameFrameFull") != std::string::npos) measured["full"].frameNs = ns;
-      if (name.find("GameFrameQuarter") != std::string::npos) measured["quarter"].frameNs = ns;
       if (name.find("BarePhysicsFull") != std::string::npos) measured["bare"].frameNs = ns;
+      if (name.find("GameFrameQuarter") != std::string::npos) measured["quarter"].frameNs = ns;
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -69,9 +97,9 @@ class CapturingReporter : public benchmark::ConsoleReporter {
 
 }  // namespace
 
-BENCHMARK(BM_GameFrameFull)->Unit(benchmark::kMillisecond)->MinTime(3.0);
-BENCHMARK(BM_BarePhysicsFull)->Unit(benchmark::kMillisecond)->MinTime(3.0);
-BENCHMARK(BM_GameFrameQuarter)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_GameFrameFull)->Unit(benchmark::kMillisecond)->Iterations(kFrames);
+BENCHMARK(BM_BarePhysicsFull)->Unit(benchmark::kMillisecond)->Iterations(kFrames);
+BENCHMARK(BM_GameFrameQuarter)->Unit(benchmark::kMillisecond)->Iterations(kFrames);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
@@ -79,18 +107,17 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   const Measured& full = measured["full"];
-  const Measured& quarter = measured["quarter"];
   const Measured& bare = measured["bare"];
+  const Measured& quarter = measured["quarter"];
   if (full.frameNs <= 0 || bare.frameNs <= 0 || quarter.frameNs <= 0 || full.bodies == 0 || quarter.bodies == 0) {
     std::fprintf(stderr, "arena_frame: a benchmark did not run; no figures\n");
     return 1;
   }
-  const double perBodyFull = full.frameNs / full.bodies;
-  const double perBodyQuarter = quarter.frameNs / quarter.bodies;
-  std::printf("bodies: full %d, quarter %d, bare %d\n", full.bodies, quarter.bodies, bare.bodies);
+  std::printf("bodies in physics: full %d, quarter %d, bare %d\n", full.bodies, quarter.bodies, bare.bodies);
   std::printf("figure frame_ms %.3f ms\n", full.frameNs / 1e6);
   std::printf("figure frame_over_physics %.3f ratio\n", full.frameNs / bare.frameNs);
   std::printf("figure allocs_per_frame %.2f count\n", full.allocsPerFrame);
-  std::printf("figure per_body_full_over_quarter %.3f ratio\n", perBodyFull / perBodyQuarter);
+  std::printf("figure per_body_full_over_quarter %.3f ratio\n",
+              (full.frameNs / full.bodies) / (quarter.frameNs / quarter.bodies));
   return 0;
 }

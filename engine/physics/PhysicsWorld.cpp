@@ -182,6 +182,7 @@ void PhysicsWorld::SyncBeforeStep() {
       rb.setWorldTransform(PoseOf(body->transform(), shape.center));
       body->lastPosition_ = body->transform().Position();
     }
+    body->appliedVelocityChange_ = body->pendingVelocityChange_;
     if (body->pendingVelocityChange_ != glm::vec3(0.0f)) {
       rb.setLinearVelocity(rb.getLinearVelocity() + ToBt(body->pendingVelocityChange_));
       body->pendingVelocityChange_ = glm::vec3(0.0f);

@@ -54,6 +54,7 @@ class PhysicsWorld final : public FixedStepStage {
   void SetLayerCollision(int a, int b, bool collide);
 
   const glm::vec3& Gravity() const { return settings_.gravity; }
+  const PhysicsSettings& Settings() const { return settings_; }
   int BodyCount() const { return static_cast<int>(bodies_.size()); }
 
   // Registration by the components.

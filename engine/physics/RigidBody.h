@@ -32,6 +32,8 @@ class RigidBody : public Component {
   void SetVelocity(const glm::vec3& velocity);
   /// Changes the velocity at the next physics step by change, whatever the mass.
   void AddVelocityChange(const glm::vec3& change) { pendingVelocityChange_ += change; }
+  /// The velocity change the last physics step applied.
+  glm::vec3 LastVelocityChange() const { return appliedVelocityChange_; }
   void SetMass(float newMass);
   Collider* ShapeCollider() const { return collider_; }
   bool InWorld() const { return worldIndex_ >= 0; }
@@ -44,6 +46,7 @@ class RigidBody : public Component {
   std::unique_ptr<btRigidBody> body_;
   Collider* collider_ = nullptr;
   glm::vec3 pendingVelocityChange_{0.0f};
+  glm::vec3 appliedVelocityChange_{0.0f};
   glm::vec3 lastPosition_{0.0f};  // where the last step put the object
   int worldIndex_ = -1;
 };
