@@ -9,8 +9,11 @@
 #include "arena/WanderDiansour.h"
 #include "arena/WanderDinasourGenerator.h"
 #include "engine/assets/ComponentRegistry.h"
+#include "engine/core/Layers.h"
 
 namespace {
+
+constexpr int kMassLayer = 8;
 
 void RegisterArenaBodies(engine::ComponentRegistry& registry) {
   registry.Register<DinasourAnimatorManager>("DinasourAnimatorManager");
@@ -67,6 +70,8 @@ void RegisterArenaSteering(engine::ComponentRegistry& registry) {
 }  // namespace
 
 void RegisterGameComponents(engine::ComponentRegistry& registry) {
+  // Hull parts named "Mass" are moved onto this layer by Util::ChangeClashObjLayer.
+  engine::Layers::Define(kMassLayer, "Mass");
   RegisterArenaBodies(registry);
   RegisterArenaSteering(registry);
 }

@@ -4,5 +4,5 @@ namespace engine {
 class ComponentRegistry;
 }
 
-/// Makes every game component that scene and template files name known to the registry.
+/// Makes every game component and layer that scene and template files name known to the engine.
 void RegisterGameComponents(engine::ComponentRegistry& registry);

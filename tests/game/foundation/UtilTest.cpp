@@ -177,9 +177,9 @@ TEST_F(HierarchyTest, ChangeLayerReachesEveryDescendant) {
 }
 
 TEST_F(HierarchyTest, ClashLayerSparesMassUnlessItsParentIsAHull) {
-  constexpr int kMassLayer = 31;
-  ASSERT_TRUE(engine::Layers::LayerToName(kMassLayer).empty());
-  engine::Layers::Define(kMassLayer, "Mass");
+  // The game names the layer when it registers its components.
+  const int kMassLayer = engine::Layers::NameToLayer("Mass");
+  ASSERT_GE(kMassLayer, 0);
 
   auto* ship = Make("Ship");
   auto* shipMass = Make("Mass", ship);
@@ -191,7 +191,6 @@ TEST_F(HierarchyTest, ClashLayerSparesMassUnlessItsParentIsAHull) {
   auto* deckMass = Make("Mass", deck);
 
   Util::ChangeClashObjLayer(ship, 6);
-  engine::Layers::Define(kMassLayer, "");
 
   EXPECT_EQ(LayerOf(ship), 0) << "the walk starts below T";
   EXPECT_EQ(LayerOf(shipMass), kMassLayer);
