@@ -49,15 +49,15 @@ ArenaSnapshot TakeSnapshot(engine::Engine& engine) {
     if (!obj->ActiveInHierarchy()) continue;
     if (auto* body = obj->GetComponent<engine::RigidBody>()) {
       if (!body->InWorld()) continue;
-      BodySpec spec;
-      spec.position = obj->transform().Position();
-      spec.velocity = body->Velocity();
-      spec.mass = body->mass;
-      spec.friction = body->friction;
-      spec.drag = body->drag;
-      spec.solid = body->ShapeCollider();
-      spec.trigger = FirstCollider(*obj, true);
-      snapshot.bodies.push_back(spec);
+      BodySpec entry;
+      entry.position = obj->transform().Position();
+      entry.velocity = body->Velocity();
+      entry.mass = body->mass;
+      entry.friction = body->friction;
+      entry.drag = body->drag;
+      entry.solid = body->ShapeCollider();
+      entry.trigger = FirstCollider(*obj, true);
+      snapshot.bodies.push_back(entry);
       snapshot.sources.push_back(body);
     } else if (const engine::Collider* solid = FirstCollider(*obj, false)) {
       snapshot.staticColliders.push_back(solid);
