@@ -25,7 +25,7 @@ struct Session {
 Session Play(uint64_t seed, int matches, int herds = 3) {
   PlayerData::ReleaseInstance();
   SettingData::ReleaseInstance();
-  test::TestWorld world({.seed = seed});
+  test::TestWorld world({.seed = seed, .assetsDir = {}});
   EXPECT_TRUE(world.engine().scenes().LoadScene("MainScene"));
   world.engine().FindObjectOfType<GameControl>()->groupCount = herds;
   MissionCheckMgr::Instance()->Init();
