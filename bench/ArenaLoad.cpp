@@ -33,7 +33,7 @@ ArenaLoad::ArenaLoad(const ArenaLoadOptions& options) {
   GatherHerds();
   FillHerds(options.bodiesPerHerd);
   GameControl::Instance()->StartGame();
-  SpawnWanderers(options.wanderers);
+  TopUpWanderers(options.wanderers);
   engine_->RunFrames(10);
 }
 
@@ -63,9 +63,13 @@ void ArenaLoad::FillHerds(int bodiesPerHerd) {
   }
 }
 
-void ArenaLoad::SpawnWanderers(int count) {
+void ArenaLoad::TopUpWanderers(int count) {
   WanderDinasourGenerator* generator = WanderDinasourGenerator::Instance();
-  for (int i = 0; i < count; ++i) generator->GenerateDinasour();
+  while (WandererCount() < count) generator->GenerateDinasour();
+}
+
+int ArenaLoad::WandererCount() const {
+  return static_cast<int>(WanderDinasourGenerator::Instance()->dinasourList.size());
 }
 
 int ArenaLoad::ActiveBodies() { return engine_->physics().BodyCount(); }

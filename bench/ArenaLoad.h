@@ -20,6 +20,9 @@ class ArenaLoad {
   ~ArenaLoad();
 
   engine::Engine& engine() { return *engine_; }
+  /// Spawns wanderers until count are alive (herds swallow them as they go).
+  void TopUpWanderers(int count);
+  int WandererCount() const;
   /// Bodies that take part in physics right now.
   int ActiveBodies();
   /// Herd headings, one per herd, for a bare world that mirrors the arena.
@@ -28,7 +31,6 @@ class ArenaLoad {
  private:
   void GatherHerds();
   void FillHerds(int bodiesPerHerd);
-  void SpawnWanderers(int count);
 
   std::filesystem::path dataDir_;
   std::unique_ptr<engine::Engine> engine_;

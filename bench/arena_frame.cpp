@@ -19,6 +19,8 @@ namespace {
 // Both sides run these many frames from the same starting state.
 constexpr int kFrames = 900;
 constexpr int kWarmUpFrames = 120;
+// The generator's cap plus one, all alive when the timed frames begin.
+constexpr int kWanderers = 51;
 
 struct Measured {
   double frameNs = 0.0;
@@ -41,8 +43,10 @@ void Record(const bench::ArenaSnapshot& snapshot, int frame) {
 }
 
 void BM_GameFrameFull(benchmark::State& state) {
-  bench::ArenaLoad arena({.herds = 10, .bodiesPerHerd = 101, .wanderers = 51});
+  bench::ArenaLoad arena({.herds = 10, .bodiesPerHerd = 101, .wanderers = kWanderers});
   arena.engine().RunFrames(kWarmUpFrames);
+  arena.TopUpWanderers(kWanderers);
+  arena.engine().RunFrame();
   const bench::ArenaSnapshot snapshot = bench::TakeSnapshot(arena.engine());
   bareWorld = std::make_unique<bench::BarePhysicsWorld>(snapshot, arena.engine().physics().Settings());
   recordedBodies = snapshot.sources.size();
@@ -56,6 +60,7 @@ void BM_GameFrameFull(benchmark::State& state) {
   }
   const double allocs = static_cast<double>(bench::Allocations() - allocationsBefore) / frame;
   state.counters["bodies"] = bodies;
+  state.counters["wanderers_left"] = arena.WandererCount();
   state.counters["allocs_per_frame"] = allocs;
   measured["full"] = {0.0, allocs, bodies};
 }
@@ -73,8 +78,10 @@ void BM_BarePhysicsFull(benchmark::State& state) {
 }
 
 void BM_GameFrameQuarter(benchmark::State& state) {
-  bench::ArenaLoad arena({.herds = 10, .bodiesPerHerd = 26, .wanderers = 51});
+  bench::ArenaLoad arena({.herds = 10, .bodiesPerHerd = 26, .wanderers = kWanderers});
   arena.engine().RunFrames(kWarmUpFrames);
+  arena.TopUpWanderers(kWanderers);
+  arena.engine().RunFrame();
   const int bodies = arena.ActiveBodies();
   for (auto _ : state) arena.engine().RunFrame();
   state.counters["bodies"] = bodies;
