@@ -56,10 +56,15 @@ void Log::Init(LogLevel stderrLevel) {
 }
 
 bool Log::OpenFile(const std::filesystem::path& path) {
+  // One log file at a time: a new data folder takes the place of the old one.
+  static std::shared_ptr<spdlog::sinks::sink> current;
   try {
     auto file = std::make_shared<spdlog::sinks::basic_file_sink_mt>(path.string(), false);
     file->set_level(spdlog::level::trace);
-    Logger()->sinks().push_back(file);
+    auto& sinks = Logger()->sinks();
+    if (current) std::erase(sinks, current);
+    sinks.push_back(file);
+    current = file;
     return true;
   } catch (const spdlog::spdlog_ex& e) {
     Error(std::string("cannot open log file ") + path.string() + ": " + e.what());

@@ -16,7 +16,7 @@ class Log {
  public:
   /// Sends lines at or above stderrLevel to standard error; a file sink is added by OpenFile.
   static void Init(LogLevel stderrLevel);
-  /// Adds the log file (appending) at path; every level reaches it.
+  /// Writes every level to the log file at path (appending), in place of any earlier log file.
   static bool OpenFile(const std::filesystem::path& path);
   static void Info(std::string_view text);
   static void Warning(std::string_view text);
