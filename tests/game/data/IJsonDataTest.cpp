@@ -3,18 +3,16 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/TestFiles.h"
 #include "common/TestWorld.h"
 #include "data/IJsonData.h"
 
 namespace {
 
+using test::ReadRaw;
+
 // A data set over the shipped "PlayerData" template, set up as each test needs.
 class ProbeData : public IJsonData<ProbeData> {};
-
-std::string ReadRaw(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 class IJsonDataTest : public testing::Test {
  protected:

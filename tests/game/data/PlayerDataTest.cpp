@@ -3,27 +3,15 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/TestFiles.h"
 #include "common/TestWorld.h"
 #include "data/PlayerData.h"
 
 namespace {
 
-std::string ReadRaw(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteRaw(const std::filesystem::path& file, const std::string& content) {
-  std::ofstream(file, std::ios::binary) << content;
-}
-
-std::vector<std::filesystem::path> KeptAside(const std::filesystem::path& folder, const std::string& name) {
-  std::vector<std::filesystem::path> found;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    if (entry.path().filename().string().starts_with(name + ".corrupt-")) found.push_back(entry.path());
-  }
-  return found;
-}
+using test::ReadRaw;
+using test::WriteRaw;
+using test::KeptAside;
 
 class PlayerDataTest : public testing::Test {
  protected:

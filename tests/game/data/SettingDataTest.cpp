@@ -3,19 +3,14 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/TestFiles.h"
 #include "common/TestWorld.h"
 #include "data/SettingData.h"
 
 namespace {
 
-std::string ReadRaw(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteRaw(const std::filesystem::path& file, const std::string& content) {
-  std::ofstream(file, std::ios::binary) << content;
-}
+using test::ReadRaw;
+using test::WriteRaw;
 
 class SettingDataTest : public testing::Test {
  protected:
@@ -93,13 +88,9 @@ TEST_F(SettingDataTest, DamagedFileIsKeptAsideAndDefaultsAreWritten) {
   EXPECT_EQ(settings->settingData.musicVol, 1.0f);
   EXPECT_TRUE(world.log().Contains("save file SettingJsonData is not a valid settings file; kept as"));
 
-  int kept = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(world.dataDir())) {
-    if (!entry.path().filename().string().starts_with("SettingJsonData.corrupt-")) continue;
-    ++kept;
-    EXPECT_EQ(ReadRaw(entry.path()), "{\"musicVol\":0.2,");
-  }
-  EXPECT_EQ(kept, 1);
+  const auto kept = test::KeptAside(world.dataDir(), "SettingJsonData");
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(ReadRaw(kept.front()), "{\"musicVol\":0.2,");
   EXPECT_NE(ReadRaw(SaveFile()).find("\"musicVol\":1.0"), std::string::npos);
 }
 

@@ -3,20 +3,15 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/TestFiles.h"
 #include "common/TestWorld.h"
 #include "engine/prefs/Prefs.h"
 #include "foundation/FileTool.h"
 
 namespace {
 
-std::string ReadRaw(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteRaw(const std::filesystem::path& file, const std::string& content) {
-  std::ofstream(file, std::ios::binary) << content;
-}
+using test::ReadRaw;
+using test::WriteRaw;
 
 TEST(FileTool, RootPathIsTheDataFolderWithASeparatorAndIsRememberedOnce) {
   test::TestWorld world;
