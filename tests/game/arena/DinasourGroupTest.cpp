@@ -60,6 +60,8 @@ struct RemoveCase {
   int sizeAfter;
   bool logged;
 };
+void PrintTo(const RemoveCase& c, std::ostream* os) { *os << "size " << c.sizeBefore << " with 101 bodies"; }
+
 
 class RemoveAtCapTest : public ArenaTest, public ::testing::WithParamInterface<RemoveCase> {};
 

@@ -1,6 +1,8 @@
 // The match controller on the real arena scene: slots, rival models, start, stop and the reset.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "engine/assets/Resources.h"
 
 #include "ArenaFixture.h"
@@ -42,6 +44,9 @@ struct RivalModelCase {
   int playerSkin;
   std::vector<int> rivalModels;
 };
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const RivalModelCase& c, std::ostream* os) { *os << "player on model " << c.playerSkin; }
+
 
 class RivalModelTest : public GameControlTest, public ::testing::WithParamInterface<RivalModelCase> {};
 

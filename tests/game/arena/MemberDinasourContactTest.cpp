@@ -12,6 +12,8 @@ struct FollowerCase {
   int firstAfter;
   int secondAfter;
 };
+void PrintTo(const FollowerCase& c, std::ostream* os) { *os << c.name; }
+
 
 class FollowerContactTest : public ArenaTest, public ::testing::WithParamInterface<FollowerCase> {};
 
