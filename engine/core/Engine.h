@@ -130,7 +130,6 @@ class Engine {
   void FlushDestroyed();
   void DestroyTreeNow(GameObject& root);
   void DestroyComponentNow(Component& c);
-  void EraseDetached();
   void MarkDestroyQueued(GameObject& obj);
 
   Time time_;
@@ -158,7 +157,6 @@ class Engine {
   RenderStage* renderStage_ = nullptr;
   double physicsAccumulator_ = 0.0;
   bool inFrame_ = false;
-  bool detachedPending_ = false;
 };
 
 template <class T>

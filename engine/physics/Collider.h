@@ -51,7 +51,6 @@ class Collider : public Component {
   glm::vec3 lastScale_{1.0f};
   int worldIndex_ = -1;  // place in the world's static or trigger list
   uint32_t physicsId_ = 0;  // names the collider in contact pairs; never reused
-  bool asBodyShape_ = false;
   bool listedAsTrigger_ = false;  // which world list holds it; isTrigger may change meanwhile
 };
 

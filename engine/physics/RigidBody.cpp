@@ -30,7 +30,6 @@ void RigidBody::Build() {
     Log::Error("rigid body on " + gameObject().name + " has no solid collider; it takes no part in physics");
     return;
   }
-  collider_->asBodyShape_ = true;
   btCollisionShape& shape = collider_->Shape();
   btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, &shape);
   body_ = std::make_unique<btRigidBody>(info);
