@@ -7,8 +7,10 @@
 #include "arena/GameControl.h"
 #include "arena/WanderDinasourGenerator.h"
 #include "data/MissionCheckMgr.h"
-#include "engine/core/SceneManager.h"
+#include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/SceneManager.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/runtime/StandardEngine.h"
 
 namespace bench {
 namespace {
@@ -23,9 +25,9 @@ ArenaLoad::ArenaLoad(const ArenaLoadOptions& options) {
   engineOptions.seed = options.seed;
   engineOptions.paths.dataDir = dataDir_;
   engineOptions.paths.assetsDir = DINO_ASSETS_DIR;
-  engine_ = std::make_unique<engine::Engine>(std::move(engineOptions));
-  RegisterGameComponents(engine_->registry());
-  engine_->scenes().LoadScene("MainScene");
+  engine_ = engine::CreateStandardEngine(std::move(engineOptions));
+  RegisterGameComponents(*engine_);
+  engine_->Get<::engine::SceneManager>().LoadScene("MainScene");
   MissionCheckMgr::Instance()->Init();
   GameControl* control = engine_->FindObjectOfType<GameControl>();
   control->groupCount = options.herds;
@@ -72,7 +74,7 @@ int ArenaLoad::WandererCount() const {
   return static_cast<int>(WanderDinasourGenerator::Instance()->dinasourList.size());
 }
 
-int ArenaLoad::ActiveBodies() { return engine_->physics().BodyCount(); }
+int ArenaLoad::ActiveBodies() { return engine_->Get<::engine::PhysicsWorld>().BodyCount(); }
 
 std::vector<glm::vec3> ArenaLoad::HerdHeadings() const {
   std::vector<glm::vec3> headings;

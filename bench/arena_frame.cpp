@@ -48,7 +48,8 @@ void BM_GameFrameFull(benchmark::State& state) {
   arena.TopUpWanderers(kWanderers);
   arena.engine().RunFrame();
   const bench::ArenaSnapshot snapshot = bench::TakeSnapshot(arena.engine());
-  bareWorld = std::make_unique<bench::BarePhysicsWorld>(snapshot, arena.engine().physics().Settings());
+  bareWorld =
+      std::make_unique<bench::BarePhysicsWorld>(snapshot, arena.engine().Get<::engine::PhysicsWorld>().Settings());
   recordedBodies = snapshot.sources.size();
   recordedChanges.assign(recordedBodies * kFrames, glm::vec3(0.0f));
   const int bodies = arena.ActiveBodies();

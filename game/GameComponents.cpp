@@ -69,9 +69,10 @@ void RegisterArenaSteering(engine::ComponentRegistry& registry) {
 
 }  // namespace
 
-void RegisterGameComponents(engine::ComponentRegistry& registry) {
+void RegisterGameComponents(engine::Engine& engine) {
   // Hull parts named "Mass" are moved onto this layer by Util::ChangeClashObjLayer.
-  engine::Layers::Define(kMassLayer, "Mass");
+  engine.layers().Define(kMassLayer, "Mass");
+  auto& registry = engine.Get<engine::ComponentRegistry>();
   RegisterArenaBodies(registry);
   RegisterArenaSteering(registry);
 }

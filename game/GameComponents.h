@@ -1,8 +1,8 @@
 #pragma once
 
 namespace engine {
-class ComponentRegistry;
+class Engine;
 }
 
 /// Makes every game component and layer that scene and template files name known to the engine.
-void RegisterGameComponents(engine::ComponentRegistry& registry);
+void RegisterGameComponents(engine::Engine& engine);

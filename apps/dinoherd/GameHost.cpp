@@ -9,7 +9,9 @@
 #include "data/MissionCheckMgr.h"
 #include "dinoherd/Autopilot.h"
 #include "dinoherd/MatchRunner.h"
-#include "engine/core/SceneManager.h"
+#include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/SceneManager.h"
+#include "engine/runtime/StandardEngine.h"
 
 namespace dinoherd {
 namespace {
@@ -30,16 +32,16 @@ GameHost::GameHost(const Options& options) : options_(options) {
   engine::Log::Init(options.logLevel);
   auto engineOptions = MakeEngineOptions(options);
   if (engineOptions.paths.EnsureDataDir()) engine::Log::OpenFile(engineOptions.paths.dataDir / "dinoherd.log");
-  engine_ = std::make_unique<engine::Engine>(std::move(engineOptions));
-  RegisterGameComponents(engine_->registry());
+  engine_ = engine::CreateStandardEngine(std::move(engineOptions));
+  RegisterGameComponents(*engine_);
 }
 
 GameHost::~GameHost() = default;
 
 bool GameHost::Boot() {
-  if (!engine_->scenes().LoadScene("Boot")) return false;
+  if (engine_->Get<::engine::SceneManager>().LoadScene("Boot").Failed()) return false;
   engine_->RunFrame();
-  if (!engine_->scenes().LoadScene("MainScene")) return false;
+  if (engine_->Get<::engine::SceneManager>().LoadScene("MainScene").Failed()) return false;
   // Start-up work of the main scene's services; the panel manager takes it over once the screens exist.
   MissionCheckMgr::Instance()->Init();
   // The herd count is the arena's setting; it must be in place before the first match is prepared.

@@ -32,8 +32,7 @@ class ComponentBinding {
 
   /// Lets files set member (of T or one of its bases) from a value of the same name.
   template <class F, class Owner>
-    requires std::is_base_of_v<Owner, T>
-  ComponentBinding& Field(const std::string& name, F Owner::*member) {
+  requires std::is_base_of_v<Owner, T> ComponentBinding& Field(const std::string& name, F Owner::*member) {
     type_->fields[name] = [member](Component& c, const nlohmann::json& value, LoadContext& ctx) {
       return FieldCodec<F>::Read(value, static_cast<T&>(c).*member, ctx);
     };
@@ -65,8 +64,5 @@ class ComponentRegistry {
  private:
   std::map<std::string, ComponentType, std::less<>> types_;
 };
-
-/// The engine's own file-visible components (pools and the like).
-void RegisterEngineComponents(ComponentRegistry& registry);
 
 }  // namespace engine

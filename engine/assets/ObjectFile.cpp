@@ -96,7 +96,7 @@ class TreeBuilder {
     return nullptr;
   }
 
-  static bool ReadLayer(const nlohmann::json& v, int& out) {
+  bool ReadLayer(const nlohmann::json& v, int& out) const {
     if (v.is_number_integer()) {
       const int n = v.get<int>();
       if (n < 0 || n >= Layers::kCount) return false;
@@ -104,7 +104,7 @@ class TreeBuilder {
       return true;
     }
     if (!v.is_string()) return false;
-    const int n = Layers::NameToLayer(v.get<std::string>());
+    const int n = engine_.layers().NameToLayer(v.get<std::string>());
     if (n < 0) return false;
     out = n;
     return true;
@@ -116,10 +116,14 @@ class TreeBuilder {
       ctx_.SetPlace(place + "/" + key);
       glm::vec3 vec{0.0f};
       if (!FieldCodec<glm::vec3>::Read(value, vec, ctx_)) return false;
-      if (key == "position") t.SetLocalPosition(vec);
-      else if (key == "euler") t.SetLocalEulerAngles(vec);
-      else if (key == "scale") t.SetLocalScale(vec);
-      else return Fail(place + "/" + key, "unknown key"), false;
+      if (key == "position")
+        t.SetLocalPosition(vec);
+      else if (key == "euler")
+        t.SetLocalEulerAngles(vec);
+      else if (key == "scale")
+        t.SetLocalScale(vec);
+      else
+        return Fail(place + "/" + key, "unknown key"), false;
     }
     return true;
   }
@@ -133,7 +137,7 @@ class TreeBuilder {
         return Fail(at, "component without a \"type\""), false;
       }
       const std::string typeName = entry["type"].get<std::string>();
-      const ComponentType* type = engine_.registry().Find(typeName);
+      const ComponentType* type = engine_.Get<ComponentRegistry>().Find(typeName);
       if (!type) return Fail(at + "/type", "unknown component type \"" + typeName + "\""), false;
       auto component = type->create();
       for (const auto& [key, value] : entry.items()) {
@@ -156,7 +160,7 @@ class TreeBuilder {
       }
       return Fail(ref.place, "\"" + ref.path + "\" has no component of the field's type"), false;
     }
-    const ComponentType* type = engine_.registry().Find(ref.componentType);
+    const ComponentType* type = engine_.Get<ComponentRegistry>().Find(ref.componentType);
     if (!type) return Fail(ref.place, "unknown component type \"" + ref.componentType + "\""), false;
     for (const auto& c : target.Components()) {
       if (type->isInstance(*c)) {

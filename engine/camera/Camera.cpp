@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/camera/CameraList.h"
 #include "engine/core/Engine.h"
 
 namespace engine {
@@ -14,19 +15,13 @@ constexpr float kMaxFieldOfView = 179.0f;
 // Depth used instead of zero for a point in the camera's own plane, so the result stays finite.
 constexpr float kMinDepth = 1e-6f;
 
-// Enabled cameras in the order they were enabled; Main walks this instead of every scene object.
-std::vector<Camera*>& EnabledCameras() {
-  static std::vector<Camera*> cameras;
-  return cameras;
-}
-
 }  // namespace
 
 Camera::~Camera() { Unlist(); }
 
 void Camera::OnEnable() {
   if (listed_) return;
-  EnabledCameras().push_back(this);
+  gameObject().engine().Get<CameraList>().Add(*this);
   listed_ = true;
 }
 
@@ -34,16 +29,17 @@ void Camera::OnDisable() { Unlist(); }
 
 void Camera::Unlist() {
   if (!listed_) return;
-  std::erase(EnabledCameras(), this);
+  gameObject().engine().Get<CameraList>().Remove(*this);
   listed_ = false;
 }
 
-Camera* Camera::Main() {
-  if (!Engine::HasCurrent()) return nullptr;
-  const Engine* current = &Engine::Current();
-  for (Camera* camera : EnabledCameras()) {
-    const GameObject& obj = camera->gameObject();
-    if (&obj.engine() == current && camera->IsActiveAndEnabled() && obj.CompareTag("MainCamera")) return camera;
+Camera* Camera::Main() { return Engine::HasCurrent() ? Main(Engine::Current()) : nullptr; }
+
+Camera* Camera::Main(const Engine& engine) {
+  const auto* list = engine.Find<CameraList>();
+  if (!list) return nullptr;
+  for (Camera* camera : list->Enabled()) {
+    if (camera->IsActiveAndEnabled() && camera->gameObject().CompareTag("MainCamera")) return camera;
   }
   return nullptr;
 }

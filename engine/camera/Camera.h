@@ -8,6 +8,8 @@
 
 namespace engine {
 
+class Engine;
+
 class Camera : public Component {
  public:
   /// Vertical field of view in degrees.
@@ -21,6 +23,8 @@ class Camera : public Component {
 
   /// The first enabled camera of the current engine on an active object tagged "MainCamera", or null.
   static Camera* Main();
+  /// The same for a given engine.
+  static Camera* Main(const Engine& engine);
 
   /// The screen pixel of a world point; z is its depth along the view axis (negative behind the camera).
   glm::vec3 WorldToScreenPoint(const glm::vec3& world) const;

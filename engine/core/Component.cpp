@@ -19,14 +19,17 @@ void Component::SetEnabled(bool enabled) {
   owner_->engine().OnEnabledChanged(*this);
 }
 
-RoutineHandle Component::StartRoutine(std::string name, Routine routine) {
+RoutineHandle Component::StartRoutine(std::string_view name, Routine routine) {
   if (!owner_->ActiveInHierarchy() || destroyQueued_ || !IsAlive()) {
-    Log::Warning("routine " + name + " not started: " + owner_->name + " is inactive");
+    Log::Warning("routine " + std::string(name) + " not started: " + owner_->name + " is inactive");
     return {};
   }
   std::erase_if(routines_, [](const std::shared_ptr<RoutineState>& s) { return !s->IsRunning(); });
-  auto state = owner_->engine().routines().Start(this, std::move(name), std::move(routine));
+  RoutineScheduler& scheduler = owner_->engine().routines();
+  auto state = scheduler.Prepare(this, name, std::move(routine));
+  // Listed before its first slice, so that a stop or a deactivation during that slice reaches it.
   if (state->IsRunning()) routines_.push_back(state);
+  scheduler.Run(*state);
   return RoutineHandle(state);
 }
 
@@ -42,9 +45,8 @@ void Component::StopAllRoutines() {
 }
 
 int Component::RunningRoutineCount(std::string_view name) const {
-  return static_cast<int>(std::count_if(routines_.begin(), routines_.end(), [name](const auto& s) {
-    return s->IsRunning() && s->name == name;
-  }));
+  return static_cast<int>(std::count_if(routines_.begin(), routines_.end(),
+                                        [name](const auto& s) { return s->IsRunning() && s->name == name; }));
 }
 
 }  // namespace engine

@@ -30,8 +30,9 @@ class Component : public Object {
   template <class T>
   T* GetComponent() const;
 
-  /// Starts a timed routine under name; it runs at once until its first wait. A second start runs a second instance.
-  RoutineHandle StartRoutine(std::string name, Routine routine);
+  /// Starts a timed routine under name; it runs at once until its first wait. A second start runs a second
+  /// instance. It is this component's from the first instruction: stopping or deactivating ends it.
+  RoutineHandle StartRoutine(std::string_view name, Routine routine);
   /// Stops every running instance started under name.
   void StopRoutine(std::string_view name);
   void StopAllRoutines();
@@ -61,6 +62,9 @@ class Component : public Object {
   bool started_ = false;
   bool startQueued_ = false;
   bool destroyQueued_ = false;
+  bool enabledNotified_ = false;  // OnEnable ran and OnDisable is owed
+  size_t behaviourSlot_ = 0;      // place in the engine's component list
+  size_t startSlot_ = 0;          // place in the engine's start queue while queued
   std::vector<std::shared_ptr<RoutineState>> routines_;
 };
 

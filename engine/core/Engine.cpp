@@ -1,54 +1,70 @@
 #include "engine/core/Engine.h"
 
 #include <algorithm>
-#include <cassert>
 
-#include "engine/assets/ComponentRegistry.h"
-#include "engine/assets/Resources.h"
-#include "engine/core/SceneManager.h"
 #include "engine/io/DeviceInfo.h"
 #include "engine/log/Log.h"
-#include "engine/physics/PhysicsWorld.h"
-#include "engine/pool/PoolManager.h"
 #include "engine/prefs/Prefs.h"
 
 namespace engine {
 namespace {
-Engine* current = nullptr;
+// Engines alive in this process, newest last; Current() is only a default for code without one at hand.
+std::vector<Engine*>& LiveEngines() {
+  static std::vector<Engine*> engines;
+  return engines;
 }
+}  // namespace
+
+// Frees happen at the end of the outermost destroy; the null slots they leave are compacted then.
+class Engine::DestroyScope {
+ public:
+  explicit DestroyScope(Engine& engine) : engine_(engine) { ++engine_.destroyDepth_; }
+  ~DestroyScope() {
+    if (--engine_.destroyDepth_ == 0) engine_.Compact();
+  }
+  DestroyScope(const DestroyScope&) = delete;
+  DestroyScope& operator=(const DestroyScope&) = delete;
+
+ private:
+  Engine& engine_;
+};
 
 Engine::Engine(EngineOptions options)
     : time_(options.fixedClock),
       random_(options.seed),
       paths_(std::move(options.paths)),
-      registry_(std::make_unique<ComponentRegistry>()),
-      resources_(std::make_unique<Resources>(paths_)),
       prefs_(std::make_unique<Prefs>(paths_.dataDir / "prefs.json")),
       device_(std::make_unique<DeviceInfo>(paths_.dataDir)),
-      pools_(std::make_unique<PoolManager>()),
-      scenes_(std::make_unique<SceneManager>(*this)),
-      physics_(std::make_unique<PhysicsWorld>()) {
-  assert(current == nullptr && "one engine at a time");
-  current = this;
-  SetFixedStepStage(physics_.get());
-  RegisterEngineComponents(*registry_);
+      stageHandlers_(static_cast<size_t>(kStageCount)) {
+  LiveEngines().push_back(this);
 }
 
 Engine::~Engine() {
-  while (!objects_.empty()) {
-    GameObject* root = objects_.front().get();
-    while (root->transform().Parent()) root = &root->transform().Parent()->gameObject();
-    DestroyTreeNow(*root);
+  inFrame_ = false;
+  std::vector<GameObject*> roots;
+  for (const auto& obj : objects_) {
+    if (obj && obj->transform().Parent() == nullptr) roots.push_back(obj.get());
   }
-  current = nullptr;
+  DestroyImmediate(roots);
+  // Services go after every object, newest first: a module may rely on those installed before it.
+  while (!services_.empty()) services_.pop_back();
+  std::erase(LiveEngines(), this);
 }
 
 Engine& Engine::Current() {
-  assert(current != nullptr);
-  return *current;
+  assert(!LiveEngines().empty());
+  return *LiveEngines().back();
 }
 
-bool Engine::HasCurrent() { return current != nullptr; }
+bool Engine::HasCurrent() { return !LiveEngines().empty(); }
+
+void Engine::AddStageHandler(Stage stage, StageHandler& handler) {
+  stageHandlers_[static_cast<size_t>(stage)].push_back(&handler);
+}
+
+void Engine::RemoveStageHandler(Stage stage, StageHandler& handler) {
+  std::erase(stageHandlers_[static_cast<size_t>(stage)], &handler);
+}
 
 GameObject& Engine::CreateObject(std::string name) {
   GameObject& obj = CreateUnbornObject(std::move(name));
@@ -58,10 +74,13 @@ GameObject& Engine::CreateObject(std::string name) {
 
 GameObject& Engine::CreateUnbornObject(std::string name) {
   objects_.push_back(std::unique_ptr<GameObject>(new GameObject(*this, std::move(name))));
+  objects_.back()->slot_ = objects_.size() - 1;
   return *objects_.back();
 }
 
 void Engine::MakeLive(GameObject& root) {
+  // A child that a hook created and parented here is live already and has had its hooks.
+  if (root.live_) return;
   root.live_ = true;
   root.activeInHierarchy_ = false;
   const Transform* parent = root.transform().Parent();
@@ -74,6 +93,7 @@ void Engine::MakeLive(GameObject& root) {
 }
 
 void Engine::OnComponentAttached(Component& c) {
+  c.behaviourSlot_ = behaviours_.size();
   behaviours_.push_back(&c);
   if (c.owner_->live_ && c.owner_->activeInHierarchy_) WakeComponent(c);
 }
@@ -84,7 +104,8 @@ void Engine::WakeComponent(Component& c) {
     c.Awake();
   }
   // Awake may have switched the object off or destroyed the component.
-  if (c.destroyQueued_ || !c.owner_->activeInHierarchy_ || !c.enabled_) return;
+  if (c.destroyQueued_ || !c.owner_->activeInHierarchy_ || !c.enabled_ || c.enabledNotified_) return;
+  c.enabledNotified_ = true;
   c.OnEnable();
   QueueStart(c);
 }
@@ -92,14 +113,14 @@ void Engine::WakeComponent(Component& c) {
 void Engine::QueueStart(Component& c) {
   if (c.started_ || c.startQueued_) return;
   c.startQueued_ = true;
+  c.startSlot_ = pendingStart_.size();
   pendingStart_.push_back(&c);
 }
 
 void Engine::OnActivated(GameObject& obj) {
   if (!obj.live_) return;
-  // Components that hooks add meanwhile wake as they are attached; waking them here again would enable them twice.
-  const size_t count = obj.components_.size();
-  for (size_t i = 0; i < count && i < obj.components_.size(); ++i) {
+  // Components that hooks add meanwhile wake as they are attached.
+  for (size_t i = 0; i < obj.components_.size(); ++i) {
     Component& c = *obj.components_[i];
     if (!c.destroyQueued_) WakeComponent(c);
     if (!obj.activeInHierarchy_) return;
@@ -111,7 +132,10 @@ void Engine::OnDeactivated(GameObject& obj) {
   for (size_t i = 0; i < obj.components_.size(); ++i) {
     Component& c = *obj.components_[i];
     c.StopAllRoutines();
-    if (c.awoken_ && c.enabled_ && !c.destroyQueued_) c.OnDisable();
+    if (c.enabledNotified_) {
+      c.enabledNotified_ = false;
+      c.OnDisable();
+    }
   }
 }
 
@@ -119,7 +143,8 @@ void Engine::OnEnabledChanged(Component& c) {
   if (!c.owner_->live_ || !c.owner_->activeInHierarchy_ || c.destroyQueued_) return;
   if (c.enabled_) {
     WakeComponent(c);
-  } else if (c.awoken_) {
+  } else if (c.enabledNotified_) {
+    c.enabledNotified_ = false;
     c.OnDisable();
   }
 }
@@ -132,72 +157,118 @@ void Engine::MarkDestroyQueued(GameObject& obj) {
 void Engine::Destroy(GameObject& obj) {
   if (obj.destroyQueued_) return;
   MarkDestroyQueued(obj);
-  destroyObjects_.push_back(&obj);
+  destroyObjects_.emplace_back(&obj);
 }
 
 void Engine::Destroy(Component& c) {
   if (c.destroyQueued_) return;
   c.destroyQueued_ = true;
-  destroyComponents_.push_back(&c);
+  destroyComponents_.emplace_back(&c);
 }
 
 void Engine::DestroyImmediate(GameObject& obj) {
+  if (inFrame_) {
+    Destroy(obj);
+    return;
+  }
+  if (obj.dying_) return;
+  DestroyScope scope(*this);
   MarkDestroyQueued(obj);
   DestroyTreeNow(obj);
 }
 
+void Engine::DestroyImmediate(const std::vector<GameObject*>& roots) {
+  DestroyScope scope(*this);
+  std::vector<Ref<GameObject>> alive(roots.begin(), roots.end());
+  for (const Ref<GameObject>& root : alive) {
+    if (GameObject* obj = root.Get()) DestroyImmediate(*obj);
+  }
+}
+
+void Engine::ForgetComponent(Component& c) {
+  if (behaviours_[c.behaviourSlot_] == &c) {
+    behaviours_[c.behaviourSlot_] = nullptr;
+    ++deadBehaviours_;
+  }
+  if (c.startQueued_ && c.startSlot_ < pendingStart_.size() && pendingStart_[c.startSlot_] == &c) {
+    pendingStart_[c.startSlot_] = nullptr;
+  }
+  c.startQueued_ = false;
+}
+
 void Engine::DestroyComponentNow(Component& c) {
+  DestroyScope scope(*this);
   GameObject& owner = *c.owner_;
   if (owner.live_ && c.awoken_) {
-    if (c.enabled_ && owner.activeInHierarchy_) c.OnDisable();
+    if (c.enabledNotified_) {
+      c.enabledNotified_ = false;
+      c.OnDisable();
+    }
     c.OnDestroy();
   }
   c.StopAllRoutines();
   c.MarkDead();
-  std::erase(behaviours_, &c);
-  std::erase(pendingStart_, &c);
+  ForgetComponent(c);
   std::erase_if(owner.components_, [&c](const std::unique_ptr<Component>& p) { return p.get() == &c; });
 }
 
 void Engine::DestroyTreeNow(GameObject& root) {
+  DestroyScope scope(*this);
+  root.dying_ = true;
   // Children first, so a parent's OnDestroy still finds an intact object of its own.
   while (!root.transform().children_.empty()) DestroyTreeNow(root.transform().children_.back()->gameObject());
   // Index loop: a hook may add a component to the object it is leaving.
   for (size_t i = 0; i < root.components_.size(); ++i) {
     Component* c = root.components_[i].get();
+    if (!c->IsAlive()) continue;
     if (root.live_ && c->awoken_) {
-      if (c->enabled_ && root.activeInHierarchy_ && !c->destroyQueued_) c->OnDisable();
+      if (c->enabledNotified_) {
+        c->enabledNotified_ = false;
+        c->OnDisable();
+      }
       c->OnDestroy();
     }
     c->StopAllRoutines();
     c->MarkDead();
     c->destroyQueued_ = true;
+    ForgetComponent(*c);
   }
   root.MarkDead();
   root.transform().DetachFromParent();
-  std::erase_if(behaviours_, [&root](Component* c) { return c->owner_ == &root; });
-  std::erase_if(pendingStart_, [&root](Component* c) { return c->owner_ == &root; });
-  // A tree destroyed at once (scene change, loader) may also wait for the end of the frame.
-  std::replace(destroyObjects_.begin(), destroyObjects_.end(), &root, static_cast<GameObject*>(nullptr));
-  std::replace_if(
-      destroyComponents_.begin(), destroyComponents_.end(), [&root](Component* c) { return c && c->owner_ == &root; },
-      nullptr);
-  std::erase_if(objects_, [&root](const std::unique_ptr<GameObject>& p) { return p.get() == &root; });
+  objects_[root.slot_].reset();
+  ++deadObjects_;
+}
+
+void Engine::Compact() {
+  if (deadObjects_ > 0) {
+    std::erase(objects_, nullptr);
+    for (size_t i = 0; i < objects_.size(); ++i) objects_[i]->slot_ = i;
+    deadObjects_ = 0;
+  }
+  if (deadBehaviours_ > 0) {
+    std::erase(behaviours_, nullptr);
+    for (size_t i = 0; i < behaviours_.size(); ++i) behaviours_[i]->behaviourSlot_ = i;
+    deadBehaviours_ = 0;
+  }
+  if (std::find(pendingStart_.begin(), pendingStart_.end(), nullptr) != pendingStart_.end()) {
+    std::erase(pendingStart_, nullptr);
+    for (size_t i = 0; i < pendingStart_.size(); ++i) pendingStart_[i]->startSlot_ = i;
+  }
 }
 
 void Engine::FlushDestroyed() {
-  // Destroy hooks may queue more, so the queues are walked by index until both are done; entries of
-  // trees that went meanwhile are null (DestroyTreeNow).
+  DestroyScope scope(*this);
+  // Destroy hooks may queue more, so the queues are walked by index until both are done.
   size_t nextComponent = 0;
   size_t nextObject = 0;
   while (nextComponent < destroyComponents_.size() || nextObject < destroyObjects_.size()) {
     for (; nextComponent < destroyComponents_.size(); ++nextComponent) {
-      Component* c = destroyComponents_[nextComponent];
+      Component* c = destroyComponents_[nextComponent].Get();
       if (c && !c->owner_->destroyQueued_) DestroyComponentNow(*c);
     }
     for (; nextObject < destroyObjects_.size(); ++nextObject) {
-      GameObject* obj = destroyObjects_[nextObject];
-      if (!obj) continue;
+      GameObject* obj = destroyObjects_[nextObject].Get();
+      if (!obj || obj->dying_) continue;
       // A child queued with its parent goes with the parent.
       const Transform* parent = obj->transform().Parent();
       if (parent && parent->gameObject().destroyQueued_) continue;
@@ -210,43 +281,54 @@ void Engine::FlushDestroyed() {
 
 GameObject* Engine::Find(std::string_view name) const {
   for (const auto& obj : objects_) {
-    if (obj->live_ && obj->ActiveInHierarchy() && !obj->destroyQueued_ && obj->name == name) return obj.get();
+    if (obj && obj->live_ && obj->ActiveInHierarchy() && !obj->destroyQueued_ && obj->name == name) return obj.get();
   }
   return nullptr;
 }
 
 GameObject* Engine::FindWithTag(std::string_view tag) const {
   for (const auto& obj : objects_) {
-    if (obj->live_ && obj->ActiveInHierarchy() && !obj->destroyQueued_ && obj->tag == tag) return obj.get();
+    if (obj && obj->live_ && obj->ActiveInHierarchy() && !obj->destroyQueued_ && obj->tag == tag) return obj.get();
   }
   return nullptr;
 }
 
 bool Engine::SendMessage(std::string_view objectName, std::string_view message, const std::string& argument) {
-  GameObject* target = Find(objectName);
-  if (!target) {
+  GameObject* found = Find(objectName);
+  if (!found) {
     Log::Warning("message " + std::string(message) + " has no receiver: no active object " + std::string(objectName));
     return false;
   }
-  for (size_t i = 0; i < target->components_.size(); ++i) {
+  // A receiver may destroy its own object outside a frame; the checked reference notices.
+  const Ref<GameObject> target(found);
+  for (size_t i = 0; target && i < target->components_.size(); ++i) {
     Component& c = *target->components_[i];
     if (c.IsActiveAndEnabled() && !c.destroyQueued_) c.OnMessage(message, argument);
   }
   return true;
 }
 
+namespace {
+// Receivers by checked reference: a hook may destroy others, or send this from inside the frame walk.
+std::vector<Ref<Component>> Receivers(const std::vector<Component*>& behaviours) {
+  std::vector<Ref<Component>> receivers;
+  receivers.reserve(behaviours.size());
+  for (Component* c : behaviours) {
+    if (c) receivers.emplace_back(c);
+  }
+  return receivers;
+}
+}  // namespace
+
 void Engine::NotifyApplicationPause(bool paused) {
-  // An own snapshot: a hook of the frame walk (a quit button) may send this while walk_ is in use.
-  const std::vector<Component*> receivers = behaviours_;
-  for (Component* c : receivers) {
-    if (c->IsAlive() && c->IsActiveAndEnabled()) c->OnApplicationPause(paused);
+  for (const Ref<Component>& ref : Receivers(behaviours_)) {
+    if (Component* c = ref.Get(); c && c->IsActiveAndEnabled()) c->OnApplicationPause(paused);
   }
 }
 
 void Engine::NotifyApplicationQuit() {
-  const std::vector<Component*> receivers = behaviours_;
-  for (Component* c : receivers) {
-    if (c->IsAlive() && c->IsActiveAndEnabled()) c->OnApplicationQuit();
+  for (const Ref<Component>& ref : Receivers(behaviours_)) {
+    if (Component* c = ref.Get(); c && c->IsActiveAndEnabled()) c->OnApplicationQuit();
   }
 }
 

@@ -1,6 +1,8 @@
 #pragma once
-// The engine: owns every scene object and the services the frame loop drives.
-// Depends on: core, input, assets, pool, prefs, io, log. Knows nothing of the game.
+// The engine: owns every scene object, the frame loop and a table of the services its modules install.
+// Depends on: core, input, io, prefs, log. Knows nothing of the game, nor of the modules above core
+// (assets, physics, ...): they install themselves as services and plug into the frame's stages.
+#include <cassert>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -10,41 +12,23 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Layers.h"
 #include "engine/core/Random.h"
 #include "engine/core/Routine.h"
+#include "engine/core/Stage.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/io/Paths.h"
 
 namespace engine {
 
-class ComponentRegistry;
-class SceneManager;
-class PoolManager;
-class Resources;
 class Prefs;
 class DeviceInfo;
-class PhysicsWorld;
 
 struct EngineOptions {
   bool fixedClock = true;
   uint64_t seed = 1;
   Paths paths;
-};
-
-/// A stage the frame loop runs in the physics slot: fixed steps, then their contact callbacks.
-class FixedStepStage {
- public:
-  virtual ~FixedStepStage() = default;
-  virtual void FixedStep(float dt) = 0;
-  virtual void DispatchEvents() = 0;
-};
-
-/// The last stage of a frame; reads the scene, never changes it.
-class RenderStage {
- public:
-  virtual ~RenderStage() = default;
-  virtual void Render() = 0;
 };
 
 struct Screen {
@@ -59,7 +43,7 @@ class Engine {
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
-  /// The engine of this process; there is one at a time.
+  /// The most recently created engine that still lives; several may live at once (tests, previews).
   static Engine& Current();
   static bool HasCurrent();
 
@@ -68,14 +52,27 @@ class Engine {
   Random& random() { return random_; }
   RoutineScheduler& routines() { return routines_; }
   Screen& screen() { return screen_; }
+  Layers& layers() { return layers_; }
+  const Layers& layers() const { return layers_; }
   const Paths& paths() const { return paths_; }
-  ComponentRegistry& registry() { return *registry_; }
-  SceneManager& scenes() { return *scenes_; }
-  PoolManager& pools() { return *pools_; }
-  Resources& resources() { return *resources_; }
   Prefs& prefs() { return *prefs_; }
   DeviceInfo& device() { return *device_; }
-  PhysicsWorld& physics() { return *physics_; }
+
+  /// Hands a module's service to the engine, which keeps it until after every object is gone.
+  template <class T>
+  T& Install(std::unique_ptr<T> service);
+  /// The installed service of type T, or null.
+  template <class T>
+  T* Find() const;
+  /// The installed service of type T; installing it is the composer's job (see engine/runtime).
+  template <class T>
+  T& Get() const;
+
+  /// Runs handler in stage at every frame, after the handlers added before it.
+  void AddStageHandler(Stage stage, StageHandler& handler);
+  void RemoveStageHandler(Stage stage, StageHandler& handler);
+  /// The fixed physics steps: handler steps and dispatches its callbacks once per fixed step.
+  void SetFixedStepHandler(FixedStepHandler* handler) { fixedStep_ = handler; }
 
   /// A new live, active root object.
   GameObject& CreateObject(std::string name);
@@ -86,8 +83,11 @@ class Engine {
   /// Marks for destruction at the end of the frame.
   void Destroy(GameObject& obj);
   void Destroy(Component& component);
-  /// Destroys at once; only outside the per-frame hook walks (loaders, scene changes, tests).
+  /// Destroys at once outside a frame. Inside a frame (any hook, routine or callback) the object is
+  /// destroyed at the end of the frame instead, as Destroy does: the frame's walks may still hold it.
   void DestroyImmediate(GameObject& obj);
+  /// Destroys several roots at once outside a frame, in time linear in the number of objects.
+  void DestroyImmediate(const std::vector<GameObject*>& roots);
 
   /// First active object with this name, or null.
   GameObject* Find(std::string_view name) const;
@@ -96,7 +96,9 @@ class Engine {
   T* FindObjectOfType() const;
   template <class T>
   std::vector<T*> FindObjectsOfType() const;
+  /// Every object, in creation order.
   const std::vector<std::unique_ptr<GameObject>>& Objects() const { return objects_; }
+  int ObjectCount() const { return static_cast<int>(objects_.size()) - deadObjects_; }
 
   /// Delivers a named message with a text argument to every component of the named active object.
   bool SendMessage(std::string_view objectName, std::string_view message, const std::string& argument);
@@ -104,18 +106,29 @@ class Engine {
   /// One frame in the fixed order of MainLoop.cpp; realDelta is used only by the real clock.
   void RunFrame(double realDelta = 0.0);
   void RunFrames(int count);
+  /// True while the frame's hooks, routines and callbacks run (not in the scene change and render stages).
   bool InFrame() const { return inFrame_; }
 
   void NotifyApplicationPause(bool paused);
   void NotifyApplicationQuit();
 
-  void SetFixedStepStage(FixedStepStage* stage) { fixedStage_ = stage; }
-  void SetRenderStage(RenderStage* stage) { renderStage_ = stage; }
-
  private:
   friend class GameObject;
   friend class Component;
+  class FrameScope;
+  class DestroyScope;
+  struct ServiceSlot {
+    const void* key;
+    std::unique_ptr<void, void (*)(void*)> service;
+  };
+  template <class T>
+  static const void* ServiceKey() {
+    static const char key = 0;
+    return &key;
+  }
 
+  void RunStage(Stage stage, double realDelta);
+  void RunHandlers(Stage stage);
   void OnComponentAttached(Component& c);
   void WakeComponent(Component& c);
   void QueueStart(Component& c);
@@ -130,39 +143,65 @@ class Engine {
   void FlushDestroyed();
   void DestroyTreeNow(GameObject& root);
   void DestroyComponentNow(Component& c);
+  void ForgetComponent(Component& c);
   void MarkDestroyQueued(GameObject& obj);
+  void Compact();
 
   Time time_;
   Input input_;
   Random random_;
   RoutineScheduler routines_;
   Screen screen_;
+  Layers layers_;
   Paths paths_;
-  std::unique_ptr<ComponentRegistry> registry_;
-  std::unique_ptr<Resources> resources_;
   std::unique_ptr<Prefs> prefs_;
   std::unique_ptr<DeviceInfo> device_;
-  std::unique_ptr<PoolManager> pools_;
-  std::unique_ptr<SceneManager> scenes_;
-  std::unique_ptr<PhysicsWorld> physics_;
+  std::vector<ServiceSlot> services_;
+  std::vector<std::vector<StageHandler*>> stageHandlers_;
+  FixedStepHandler* fixedStep_ = nullptr;
 
+  // Freed objects and components leave null slots that Compact removes once no walk is running.
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Component*> behaviours_;
-  std::vector<Component*> walk_;  // reused snapshot of behaviours_ for the hook walks
   std::vector<Component*> pendingStart_;
   std::vector<Component*> startWalk_;
-  std::vector<GameObject*> destroyObjects_;
-  std::vector<Component*> destroyComponents_;
-  FixedStepStage* fixedStage_ = nullptr;
-  RenderStage* renderStage_ = nullptr;
+  std::vector<Ref<GameObject>> destroyObjects_;
+  std::vector<Ref<Component>> destroyComponents_;
+  int deadObjects_ = 0;
+  int deadBehaviours_ = 0;
+  int destroyDepth_ = 0;
   double physicsAccumulator_ = 0.0;
   bool inFrame_ = false;
 };
 
 template <class T>
+T& Engine::Install(std::unique_ptr<T> service) {
+  assert(Find<T>() == nullptr && "one service of a type per engine");
+  T& ref = *service;
+  services_.push_back({ServiceKey<T>(), {service.release(), [](void* p) { delete static_cast<T*>(p); }}});
+  return ref;
+}
+
+template <class T>
+T* Engine::Find() const {
+  for (const auto& slot : services_) {
+    if (slot.key == ServiceKey<T>()) return static_cast<T*>(slot.service.get());
+  }
+  return nullptr;
+}
+
+template <class T>
+T& Engine::Get() const {
+  T* service = Find<T>();
+  assert(service && "service not installed; build the engine with engine/runtime");
+  if (!service) std::terminate();
+  return *service;
+}
+
+template <class T>
 T* Engine::FindObjectOfType() const {
   for (const auto& obj : objects_) {
-    if (!obj->ActiveInHierarchy() || !obj->live_ || obj->destroyQueued_) continue;
+    if (!obj || !obj->ActiveInHierarchy() || !obj->live_ || obj->destroyQueued_) continue;
     if (T* c = obj->GetComponent<T>()) return c;
   }
   return nullptr;
@@ -172,7 +211,7 @@ template <class T>
 std::vector<T*> Engine::FindObjectsOfType() const {
   std::vector<T*> found;
   for (const auto& obj : objects_) {
-    if (!obj->ActiveInHierarchy() || !obj->live_ || obj->destroyQueued_) continue;
+    if (!obj || !obj->ActiveInHierarchy() || !obj->live_ || obj->destroyQueued_) continue;
     for (const auto& c : obj->Components()) {
       if (auto* typed = dynamic_cast<T*>(c.get())) found.push_back(typed);
     }

@@ -83,6 +83,8 @@ class GameObject : public Object {
   bool persistent_ = false;
   bool live_ = false;  // false while a file is still being built into it: no hooks run yet
   bool destroyQueued_ = false;
+  bool dying_ = false;  // its destruction hooks are running
+  size_t slot_ = 0;     // place in the engine's object list
 };
 
 template <class T>

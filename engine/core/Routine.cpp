@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "engine/core/BlockPool.h"
 #include "engine/log/Log.h"
 
 namespace engine {
@@ -19,8 +20,11 @@ void Routine::promise_type::unhandled_exception() noexcept {
     what = e.what();
   } catch (...) {
   }
-  Log::Error("routine " + (state ? state->name : std::string("?")) + " ended by an error: " + what);
+  Log::Error("routine " + std::string(state ? state->name : std::string_view("?")) + " ended by an error: " + what);
 }
+
+void* Routine::promise_type::operator new(std::size_t size) { return detail::AllocateBlock(size); }
+void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept { detail::FreeBlock(frame, size); }
 
 RoutineState::~RoutineState() {
   if (handle) handle.destroy();
@@ -54,9 +58,11 @@ RoutineScheduler::~RoutineScheduler() {
   for (auto& state : active_) Stop(*state);
 }
 
-std::shared_ptr<RoutineState> RoutineScheduler::Start(Component* owner, std::string name, Routine routine) {
-  auto state = std::make_shared<RoutineState>();
-  state->name = std::move(name);
+std::shared_ptr<RoutineState> RoutineScheduler::Prepare(Component* owner, std::string_view name, Routine routine) {
+  auto state = std::allocate_shared<RoutineState>(detail::BlockAllocator<RoutineState>());
+  auto known = names_.find(name);
+  if (known == names_.end()) known = names_.emplace(name).first;
+  state->name = *known;
   state->owner = owner;
   state->scheduler = this;
   state->handle = routine.Release();
@@ -66,8 +72,11 @@ std::shared_ptr<RoutineState> RoutineScheduler::Start(Component* owner, std::str
   }
   state->handle.promise().state = state.get();
   active_.push_back(state);
-  Resume(*state);
   return state;
+}
+
+void RoutineScheduler::Run(RoutineState& state) {
+  if (state.IsRunning() && state.handle) Resume(state);
 }
 
 void RoutineScheduler::Stop(RoutineState& state) {
@@ -95,10 +104,14 @@ bool RoutineScheduler::IsDue(const RoutineState& state) const {
   if (state.suspendedFrame >= frame_) return false;
   switch (state.wait) {
     case RoutineState::Wait::None:
-    case RoutineState::Wait::NextFrame: return true;
-    case RoutineState::Wait::Seconds: return now_ + kTimeSlack >= state.resumeAt;
-    case RoutineState::Wait::Other: return !state.other || !state.other->IsRunning();
-    case RoutineState::Wait::Until: return !state.until || state.until();
+    case RoutineState::Wait::NextFrame:
+      return true;
+    case RoutineState::Wait::Seconds:
+      return now_ + kTimeSlack >= state.resumeAt;
+    case RoutineState::Wait::Other:
+      return !state.other || !state.other->IsRunning();
+    case RoutineState::Wait::Until:
+      return !state.until || state.until();
   }
   return true;
 }

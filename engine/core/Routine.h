@@ -7,7 +7,9 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -27,6 +29,9 @@ class Routine {
     std::suspend_always final_suspend() noexcept { return {}; }
     void return_void() noexcept {}
     void unhandled_exception() noexcept;
+    // Frames come from the engine's block pool: routines start and end at a steady rate.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* frame, std::size_t size) noexcept;
   };
   using Handle = std::coroutine_handle<promise_type>;
 
@@ -49,7 +54,7 @@ enum class RoutineStatus { Running, Finished, Stopped };
 struct RoutineState {
   enum class Wait { None, Seconds, NextFrame, Other, Until };
 
-  std::string name;
+  std::string_view name;  // kept by the scheduler's name table
   Component* owner = nullptr;
   RoutineScheduler* scheduler = nullptr;
   Routine::Handle handle;
@@ -133,7 +138,10 @@ class RoutineScheduler {
   RoutineScheduler& operator=(const RoutineScheduler&) = delete;
   ~RoutineScheduler();
 
-  std::shared_ptr<RoutineState> Start(Component* owner, std::string name, Routine routine);
+  /// A tracked routine that has not run yet; Run gives it its first slice.
+  std::shared_ptr<RoutineState> Prepare(Component* owner, std::string_view name, Routine routine);
+  /// Runs a prepared routine until its first wait.
+  void Run(RoutineState& state);
   static void Stop(RoutineState& state);
   /// Resumes every routine whose wait is over; called once per frame by the main loop.
   void Tick(double now, uint64_t frame);
@@ -150,6 +158,7 @@ class RoutineScheduler {
   bool IsDue(const RoutineState& state) const;
 
   std::vector<std::shared_ptr<RoutineState>> active_;
+  std::set<std::string, std::less<>> names_;  // routine names, stored once
   double now_ = 0.0;
   uint64_t frame_ = 0;
 };

@@ -15,8 +15,8 @@ using detail::ToBt;
 Collider::Collider() = default;
 Collider::~Collider() = default;
 
-void Collider::OnEnable() { Physics().AddCollider(*this); }
-void Collider::OnDisable() { Physics().RemoveCollider(*this); }
+void Collider::OnEnable() { Physics(*this).AddCollider(*this); }
+void Collider::OnDisable() { Physics(*this).RemoveCollider(*this); }
 
 RigidBody* Collider::attachedRigidbody() const {
   RigidBody* body = gameObject().GetComponent<RigidBody>();
@@ -55,9 +55,12 @@ bool SphereCollider::TouchesSphere(const glm::vec3& sphereCenter, float sphereRa
 std::unique_ptr<btCollisionShape> CapsuleCollider::MakeShape() const {
   const float cylinder = std::max(0.0f, height - 2.0f * radius);
   switch (direction) {
-    case 0: return std::make_unique<btCapsuleShapeX>(radius, cylinder);
-    case 2: return std::make_unique<btCapsuleShapeZ>(radius, cylinder);
-    default: return std::make_unique<btCapsuleShape>(radius, cylinder);
+    case 0:
+      return std::make_unique<btCapsuleShapeX>(radius, cylinder);
+    case 2:
+      return std::make_unique<btCapsuleShapeZ>(radius, cylinder);
+    default:
+      return std::make_unique<btCapsuleShape>(radius, cylinder);
   }
 }
 

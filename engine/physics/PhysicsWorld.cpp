@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "engine/core/GameObject.h"
+#include "engine/core/Engine.h"
 #include "engine/physics/BulletMath.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
@@ -59,7 +59,6 @@ struct SphereCandidates : btBroadphaseAabbCallback {
   }
 };
 
-uint32_t nextPhysicsId = 1;
 }  // namespace
 
 struct PhysicsWorld::Impl {
@@ -100,12 +99,14 @@ PhysicsWorld::~PhysicsWorld() {
   }
 }
 
-PhysicsWorld& Physics() { return Engine::Current().physics(); }
+PhysicsWorld& Physics(const Component& component) { return component.gameObject().engine().Get<PhysicsWorld>(); }
 
 void PhysicsWorld::SetLayerCollision(int a, int b, bool collide) {
   auto set = [this, collide](int row, int column) {
-    if (collide) layerMasks_[static_cast<size_t>(row)] |= 1u << column;
-    else layerMasks_[static_cast<size_t>(row)] &= ~(1u << column);
+    if (collide)
+      layerMasks_[static_cast<size_t>(row)] |= 1u << column;
+    else
+      layerMasks_[static_cast<size_t>(row)] &= ~(1u << column);
   };
   set(a, b);
   set(b, a);
@@ -117,7 +118,7 @@ void PhysicsWorld::AddBody(RigidBody& body) {
   if (!body.body_) return;
   // A collider enabled before its body was added stood alone as a static; the body takes it over.
   if (body.collider_->worldIndex_ >= 0) RemoveCollider(*body.collider_);
-  if (body.collider_->physicsId_ == 0) body.collider_->physicsId_ = nextPhysicsId++;
+  if (body.collider_->physicsId_ == 0) body.collider_->physicsId_ = nextPhysicsId_++;
   btRigidBody& rb = *body.body_;
   body.collider_->ApplyScale(body.transform().LossyScale());
   rb.setWorldTransform(PoseOf(body.transform(), body.collider_->center));
@@ -142,13 +143,14 @@ void PhysicsWorld::RemoveBody(RigidBody& body) {
 void PhysicsWorld::AddCollider(Collider& collider) {
   if (collider.worldIndex_ >= 0) return;
   if (!collider.isTrigger && collider.gameObject().GetComponent<RigidBody>()) return;  // the body carries it
-  if (collider.physicsId_ == 0) collider.physicsId_ = nextPhysicsId++;
+  if (collider.physicsId_ == 0) collider.physicsId_ = nextPhysicsId_++;
   if (!collider.object_) {
     collider.object_ = std::make_unique<btCollisionObject>();
     collider.object_->setCollisionShape(&collider.Shape());
     collider.object_->setUserPointer(&collider);
-    const int flags = collider.isTrigger ? btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE
-                                         : btCollisionObject::CF_STATIC_OBJECT;
+    const int flags = collider.isTrigger
+                          ? btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE
+                          : btCollisionObject::CF_STATIC_OBJECT;
     collider.object_->setCollisionFlags(flags);
     if (collider.isTrigger) collider.object_->setActivationState(DISABLE_DEACTIVATION);
   }
@@ -230,7 +232,8 @@ void PhysicsWorld::CollectBegunContacts() {
   for (int i = 0; i < manifolds; ++i) {
     const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
     bool touching = false;
-    for (int p = 0; p < m->getNumContacts() && !touching; ++p) touching = m->getContactPoint(p).getDistance() <= kTouchDistance;
+    for (int p = 0; p < m->getNumContacts() && !touching; ++p)
+      touching = m->getContactPoint(p).getDistance() <= kTouchDistance;
     if (!touching) continue;
     Collider* a = ColliderOf(m->getBody0());
     Collider* b = ColliderOf(m->getBody1());

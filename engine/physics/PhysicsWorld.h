@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/Engine.h"
 #include "engine/core/Layers.h"
+#include "engine/core/Stage.h"
 
 class btCollisionObject;
 
@@ -34,7 +34,7 @@ struct PhysicsSettings {
   int solverIterations = 10;
 };
 
-class PhysicsWorld final : public FixedStepStage {
+class PhysicsWorld final : public FixedStepHandler {
  public:
   explicit PhysicsWorld(PhysicsSettings settings = {});
   ~PhysicsWorld() override;
@@ -88,12 +88,16 @@ class PhysicsWorld final : public FixedStepStage {
   std::vector<RigidBody*> bodies_;
   std::vector<Collider*> statics_;
   std::vector<Collider*> triggers_;
-  std::vector<uint64_t> touching_;      // pairs of collider ids touching after the last step
-  std::vector<uint64_t> nowTouching_;   // reused scratch
+  std::vector<uint64_t> touching_;                      // pairs of collider ids touching after the last step
+  std::vector<uint64_t> nowTouching_;                   // reused scratch
   std::vector<std::pair<Collider*, Collider*>> begun_;  // contacts that began in the last step
+  uint32_t nextPhysicsId_ = 1;                          // names colliders in contact pairs; never reused
 };
 
-/// The current engine's physics world.
-PhysicsWorld& Physics();
+class Engine;
+class Component;
+
+/// The physics world of the engine that component lives in.
+PhysicsWorld& Physics(const Component& component);
 
 }  // namespace engine

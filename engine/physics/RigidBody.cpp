@@ -15,8 +15,8 @@ using detail::ToGlm;
 RigidBody::RigidBody() = default;
 RigidBody::~RigidBody() = default;
 
-void RigidBody::OnEnable() { Physics().AddBody(*this); }
-void RigidBody::OnDisable() { Physics().RemoveBody(*this); }
+void RigidBody::OnEnable() { Physics(*this).AddBody(*this); }
+void RigidBody::OnDisable() { Physics(*this).RemoveBody(*this); }
 
 void RigidBody::Build() {
   for (const auto& c : gameObject().Components()) {
@@ -52,7 +52,7 @@ void RigidBody::ApplyMass() {
   if (isKinematic) body_->setCollisionFlags(body_->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
   body_->updateInertiaTensor();
   // Bullet keeps gravity as a force scaled by mass; a new mass needs it set again.
-  body_->setGravity(useGravity ? ToBt(Physics().Gravity()) : btVector3(0, 0, 0));
+  body_->setGravity(useGravity ? ToBt(Physics(*this).Gravity()) : btVector3(0, 0, 0));
 }
 
 void RigidBody::SetMass(float newMass) {

@@ -13,6 +13,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/pool/ObjectPool.h"
+#include "engine/pool/PoolManager.h"
 
 namespace {
 constexpr const char* kPoolName = "DinasourPool";
@@ -67,7 +68,7 @@ void DinasourGroup::ReportUnknownModel() const {
 }
 
 void DinasourGroup::Init() {
-  pool = gameObject().engine().pools().Get(kPoolName);
+  pool = gameObject().engine().Get<::engine::PoolManager>().Get(kPoolName);
   ReportUnknownModel();
   dinasourList.clear();
   curMenberCount = 0;
@@ -134,7 +135,7 @@ void DinasourGroup::CheckTouchLeader() {
   touchQueue_.push_back(leaderDinasour);
   leaderDinasour->isTouchLeader = true;
   leaderDinasour->isCheckTouch = true;
-  engine::PhysicsWorld& physics = engine::Physics();
+  engine::PhysicsWorld& physics = engine::Physics(*this);
   // touchQueue_ only grows while it is walked; head marks its front.
   for (size_t head = 0; head < touchQueue_.size(); ++head) {
     physics.OverlapSphere(touchQueue_[head]->transform().Position(), groupRange, touchFound_);

@@ -14,6 +14,7 @@
 #include "engine/core/Engine.h"
 #include "engine/log/Log.h"
 #include "engine/pool/ObjectPool.h"
+#include "engine/pool/PoolManager.h"
 
 namespace {
 constexpr const char* kPoolName = "DinasourPool";
@@ -28,7 +29,7 @@ void GameControl::Start() {
 }
 
 void GameControl::Init() {
-  pool = gameObject().engine().pools().Get(kPoolName);
+  pool = gameObject().engine().Get<::engine::PoolManager>().Get(kPoolName);
   if (!pool) engine::Log::Error(std::string("GameControl finds no pool ") + kPoolName + "; no match can be prepared");
   if (DirectionInput* input = DirectionInput::Instance()) {
     input->Init();

@@ -13,6 +13,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/pool/ObjectPool.h"
+#include "engine/pool/PoolManager.h"
 
 namespace {
 constexpr const char* kPoolName = "DinasourPool";
@@ -39,7 +40,7 @@ glm::vec3 TurnAboutUp(const glm::vec3& v, float degrees) {
 
 void MemberDinasour::Init() {
   dinasourType = DinasourType::MemberDinasour;
-  pool = gameObject().engine().pools().Get(kPoolName);
+  pool = gameObject().engine().Get<::engine::PoolManager>().Get(kPoolName);
   LoadModel(modelId);
   DinasourBase::Init();
 }
@@ -141,7 +142,7 @@ glm::vec3 MemberDinasour::CheckObstable() {
   const glm::vec3 up = self.Up();
   const glm::vec3 forward = modelTran ? modelTran->Forward() : self.Forward();
   engine::RaycastHit hit;
-  if (engine::Physics().Raycast(self.Position() + kProbeHeight * up, forward, kProbeLength, hit) &&
+  if (engine::Physics(*this).Raycast(self.Position() + kProbeHeight * up, forward, kProbeLength, hit) &&
       hit.collider->gameObject().CompareTag("Obstacle")) {
     const glm::vec3 along = glm::cross(glm::vec3(hit.normal.x, 0.0f, hit.normal.z), up);
     return Normalised(glm::vec3(along.x, 0.0f, along.z));

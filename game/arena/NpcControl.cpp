@@ -53,7 +53,7 @@ void NpcControl::Decide() {
 
 DinasourBase* NpcControl::CheckRangeDinasour() {
   if (!dinasourGrup || !dinasourGrup->leaderDinasour) return nullptr;
-  engine::Physics().OverlapSphere(dinasourGrup->leaderDinasour->transform().Position(), checkRange, found_);
+  engine::Physics(*this).OverlapSphere(dinasourGrup->leaderDinasour->transform().Position(), checkRange, found_);
   for (engine::Collider* collider : found_) {
     const engine::GameObject& obj = collider->gameObject();
     if (!obj.CompareTag("Dinasour")) continue;

@@ -62,7 +62,7 @@ void WanderDiansour::Update() {
 void WanderDiansour::CheckObstacleAndChangeDir() {
   const engine::Transform& self = transform();
   engine::RaycastHit hit;
-  if (engine::Physics().Raycast(self.Position() + kRayHeight * self.Up(), moveDirection, kRayLength, hit)) {
+  if (engine::Physics(*this).Raycast(self.Position() + kRayHeight * self.Up(), moveDirection, kRayLength, hit)) {
     ChangeDirection();
   }
 }

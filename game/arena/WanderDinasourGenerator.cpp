@@ -9,6 +9,7 @@
 #include "engine/core/Engine.h"
 #include "engine/log/Log.h"
 #include "engine/pool/ObjectPool.h"
+#include "engine/pool/PoolManager.h"
 
 namespace {
 constexpr const char* kPoolName = "DinasourPool";
@@ -35,7 +36,7 @@ const MemberDinasour* PlayerLeader() {
 void WanderDinasourGenerator::Start() { Init(); }
 
 void WanderDinasourGenerator::Init() {
-  pool = gameObject().engine().pools().Get(kPoolName);
+  pool = gameObject().engine().Get<::engine::PoolManager>().Get(kPoolName);
   if (!pool) engine::Log::Error("WanderDinasourGenerator finds no pool DinasourPool; no wanderer will spawn");
   if (!pointContainer)
     engine::Log::Warning("WanderDinasourGenerator has no pointContainer; wanderers spawn at the origin");

@@ -1,6 +1,7 @@
 #include "boot/ResourceMgr.h"
 
 #include "engine/assets/ObjectFile.h"
+#include "engine/assets/Resources.h"
 #include "engine/core/Engine.h"
 #include "engine/log/Log.h"
 
@@ -18,7 +19,7 @@ std::optional<engine::TextAsset> ResourceMgr::LoadCSV(const std::string& pathNam
     LogPackLoadFail(csvBundleName);
     return std::nullopt;
   }
-  std::optional<std::string> text = engine::Engine::Current().resources().LoadText(pathName);
+  std::optional<std::string> text = engine::Engine::Current().Get<::engine::Resources>().LoadText(pathName);
   if (!text) return std::nullopt;
   return engine::TextAsset{std::string(LastPathElement(pathName)), std::move(*text)};
 }
@@ -37,7 +38,7 @@ std::vector<std::string> ResourceMgr::LoadAllLuaSctipt() {
     LogPackLoadFail(luaBundleName);
     return scripts;
   }
-  for (engine::TextAsset& script : engine::Engine::Current().resources().LoadAllTexts("Lua")) {
+  for (engine::TextAsset& script : engine::Engine::Current().Get<::engine::Resources>().LoadAllTexts("Lua")) {
     engine::Log::Info("Hot Fix " + script.name);
     scripts.push_back(std::move(script.text));
   }
@@ -46,12 +47,13 @@ std::vector<std::string> ResourceMgr::LoadAllLuaSctipt() {
 
 engine::GameObject* ResourceMgr::ResourcesLoadPrefab(const std::string& path, const std::string& name) {
   engine::Engine& engine = engine::Engine::Current();
-  const nlohmann::json* doc = engine.resources().LoadTemplateIfPresent(path);
+  const nlohmann::json* doc = engine.Get<::engine::Resources>().LoadTemplateIfPresent(path);
   if (!doc) {
     engine::Log::Warning(path + " load fail");
     return nullptr;
   }
-  engine::GameObject* instance = engine::ObjectFile::Instantiate(engine, *doc, engine.resources().TemplateLabel(path));
+  engine::GameObject* instance =
+      engine::ObjectFile::Instantiate(engine, *doc, engine.Get<::engine::Resources>().TemplateLabel(path));
   if (instance) instance->name = name;
   return instance;
 }

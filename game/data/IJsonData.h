@@ -38,7 +38,7 @@ class IJsonData : public SingletonBase<T> {
         return jsonStr;
       }
     }
-    auto text = engine::Engine::Current().resources().LoadText(std::string(path) + fileName);
+    auto text = engine::Engine::Current().Get<::engine::Resources>().LoadText(std::string(path) + fileName);
     if (!text) {
       engine::Log::Warning("no template " + std::string(path) + fileName);
       return {};

@@ -189,8 +189,7 @@ DateTime Util::MilliSecTimeStampToDateTime(int64_t timeStamp) {
 
 std::optional<DateTime> Util::MilliSecTimeStampToDateTime(std::string_view strTimeStamp) {
   int64_t timeStamp = 0;
-  const auto [end, error] =
-      std::from_chars(strTimeStamp.data(), strTimeStamp.data() + strTimeStamp.size(), timeStamp);
+  const auto [end, error] = std::from_chars(strTimeStamp.data(), strTimeStamp.data() + strTimeStamp.size(), timeStamp);
   if (error != std::errc() || end != strTimeStamp.data() + strTimeStamp.size()) {
     engine::Log::Warning("\"" + std::string(strTimeStamp) + "\" is not a millisecond time stamp");
     return std::nullopt;
@@ -256,7 +255,7 @@ void Util::ChangeClashObjLayer(engine::Transform* T, int layer) {
   const bool hull = ContainsHull(T->gameObject().name);
   for (engine::Transform* child : T->Children()) {
     if (child->gameObject().name == "Mass" && !hull) {
-      const int massLayer = engine::Layers::NameToLayer("Mass");
+      const int massLayer = T->gameObject().engine().layers().NameToLayer("Mass");
       if (massLayer < 0) {
         engine::Log::Error("layer Mass is not defined; " + child->gameObject().name + " keeps its layer");
       } else {

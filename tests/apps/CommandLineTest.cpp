@@ -5,7 +5,7 @@
 #include "common/TestWorld.h"
 #include "dinoherd/CommandLine.h"
 #include "dinoherd/GameHost.h"
-#include "engine/core/SceneManager.h"
+#include "engine/assets/SceneManager.h"
 
 namespace {
 
@@ -15,8 +15,8 @@ dinoherd::ParseResult Parse(std::vector<const char*> args) {
 }
 
 TEST(CommandLine, ReadsTheFlags) {
-  const auto parsed = Parse({"--headless", "--frames", "12", "--seed", "7", "--data-dir", "/tmp/x", "--log-level",
-                             "error"});
+  const auto parsed =
+      Parse({"--headless", "--frames", "12", "--seed", "7", "--data-dir", "/tmp/x", "--log-level", "error"});
   ASSERT_TRUE(parsed.options);
   EXPECT_TRUE(parsed.options->headless);
   EXPECT_EQ(parsed.options->frames, 12);
@@ -49,7 +49,7 @@ TEST(GameHost, HeadlessRunBootsIntoTheMainSceneAndExitsZero) {
   options.dataDir = data.path().string();
   dinoherd::GameHost host(options);
   EXPECT_EQ(host.Run(), 0);
-  EXPECT_EQ(host.engine().scenes().ActiveSceneName(), "MainScene");
+  EXPECT_EQ(host.engine().Get<::engine::SceneManager>().ActiveSceneName(), "MainScene");
   EXPECT_TRUE(std::filesystem::exists(data.path() / "dinoherd.log"));
 }
 

@@ -50,11 +50,13 @@ inline void RegisterProbe(engine::ComponentRegistry& registry) {
 /// A test world on the engine fixtures with the probe registered.
 class FixtureWorld : public TestWorld {
  public:
-  FixtureWorld() : TestWorld(TestWorldOptions{1, EngineFixturesDir()}) { RegisterProbe(engine().registry()); }
+  FixtureWorld() : TestWorld(TestWorldOptions{1, EngineFixturesDir()}) {
+    RegisterProbe(engine().Get<::engine::ComponentRegistry>());
+  }
 
   /// The template at path under the fixture resources, built as a live root; null when it does not build.
   engine::GameObject* Build(const std::string& path) {
-    engine::Resources& resources = engine().resources();
+    engine::Resources& resources = engine().Get<::engine::Resources>();
     const nlohmann::json* doc = resources.LoadTemplate(path);
     return doc ? engine::ObjectFile::Instantiate(engine(), *doc, resources.TemplateLabel(path)) : nullptr;
   }

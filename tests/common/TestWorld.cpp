@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "GameComponents.h"
+#include "engine/assets/ComponentRegistry.h"
+#include "engine/runtime/StandardEngine.h"
 
 #ifndef DINO_ASSETS_DIR
 #error "DINO_ASSETS_DIR must name the assets folder"
@@ -36,8 +38,8 @@ TestWorld::TestWorld(TestWorldOptions options) {
   engineOptions.seed = options.seed;
   engineOptions.paths.dataDir = data_.path();
   engineOptions.paths.assetsDir = options.assetsDir.empty() ? GameAssetsDir() : options.assetsDir;
-  engine_ = std::make_unique<engine::Engine>(std::move(engineOptions));
-  RegisterGameComponents(engine_->registry());
+  engine_ = engine::CreateStandardEngine(std::move(engineOptions));
+  RegisterGameComponents(*engine_);
 }
 
 TestWorld::~TestWorld() { engine_.reset(); }

@@ -12,7 +12,7 @@
 #include "data/SettingData.h"
 #include "dinoherd/Autopilot.h"
 #include "dinoherd/MatchRunner.h"
-#include "engine/core/SceneManager.h"
+#include "engine/assets/SceneManager.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ Session Play(uint64_t seed, int matches, int herds = 3) {
   PlayerData::ReleaseInstance();
   SettingData::ReleaseInstance();
   test::TestWorld world({.seed = seed, .assetsDir = {}});
-  EXPECT_TRUE(world.engine().scenes().LoadScene("MainScene"));
+  EXPECT_TRUE(world.engine().Get<::engine::SceneManager>().LoadScene("MainScene").Loaded());
   world.engine().FindObjectOfType<GameControl>()->groupCount = herds;
   MissionCheckMgr::Instance()->Init();
   world.Step();
@@ -35,7 +35,8 @@ Session Play(uint64_t seed, int matches, int herds = 3) {
   Session session;
   for (int i = 0; i < matches; ++i) session.matches.push_back(runner.PlayOne());
   for (int id : MissionData::Instance()->GetIdListByType(MissionType::CollectWander)) {
-    session.wanderersCollected = std::max(session.wanderersCollected, PlayerData::Instance()->GetMissionFinishCount(id));
+    session.wanderersCollected =
+        std::max(session.wanderersCollected, PlayerData::Instance()->GetMissionFinishCount(id));
   }
   return session;
 }

@@ -24,7 +24,7 @@ engine::GameObject& Child(engine::GameObject& root, const char* path) {
 void ExpectHerdTree(engine::GameObject& herd) {
   EXPECT_EQ(herd.name, "Herd");
   EXPECT_EQ(herd.tag, "Dinasour");
-  EXPECT_EQ(herd.layer, engine::Layers::NameToLayer("Water"));
+  EXPECT_EQ(herd.layer, herd.engine().layers().NameToLayer("Water"));
   ExpectNear(herd.transform().LocalPosition(), {1, 2, 3});
   ExpectNear(herd.transform().Forward(), {1, 0, 0});
   ExpectNear(herd.transform().LocalScale(), {2, 2, 2});
@@ -103,16 +103,15 @@ TEST_P(BrokenTemplate, LogsOneErrorNamingFileAndPlaceAndLeavesNothing) {
   world.Step();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BrokenTemplate,
-    ::testing::Values(BrokenCase{"Malformed", "not valid JSON at byte"},
-                      BrokenCase{"UnknownType", "/children/0/components/0/type:"},
-                      BrokenCase{"UnknownField", "/components/0/colour:"},
-                      BrokenCase{"WrongFieldType", "/components/0/speed:"},
-                      BrokenCase{"OutOfRange", "/components/0/count:"},
-                      BrokenCase{"DanglingRef", "/children/0/components/0/target:"},
-                      BrokenCase{"DanglingRefInList", "/components/0/targets/1:"},
-                      BrokenCase{"UnknownLayer", "/children/0/layer:"}),
-    [](const auto& info) { return std::string(info.param.file); });
+INSTANTIATE_TEST_SUITE_P(Cases, BrokenTemplate,
+                         ::testing::Values(BrokenCase{"Malformed", "not valid JSON at byte"},
+                                           BrokenCase{"UnknownType", "/children/0/components/0/type:"},
+                                           BrokenCase{"UnknownField", "/components/0/colour:"},
+                                           BrokenCase{"WrongFieldType", "/components/0/speed:"},
+                                           BrokenCase{"OutOfRange", "/components/0/count:"},
+                                           BrokenCase{"DanglingRef", "/children/0/components/0/target:"},
+                                           BrokenCase{"DanglingRefInList", "/components/0/targets/1:"},
+                                           BrokenCase{"UnknownLayer", "/children/0/layer:"}),
+                         [](const auto& info) { return std::string(info.param.file); });
 
 }  // namespace

@@ -117,13 +117,14 @@ TEST_F(PhysicsTest, RaycastFindsTheClosestSolidColliderOnTheMask) {
   world.Step();
 
   engine::RaycastHit hit;
-  ASSERT_TRUE(engine::Physics().Raycast({0, 0, 0}, {0, 0, 1}, 12.0f, hit));
+  ASSERT_TRUE(world.engine().Get<engine::PhysicsWorld>().Raycast({0, 0, 0}, {0, 0, 1}, 12.0f, hit));
   EXPECT_EQ(&hit.collider->gameObject(), &wall);
   EXPECT_NEAR(hit.distance, 9.0f, 1e-3);
   EXPECT_NEAR(hit.point.z, 9.0f, 1e-3);
   EXPECT_NEAR(hit.normal.z, -1.0f, 1e-4);
-  EXPECT_FALSE(engine::Physics().Raycast({0, 0, 0}, {0, 0, 1}, 8.5f, hit)) << "out of reach";
-  EXPECT_FALSE(engine::Physics().Raycast({0, 0, 0}, {0, 0, -1}, 50.0f, hit)) << "nothing behind";
+  EXPECT_FALSE(world.engine().Get<engine::PhysicsWorld>().Raycast({0, 0, 0}, {0, 0, 1}, 8.5f, hit)) << "out of reach";
+  EXPECT_FALSE(world.engine().Get<engine::PhysicsWorld>().Raycast({0, 0, 0}, {0, 0, -1}, 50.0f, hit))
+      << "nothing behind";
 }
 
 TEST_F(PhysicsTest, OverlapSphereListsEveryColliderTouchingTheSphere) {
@@ -134,7 +135,7 @@ TEST_F(PhysicsTest, OverlapSphereListsEveryColliderTouchingTheSphere) {
   world.Step();
 
   std::vector<engine::Collider*> found;
-  engine::Physics().OverlapSphere({0, 0, 0}, 10.0f, found);
+  world.engine().Get<engine::PhysicsWorld>().OverlapSphere({0, 0, 0}, 10.0f, found);
   std::vector<std::string> names;
   for (auto* c : found) names.push_back(c->gameObject().name);
   std::sort(names.begin(), names.end());
@@ -147,15 +148,15 @@ TEST_F(PhysicsTest, InactiveObjectsTakeNoPartAndComeBackAtRest) {
   body->AddVelocityChange({1, 0, 0});
   world.Step();
   ball.SetActive(false);
-  EXPECT_EQ(engine::Physics().BodyCount(), 0);
+  EXPECT_EQ(world.engine().Get<engine::PhysicsWorld>().BodyCount(), 0);
   std::vector<engine::Collider*> found;
-  engine::Physics().OverlapSphere({0, 0, 0}, 5.0f, found);
+  world.engine().Get<engine::PhysicsWorld>().OverlapSphere({0, 0, 0}, 5.0f, found);
   EXPECT_TRUE(found.empty());
 
   ball.transform().SetPosition({20, 0, 0});
   ball.SetActive(true);
   world.Step();
-  EXPECT_EQ(engine::Physics().BodyCount(), 1);
+  EXPECT_EQ(world.engine().Get<engine::PhysicsWorld>().BodyCount(), 1);
   EXPECT_NEAR(ball.transform().Position().x, 20.0f, 1e-4) << "placed where the game put it";
   EXPECT_NEAR(body->Velocity().x, 0.0f, 1e-5);
 }
@@ -167,7 +168,7 @@ TEST_F(PhysicsTest, MovingAnObjectTeleportsItsBody) {
   world.Step();
   EXPECT_NEAR(ball.transform().Position().x, 5.0f, 1e-4);
   std::vector<engine::Collider*> found;
-  engine::Physics().OverlapSphere({5, 0, 5}, 0.1f, found);
+  world.engine().Get<engine::PhysicsWorld>().OverlapSphere({5, 0, 5}, 0.1f, found);
   EXPECT_EQ(found.size(), 1u);
 }
 

@@ -19,6 +19,7 @@
 #include "engine/physics/RigidBody.h"
 #include "engine/pool/ObjectPool.h"
 #include "engine/pool/Pool.h"
+#include "engine/pool/PoolManager.h"
 
 namespace arena_test {
 
@@ -43,7 +44,7 @@ class ArenaTest : public ::testing::Test {
     poolComponent->templates = {"Prefabs/DinasourGroup", "Prefabs/MemberDinasour", "Prefabs/Dino_Raptor",
                                 "Prefabs/Dino_Trex", "Prefabs/Dino_Stego"};
     e.MakeLive(holder);
-    pool = e.pools().Get("DinasourPool");
+    pool = e.Get<::engine::PoolManager>().Get("DinasourPool");
 
     // Colliders enter the world when enabled: shape and place are set while the object is off.
     engine::GameObject& ground = e.CreateObject("Ground");

@@ -1,8 +1,8 @@
 #include "SteeringFixture.h"
 #include "arena/CameraFollow.h"
 #include "arena/GameControl.h"
+#include "engine/assets/SceneManager.h"
 #include "engine/camera/Camera.h"
-#include "engine/core/SceneManager.h"
 
 namespace {
 
@@ -98,7 +98,7 @@ TEST_F(CameraFollowTest, GameModeGlidesAfterTheLeaderUntilStopped) {
 TEST(ArenaCamera, TheSceneCameraFramesThePlayersHerdInGameAndSkinMode) {
   PlayerData::ReleaseInstance();
   test::TestWorld world;
-  ASSERT_TRUE(world.engine().scenes().LoadScene("MainScene"));
+  ASSERT_TRUE(world.engine().Get<::engine::SceneManager>().LoadScene("MainScene").Loaded());
   world.Step();
   engine::Camera* camera = engine::Camera::Main();
   ASSERT_NE(camera, nullptr);

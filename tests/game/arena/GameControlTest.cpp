@@ -10,7 +10,7 @@
 #include "arena/NpcControl.h"
 #include "arena/PlayerControl.h"
 #include "data/MissionCheckMgr.h"
-#include "engine/core/SceneManager.h"
+#include "engine/assets/SceneManager.h"
 
 namespace arena_test {
 namespace {
@@ -19,7 +19,7 @@ class GameControlTest : public ::testing::Test {
  protected:
   /// Members a rival starts with besides its leader: the herd template's value.
   int TemplateInitMembers() {
-    const nlohmann::json* doc = world.engine().resources().LoadTemplate("Prefabs/DinasourGroup");
+    const nlohmann::json* doc = world.engine().Get<::engine::Resources>().LoadTemplate("Prefabs/DinasourGroup");
     return doc ? (*doc)["components"][0]["initMenberCount"].get<int>() : -1;
   }
 
@@ -29,7 +29,7 @@ class GameControlTest : public ::testing::Test {
   /// The arena scene with the player on skinId and groupCount herds, prepared by its first frame.
   GameControl& LoadArena(int skinId, int groupCount) {
     PlayerData::Instance()->SetCurUseSkinId(skinId);
-    EXPECT_TRUE(world.engine().scenes().LoadScene("MainScene"));
+    EXPECT_TRUE(world.engine().Get<::engine::SceneManager>().LoadScene("MainScene").Loaded());
     GameControl* control = GameControl::Instance();
     EXPECT_NE(control, nullptr);
     control->groupCount = groupCount;
@@ -46,7 +46,6 @@ struct RivalModelCase {
 };
 // Names the case in test listings instead of dumping its bytes.
 void PrintTo(const RivalModelCase& c, std::ostream* os) { *os << "player on model " << c.playerSkin; }
-
 
 class RivalModelTest : public GameControlTest, public ::testing::WithParamInterface<RivalModelCase> {};
 

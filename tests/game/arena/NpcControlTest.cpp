@@ -81,7 +81,7 @@ TEST_F(NpcControlTest, ReactsToTheFirstListedBodyWhateverItsDistanceAndSkipsItsO
     wanderer.transform().SetPosition(l.wandererAt);
     MoveLeader(big, l.bigLeaderAt);
     const glm::vec3 own = rival.dinasourGrup->leaderDinasour->transform().Position();
-    engine::Physics().OverlapSphere(own, 100.0f, listed);
+    engine::Physics(rival).OverlapSphere(own, 100.0f, listed);
     const DinasourBase* first = nullptr;
     for (engine::Collider* collider : listed) {
       if (collider->gameObject().GetComponent<DinasourBase>() == &wanderer) first = &wanderer;

@@ -4,6 +4,7 @@
 #include "arena/WanderDiansour.h"
 #include "arena/WanderDinasourGenerator.h"
 #include "engine/pool/ObjectPool.h"
+#include "engine/pool/PoolManager.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ TEST_F(WanderDinasourGeneratorTest, RecyclesBeyond200UnitsOnlyWhileThePlayerHasA
   const glm::vec3 leader = player.dinasourGrup->leaderDinasour->transform().Position();
   WanderDiansour& near = SpawnAt(leader + glm::vec3(0, 0, 199));
   WanderDiansour& far = SpawnAt(leader + glm::vec3(201, 0, 0));
-  engine::ObjectPool& pool = *world.engine().pools().Get("DinasourPool");
+  engine::ObjectPool& pool = *world.engine().Get<::engine::PoolManager>().Get("DinasourPool");
   const int idleBefore = pool.IdleCount("WanderDinasour");
 
   generator->StartGenerate();  // the first recycling check runs at once

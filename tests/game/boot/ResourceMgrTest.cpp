@@ -6,8 +6,8 @@
 
 #include "boot/ResourceMgr.h"
 #include "common/TestWorld.h"
+#include "engine/assets/SceneManager.h"
 #include "engine/core/Engine.h"
-#include "engine/core/SceneManager.h"
 #include "engine/io/AtomicFile.h"
 
 namespace {
@@ -84,7 +84,7 @@ TEST(ResourceMgr, InitKeepsTheLoaderAcrossSceneLoads) {
   loader->Init();
   loader->Init();
   loader->curLoadResType = LoadResType::AssetBundle;
-  ASSERT_TRUE(w.world().engine().scenes().LoadScene("Next"));
+  ASSERT_TRUE(w.world().engine().Get<::engine::SceneManager>().LoadScene("Next").Loaded());
   w.world().Step();
   EXPECT_EQ(ResourceMgr::Instance(), loader);
   EXPECT_EQ(loader->curLoadResType, LoadResType::AssetBundle) << "the chosen mode stays";
@@ -95,7 +95,7 @@ TEST(ResourceMgr, WithoutInitTheLoaderGoesWithTheScene) {
   LoaderWorld w;
   ResourceMgr* loader = ResourceMgr::Instance();
   loader->curLoadResType = LoadResType::AssetBundle;
-  ASSERT_TRUE(w.world().engine().scenes().LoadScene("Next"));
+  ASSERT_TRUE(w.world().engine().Get<::engine::SceneManager>().LoadScene("Next").Loaded());
   w.world().Step();
   EXPECT_EQ(ResourceMgr::Instance()->curLoadResType, LoadResType::Resources);
 }

@@ -6,6 +6,7 @@
 #include "common/TestFiles.h"
 #include "common/TestWorld.h"
 #include "data/IJsonData.h"
+#include "engine/assets/Resources.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ class IJsonDataTest : public testing::Test {
  protected:
   void SetUp() override {
     ProbeData::ReleaseInstance();
-    templateText = *world.engine().resources().LoadText("Data/JSON/PlayerData");
+    templateText = *world.engine().Get<::engine::Resources>().LoadText("Data/JSON/PlayerData");
   }
   void TearDown() override { ProbeData::ReleaseInstance(); }
   std::filesystem::path SaveFile() const { return world.dataDir() / "PlayerData"; }

@@ -6,12 +6,13 @@
 #include "common/TestFiles.h"
 #include "common/TestWorld.h"
 #include "data/PlayerData.h"
+#include "engine/assets/Resources.h"
 
 namespace {
 
+using test::KeptAside;
 using test::ReadRaw;
 using test::WriteRaw;
-using test::KeptAside;
 
 class PlayerDataTest : public testing::Test {
  protected:
@@ -33,7 +34,7 @@ TEST_F(PlayerDataTest, FirstLaunchCopiesTheTemplateAndLaterLaunchesReadTheCopy) 
   EXPECT_EQ(profile->CurUseSkinId(), 1);
   EXPECT_EQ(profile->NickName(), std::nullopt);
   EXPECT_TRUE(profile->GetMissionInfo().countList.empty());
-  const auto templateText = world.engine().resources().LoadText("Data/JSON/PlayerData");
+  const auto templateText = world.engine().Get<::engine::Resources>().LoadText("Data/JSON/PlayerData");
   ASSERT_TRUE(templateText);
   EXPECT_EQ(ReadRaw(SaveFile()), *templateText + "\n");
 
@@ -55,11 +56,10 @@ TEST_F(PlayerDataTest, SavedJsonKeepsTheFieldOrderAndNumbers) {
   profile->GetMissionInfo().countList = {4, 0};
   profile->GetMissionInfo().finishStateList = {true, false};
   ASSERT_TRUE(profile->SaveData());
-  EXPECT_EQ(ReadRaw(SaveFile()),
-            R"({"playerInfo":{"playerLevel":1,"score":0,"nickName":null,"higtestCount":0},)"
-            R"("skinInfo":{"curUseSkinId":1,"skinItemList":[{"id":1,"state":0,"tryCount":0}]},)"
-            R"("missionInfo":{"countList":[4,0],"finishStateList":[true,false]}})"
-            "\n");
+  EXPECT_EQ(ReadRaw(SaveFile()), R"({"playerInfo":{"playerLevel":1,"score":0,"nickName":null,"higtestCount":0},)"
+                                 R"("skinInfo":{"curUseSkinId":1,"skinItemList":[{"id":1,"state":0,"tryCount":0}]},)"
+                                 R"("missionInfo":{"countList":[4,0],"finishStateList":[true,false]}})"
+                                 "\n");
 }
 
 TEST_F(PlayerDataTest, MissingKeysKeepDefaultsAndUnknownKeysAreIgnored) {

@@ -149,8 +149,7 @@ TEST(Util, CalendarWeeksAndDays) {
 }
 
 TEST(Util, DisplayWidthCountsWideCharactersDouble) {
-  const std::pair<const char*, int> cases[] = {{"", 0}, {"abc", 3}, {"a?b", 4}, {"恐龙", 4}, {"é", 2},
-                                               {"🦖x", 3}};
+  const std::pair<const char*, int> cases[] = {{"", 0}, {"abc", 3}, {"a?b", 4}, {"恐龙", 4}, {"é", 2}, {"🦖x", 3}};
   for (const auto& [text, width] : cases) EXPECT_EQ(Util::GetStrLength(text), width) << text;
 }
 
@@ -178,7 +177,7 @@ TEST_F(HierarchyTest, ChangeLayerReachesEveryDescendant) {
 
 TEST_F(HierarchyTest, ClashLayerSparesMassUnlessItsParentIsAHull) {
   // The game names the layer when it registers its components.
-  const int kMassLayer = engine::Layers::NameToLayer("Mass");
+  const int kMassLayer = world.engine().layers().NameToLayer("Mass");
   ASSERT_GE(kMassLayer, 0);
 
   auto* ship = Make("Ship");

@@ -35,13 +35,25 @@ void Play(const std::vector<FrameStep>& steps, bool multiTouch = true) {
 
 TEST(Input, TouchPhasesFollowTheFingerAcrossFrames) {
   Play({
-      {[](Input& in) { in.PressTouch(0, {10, 20}); }, {{0, TouchPhase::Began, {10, 20}}}},
+      {[](Input& in) {
+         in.PressTouch(0, {10, 20});
+       },
+       {{0, TouchPhase::Began, {10, 20}}}},
       {nullptr, {{0, TouchPhase::Stationary, {10, 20}}}},
-      {[](Input& in) { in.MoveTouch(0, {15, 25}); }, {{0, TouchPhase::Moved, {15, 25}}}},
-      {[](Input& in) { in.MoveTouch(0, {15, 25}); }, {{0, TouchPhase::Stationary, {15, 25}}}},
-      {[](Input& in) { in.PressTouch(1, {100, 100}); },
+      {[](Input& in) {
+         in.MoveTouch(0, {15, 25});
+       },
+       {{0, TouchPhase::Moved, {15, 25}}}},
+      {[](Input& in) {
+         in.MoveTouch(0, {15, 25});
+       },
+       {{0, TouchPhase::Stationary, {15, 25}}}},
+      {[](Input& in) {
+         in.PressTouch(1, {100, 100});
+       },
        {{0, TouchPhase::Stationary, {15, 25}}, {1, TouchPhase::Began, {100, 100}}}},
-      {[](Input& in) { in.ReleaseTouch(0); }, {{0, TouchPhase::Ended, {15, 25}}, {1, TouchPhase::Stationary, {100, 100}}}},
+      {[](Input& in) { in.ReleaseTouch(0); },
+       {{0, TouchPhase::Ended, {15, 25}}, {1, TouchPhase::Stationary, {100, 100}}}},
       {[](Input& in) { in.ReleaseTouch(1, true); }, {{1, TouchPhase::Canceled, {100, 100}}}},
       {nullptr, {}},
   });
@@ -77,7 +89,10 @@ TEST(Input, WithoutMultiTouchOnlyTheFirstFingerIsEverReported) {
           // The second finger came and went while hidden; it must not surface now.
           {nullptr, {}},
           {nullptr, {}},
-          {[](Input& in) { in.PressTouch(1, {4, 4}); }, {{1, TouchPhase::Began, {4, 4}}}},
+          {[](Input& in) {
+             in.PressTouch(1, {4, 4});
+           },
+           {{1, TouchPhase::Began, {4, 4}}}},
       },
       false);
 }

@@ -3,9 +3,10 @@
 #include <vector>
 
 #include "common/EngineFixtures.h"
-#include "engine/core/SceneManager.h"
+#include "engine/assets/SceneManager.h"
 #include "engine/pool/ObjectPool.h"
 #include "engine/pool/Pool.h"
+#include "engine/pool/PoolManager.h"
 
 namespace {
 
@@ -16,9 +17,9 @@ struct Fixture {
   engine::ObjectPool* pool = nullptr;
   engine::ObjectPool* other = nullptr;
   Fixture() {
-    EXPECT_TRUE(world.engine().scenes().LoadScene("Pools"));
-    pool = world.engine().pools().Get("DinasourPool");
-    other = world.engine().pools().Get("UIItemPool");
+    EXPECT_TRUE(world.engine().Get<::engine::SceneManager>().LoadScene("Pools").Loaded());
+    pool = world.engine().Get<::engine::PoolManager>().Get("DinasourPool");
+    other = world.engine().Get<::engine::PoolManager>().Get("UIItemPool");
     EXPECT_TRUE(pool && other);
   }
   engine::GameObject* Take() { return pool->Take("Body"); }
@@ -111,17 +112,17 @@ namespace {
 TEST(Pool, ASecondPoolOfTheSameNameIsRefusedAndTheFirstKeepsWorking) {
   test::FixtureWorld world;
   engine::Engine& engine = world.engine();
-  ASSERT_TRUE(engine.scenes().LoadScene("TwinPools"));
+  ASSERT_TRUE(engine.Get<::engine::SceneManager>().LoadScene("TwinPools").Loaded());
   auto* first = engine.Find("ArenaPool")->GetComponent<engine::Pool>();
   auto* second = engine.Find("SparePool")->GetComponent<engine::Pool>();
 
-  EXPECT_EQ(engine.pools().Get("DinasourPool"), first->pool());
+  EXPECT_EQ(engine.Get<::engine::PoolManager>().Get("DinasourPool"), first->pool());
   EXPECT_EQ(second->pool(), nullptr);
   EXPECT_EQ(world.log().Count("pool DinasourPool already exists"), 1);
   EXPECT_NE(first->pool()->Take("Body"), nullptr);
 
-  ASSERT_TRUE(engine.scenes().LoadScene("Second"));
-  EXPECT_EQ(engine.pools().Get("DinasourPool"), nullptr);
+  ASSERT_TRUE(engine.Get<::engine::SceneManager>().LoadScene("Second").Loaded());
+  EXPECT_EQ(engine.Get<::engine::PoolManager>().Get("DinasourPool"), nullptr);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/pool/Pool.h"
+#include "engine/runtime/StandardEngine.h"
 
 namespace engine {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "common/EngineFixtures.h"
-#include "engine/core/SceneManager.h"
+#include "engine/assets/SceneManager.h"
 
 namespace {
 
@@ -17,8 +17,8 @@ bool Exists(engine::Engine& engine, const std::string& name) {
 TEST(SceneManager, LoadingReplacesTheSceneButPersistentObjectsSurvive) {
   test::FixtureWorld world;
   engine::Engine& engine = world.engine();
-  ASSERT_TRUE(engine.scenes().LoadScene("First"));
-  EXPECT_EQ(engine.scenes().ActiveSceneName(), "First");
+  ASSERT_TRUE(engine.Get<::engine::SceneManager>().LoadScene("First").Loaded());
+  EXPECT_EQ(engine.Get<::engine::SceneManager>().ActiveSceneName(), "First");
 
   engine::GameObject* keeper = engine.Find("Keeper");
   ASSERT_NE(keeper, nullptr);
@@ -30,11 +30,11 @@ TEST(SceneManager, LoadingReplacesTheSceneButPersistentObjectsSurvive) {
   keeper->MarkPersistent();
   engine.Destroy(*engine.Find("Doomed"));  // still queued when the scene goes
   std::vector<std::string> loaded;
-  engine.scenes().OnSceneLoaded([&loaded](const std::string& name) { loaded.push_back(name); });
-  ASSERT_TRUE(engine.scenes().LoadScene("Second"));
+  engine.Get<::engine::SceneManager>().OnSceneLoaded([&loaded](const std::string& name) { loaded.push_back(name); });
+  ASSERT_TRUE(engine.Get<::engine::SceneManager>().LoadScene("Second").Loaded());
   world.Step(2);
 
-  EXPECT_EQ(engine.scenes().ActiveSceneName(), "Second");
+  EXPECT_EQ(engine.Get<::engine::SceneManager>().ActiveSceneName(), "Second");
   EXPECT_EQ(loaded, std::vector<std::string>{"Second"});
   EXPECT_EQ(engine.Find("Keeper"), keeper);
   EXPECT_EQ(probe->label, "keeper");
@@ -48,7 +48,7 @@ class SceneSwitch : public engine::Component {
  public:
   std::string sceneDuringFrame;
   void Update() override {
-    engine::SceneManager& scenes = gameObject().engine().scenes();
+    engine::SceneManager& scenes = gameObject().engine().Get<::engine::SceneManager>();
     scenes.LoadScene("Second");
     sceneDuringFrame = scenes.ActiveSceneName();
   }
@@ -57,14 +57,14 @@ class SceneSwitch : public engine::Component {
 TEST(SceneManager, ALoadAskedForDuringAFrameHappensAtItsEnd) {
   test::FixtureWorld world;
   engine::Engine& engine = world.engine();
-  ASSERT_TRUE(engine.scenes().LoadScene("First"));
+  ASSERT_TRUE(engine.Get<::engine::SceneManager>().LoadScene("First").Loaded());
   engine::GameObject& switcher = engine.CreateObject("Switch");
   auto* sceneSwitch = switcher.AddComponent<SceneSwitch>();
   engine::Ref<SceneSwitch> alive(sceneSwitch);
   world.Step();
 
   EXPECT_FALSE(alive) << "the switch belonged to the old scene";
-  EXPECT_EQ(engine.scenes().ActiveSceneName(), "Second");
+  EXPECT_EQ(engine.Get<::engine::SceneManager>().ActiveSceneName(), "Second");
   EXPECT_NE(engine.Find("Arena"), nullptr);
   EXPECT_EQ(engine.Find("Keeper"), nullptr);
 }
@@ -79,13 +79,13 @@ class BrokenScene : public ::testing::TestWithParam<BrokenCase> {};
 TEST_P(BrokenScene, KeepsTheLoadedSceneAndLogsOneError) {
   test::FixtureWorld world;
   engine::Engine& engine = world.engine();
-  ASSERT_TRUE(engine.scenes().LoadScene("First"));
+  ASSERT_TRUE(engine.Get<::engine::SceneManager>().LoadScene("First").Loaded());
   const size_t objects = engine.Objects().size();
   world.log().Clear();
 
-  EXPECT_FALSE(engine.scenes().LoadScene(GetParam().scene));
+  EXPECT_TRUE(engine.Get<::engine::SceneManager>().LoadScene(GetParam().scene).Failed());
 
-  EXPECT_EQ(engine.scenes().ActiveSceneName(), "First");
+  EXPECT_EQ(engine.Get<::engine::SceneManager>().ActiveSceneName(), "First");
   EXPECT_EQ(engine.Objects().size(), objects);
   EXPECT_NE(engine.Find("Keeper"), nullptr);
   EXPECT_EQ(world.log().CountAt(engine::LogLevel::Error), 1);
@@ -95,8 +95,9 @@ TEST_P(BrokenScene, KeepsTheLoadedSceneAndLogsOneError) {
   EXPECT_NE(engine.Find("Keeper"), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, BrokenScene, ::testing::Values(BrokenCase{"Broken", "/objects/1/components/0/type"},
-                                                          BrokenCase{"Malformed", "not valid JSON"},
-                                                          BrokenCase{"Missing", "missing"}));
+INSTANTIATE_TEST_SUITE_P(Files, BrokenScene,
+                         ::testing::Values(BrokenCase{"Broken", "/objects/1/components/0/type"},
+                                           BrokenCase{"Malformed", "not valid JSON"},
+                                           BrokenCase{"Missing", "missing"}));
 
 }  // namespace
