@@ -2,6 +2,7 @@
 
 #include <spdlog/sinks/base_sink.h>
 #include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/sinks/dist_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
 
@@ -10,9 +11,12 @@ namespace {
 
 spdlog::level::level_enum ToSpd(LogLevel level) {
   switch (level) {
-    case LogLevel::Info: return spdlog::level::info;
-    case LogLevel::Warning: return spdlog::level::warn;
-    case LogLevel::Error: return spdlog::level::err;
+    case LogLevel::Info:
+      return spdlog::level::info;
+    case LogLevel::Warning:
+      return spdlog::level::warn;
+    case LogLevel::Error:
+      return spdlog::level::err;
   }
   return spdlog::level::info;
 }
@@ -23,18 +27,30 @@ LogLevel FromSpd(spdlog::level::level_enum level) {
   return LogLevel::Info;
 }
 
-std::shared_ptr<spdlog::logger>& Logger() {
-  static std::shared_ptr<spdlog::logger> logger = [] {
-    auto console = std::make_shared<spdlog::sinks::stderr_sink_mt>();
+// The logger's one sink: a distributor whose sinks may be added and removed while other threads log.
+struct Outputs {
+  std::shared_ptr<spdlog::sinks::dist_sink_mt> sinks = std::make_shared<spdlog::sinks::dist_sink_mt>();
+  std::shared_ptr<spdlog::sinks::sink> console = std::make_shared<spdlog::sinks::stderr_sink_mt>();
+  std::shared_ptr<spdlog::logger> logger;
+  std::mutex fileLock;
+  std::shared_ptr<spdlog::sinks::sink> file;
+
+  Outputs() {
     console->set_level(spdlog::level::warn);
-    auto created = std::make_shared<spdlog::logger>("dinoherd", console);
-    created->set_level(spdlog::level::trace);
-    created->set_pattern("[%H:%M:%S.%e] [%l] %v");
-    created->flush_on(spdlog::level::warn);
-    return created;
-  }();
-  return logger;
+    sinks->add_sink(console);
+    logger = std::make_shared<spdlog::logger>("dinoherd", sinks);
+    logger->set_level(spdlog::level::trace);
+    logger->set_pattern("[%H:%M:%S.%e] [%l] %v");
+    logger->flush_on(spdlog::level::warn);
+  }
+};
+
+Outputs& Out() {
+  static Outputs outputs;
+  return outputs;
 }
+
+spdlog::logger& Logger() { return *Out().logger; }
 
 }  // namespace
 
@@ -50,21 +66,20 @@ struct LogCapture::Sink final : spdlog::sinks::base_sink<std::mutex> {
   void flush_() override {}
 };
 
-void Log::Init(LogLevel stderrLevel) {
-  auto& logger = Logger();
-  logger->sinks().front()->set_level(ToSpd(stderrLevel));
-}
+void Log::Init(LogLevel stderrLevel) { Out().console->set_level(ToSpd(stderrLevel)); }
 
 bool Log::OpenFile(const std::filesystem::path& path) {
   // One log file at a time: a new data folder takes the place of the old one.
-  static std::shared_ptr<spdlog::sinks::sink> current;
+  Outputs& out = Out();
   try {
     auto file = std::make_shared<spdlog::sinks::basic_file_sink_mt>(path.string(), false);
     file->set_level(spdlog::level::trace);
-    auto& sinks = Logger()->sinks();
-    if (current) std::erase(sinks, current);
-    sinks.push_back(file);
-    current = file;
+    // The pattern is set on the sink itself: the distributor passes messages on, not its pattern.
+    file->set_pattern("[%Y-%m-%d %H:%M:%S.%e] [%l] %v");
+    std::lock_guard lock(out.fileLock);
+    if (out.file) out.sinks->remove_sink(out.file);
+    out.sinks->add_sink(file);
+    out.file = file;
     return true;
   } catch (const spdlog::spdlog_ex& e) {
     Error(std::string("cannot open log file ") + path.string() + ": " + e.what());
@@ -72,24 +87,25 @@ bool Log::OpenFile(const std::filesystem::path& path) {
   }
 }
 
-void Log::Info(std::string_view text) { Logger()->info("{}", text); }
-void Log::Warning(std::string_view text) { Logger()->warn("{}", text); }
-void Log::Error(std::string_view text) { Logger()->error("{}", text); }
+void Log::Info(std::string_view text) { Logger().info("{}", text); }
+void Log::Warning(std::string_view text) { Logger().warn("{}", text); }
+void Log::Error(std::string_view text) { Logger().error("{}", text); }
 
 bool Log::ParseLevel(std::string_view name, LogLevel& out) {
-  if (name == "info") out = LogLevel::Info;
-  else if (name == "warn") out = LogLevel::Warning;
-  else if (name == "error") out = LogLevel::Error;
-  else return false;
+  if (name == "info")
+    out = LogLevel::Info;
+  else if (name == "warn")
+    out = LogLevel::Warning;
+  else if (name == "error")
+    out = LogLevel::Error;
+  else
+    return false;
   return true;
 }
 
-LogCapture::LogCapture() : sink_(std::make_shared<Sink>()) { Logger()->sinks().push_back(sink_); }
+LogCapture::LogCapture() : sink_(std::make_shared<Sink>()) { Out().sinks->add_sink(sink_); }
 
-LogCapture::~LogCapture() {
-  auto& sinks = Logger()->sinks();
-  std::erase(sinks, std::static_pointer_cast<spdlog::sinks::sink>(sink_));
-}
+LogCapture::~LogCapture() { Out().sinks->remove_sink(sink_); }
 
 std::vector<LogCapture::Line> LogCapture::Lines() const {
   std::lock_guard lock(sink_->read);

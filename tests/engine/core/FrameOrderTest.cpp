@@ -1,45 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "common/HookRecorder.h"
 #include "common/TestWorld.h"
 
 namespace {
 
-using Journal = std::vector<std::string>;
-
-/// Writes "<frame> <id>:<hook>" for every hook the engine calls.
-class Recorder : public engine::Component {
- public:
-  Recorder(Journal& journal, std::string id) : journal_(journal), id_(std::move(id)) {}
-
-  std::function<void(Recorder&)> onUpdate;
-  std::function<void(Recorder&)> onLateUpdate;
-
-  void Note(const std::string& what) {
-    journal_.push_back(std::to_string(engine::Engine::Current().time().FrameCount()) + " " + id_ + ":" + what);
-  }
-  void Awake() override { Note("Awake"); }
-  void OnEnable() override { Note("OnEnable"); }
-  void Start() override { Note("Start"); }
-  void Update() override {
-    Note("Update");
-    if (onUpdate) onUpdate(*this);
-  }
-  void LateUpdate() override {
-    Note("LateUpdate");
-    if (onLateUpdate) onLateUpdate(*this);
-  }
-  void OnDisable() override { Note("OnDisable"); }
-  void OnDestroy() override { Note("OnDestroy"); }
-
- private:
-  Journal& journal_;
-  std::string id_;
-};
+using test::Journal;
+using test::Recorder;
 
 engine::Routine NoteAcrossOneFrame(Recorder& recorder) {
   recorder.Note("routine runs");
@@ -70,9 +42,9 @@ TEST(FrameOrder, HooksOfObjectsCreatedBeforeAndDuringFramesFollowTheOneOrder) {
       "1 A:Start", "1 B:Start", "1 A:Update", "1 C:Awake", "1 C:OnEnable", "1 A:routine runs", "1 B:Update",
       "1 A:LateUpdate", "1 B:LateUpdate",
       // Frame 2: C starts; the routine resumes after every Update; B goes at the end of the frame.
-      "2 C:Start", "2 A:Update", "2 B:Update", "2 C:Update", "2 A:routine resumes", "2 A:LateUpdate",
-      "2 B:LateUpdate", "2 C:LateUpdate", "2 B:OnDisable", "2 B:OnDestroy",
-      "3 A:Update", "3 C:Update", "3 A:LateUpdate", "3 C:LateUpdate"};
+      "2 C:Start", "2 A:Update", "2 B:Update", "2 C:Update", "2 A:routine resumes", "2 A:LateUpdate", "2 B:LateUpdate",
+      "2 C:LateUpdate", "2 B:OnDisable", "2 B:OnDestroy", "3 A:Update", "3 C:Update", "3 A:LateUpdate",
+      "3 C:LateUpdate"};
   EXPECT_EQ(journal, expected);
   EXPECT_EQ(engine.Find("B"), nullptr);
 }

@@ -111,9 +111,8 @@ TEST_P(WaitSecondsTest, ResumesOnTheFirstFrameAtOrAfterTheDueTime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FixedClock, WaitSecondsTest,
-                         ::testing::Values(SecondsCase{0, 0.5, 30}, SecondsCase{1, 0.5, 31},
-                                           SecondsCase{10, 0.25, 25}, SecondsCase{0, 0.1, 6},
-                                           SecondsCase{0, 0.501, 31}, SecondsCase{5, 0.0, 6}));
+                         ::testing::Values(SecondsCase{0, 0.5, 30}, SecondsCase{1, 0.5, 31}, SecondsCase{10, 0.25, 25},
+                                           SecondsCase{0, 0.1, 6}, SecondsCase{0, 0.501, 31}, SecondsCase{5, 0.0, 6}));
 
 engine::Routine WaitForInner(Host& host, std::vector<std::string>& journal) {
   const engine::RoutineHandle inner = host.StartRoutine("Inner", [](std::vector<std::string>& j) -> engine::Routine {

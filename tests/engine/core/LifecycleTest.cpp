@@ -1,0 +1,162 @@
+// Destruction, activation and routines at awkward moments: each case once crashed or double-called.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "common/HookRecorder.h"
+#include "common/TestWorld.h"
+
+namespace {
+
+using test::Journal;
+using test::Recorder;
+
+TEST(Lifecycle, DestroyImmediateFromAnUpdateWaitsForTheEndOfTheFrame) {
+  Journal journal;
+  test::TestWorld world;
+  engine::Engine& engine = world.engine();
+  auto* killer = engine.CreateObject("Killer").AddComponent<Recorder>(journal, "K");
+  auto* victim = engine.CreateObject("Victim").AddComponent<Recorder>(journal, "V");
+  world.Step();
+  journal.clear();
+  const engine::Ref<engine::GameObject> victimObject(&victim->gameObject());
+  killer->onUpdate = [&](Recorder&) {
+    engine.DestroyImmediate(victim->gameObject());
+    EXPECT_TRUE(victimObject) << "freed while the frame still walks its components";
+  };
+  world.Step();
+
+  const Journal expected = {"2 K:Update", "2 K:LateUpdate", "2 V:OnDisable", "2 V:OnDestroy"};
+  EXPECT_EQ(journal, expected);
+  EXPECT_FALSE(victimObject);
+}
+
+engine::Routine SwitchOwnerOffThenCount(Recorder& self, int& ticks) {
+  self.gameObject().SetActive(false);
+  ++ticks;
+  co_await engine::NextFrame();
+  ++ticks;
+}
+
+engine::Routine StopSelfByNameThenCount(Recorder& self, int& ticks) {
+  self.StopRoutine("Self");
+  ++ticks;
+  co_await engine::NextFrame();
+  ++ticks;
+}
+
+TEST(Lifecycle, ARoutineEndedBeforeItsFirstWaitNeverResumes) {
+  Journal journal;
+  test::TestWorld world;
+  auto* off = world.engine().CreateObject("Off").AddComponent<Recorder>(journal, "Off");
+  auto* stop = world.engine().CreateObject("Stop").AddComponent<Recorder>(journal, "Stop");
+  int offTicks = 0;
+  int stopTicks = 0;
+  off->StartRoutine("Off", SwitchOwnerOffThenCount(*off, offTicks));
+  stop->StartRoutine("Self", StopSelfByNameThenCount(*stop, stopTicks));
+  EXPECT_EQ(off->RunningRoutineCount("Off"), 0);
+  EXPECT_EQ(stop->RunningRoutineCount("Self"), 0);
+  world.Step(3);
+
+  EXPECT_EQ(offTicks, 1) << "resumed on an inactive object";
+  EXPECT_EQ(stopTicks, 1) << "resumed after being stopped by name";
+  EXPECT_EQ(world.engine().routines().ActiveCount(), 0u);
+}
+
+TEST(Lifecycle, AChildMadeInAwakeActivatedInOnEnableAndDestroyedInStartGetsEachHookOnce) {
+  Journal journal;
+  test::TestWorld world;
+  engine::Engine& engine = world.engine();
+  engine::GameObject* child = nullptr;
+  engine::GameObject& parent = engine.CreateUnbornObject("Parent");
+  auto* host = parent.AddComponent<Recorder>(journal, "P");
+  host->onAwake = [&](Recorder& self) {
+    child = &engine.CreateObject("Child");
+    child->SetActive(false);
+    child->AddComponent<Recorder>(journal, "C");
+    child->transform().SetParent(&self.transform());
+  };
+  host->onEnable = [&](Recorder&) { child->SetActive(true); };
+  host->onStart = [&](Recorder&) { engine.Destroy(*child); };
+  engine.MakeLive(parent);
+  world.Step(2);
+
+  // The child was enabled first, so it starts first; the parent's Start then sends it away.
+  const Journal expected = {"0 P:Awake",     "0 P:OnEnable",  "0 C:Awake",  "0 C:OnEnable",
+                            "1 C:Start",     "1 P:Start",     "1 P:Update", "1 P:LateUpdate",
+                            "1 C:OnDisable", "1 C:OnDestroy", "2 P:Update", "2 P:LateUpdate"};
+  EXPECT_EQ(journal, expected);
+}
+
+TEST(Lifecycle, AChildCreatedAndParentedInAwakeIsEnabledOnce) {
+  Journal journal;
+  test::TestWorld world;
+  engine::Engine& engine = world.engine();
+  engine::GameObject& parent = engine.CreateUnbornObject("Parent");
+  parent.AddComponent<Recorder>(journal, "P")->onAwake = [&](Recorder& self) {
+    engine::GameObject& child = engine.CreateObject("Child");
+    child.AddComponent<Recorder>(journal, "C");
+    child.transform().SetParent(&self.transform());
+  };
+  engine.MakeLive(parent);
+
+  const Journal expected = {"0 P:Awake", "0 C:Awake", "0 C:OnEnable", "0 P:OnEnable"};
+  EXPECT_EQ(journal, expected);
+}
+
+TEST(Lifecycle, APauseReceiverThatDestroysAnotherIsSafeOutsideAFrame) {
+  Journal journal;
+  test::TestWorld world;
+  engine::Engine& engine = world.engine();
+  struct Pauser : engine::Component {
+    std::function<void()> onPause;
+    int pauses = 0;
+    void OnApplicationPause(bool) override {
+      ++pauses;
+      if (onPause) onPause();
+    }
+  };
+  auto* first = engine.CreateObject("First").AddComponent<Pauser>();
+  auto* second = engine.CreateObject("Second").AddComponent<Pauser>();
+  engine::GameObject& secondObject = second->gameObject();
+  first->onPause = [&] { engine.DestroyImmediate(secondObject); };
+  world.Step();
+  engine.NotifyApplicationPause(true);  // the second is gone before its turn: no call into freed memory
+
+  EXPECT_EQ(first->pauses, 1);
+  EXPECT_EQ(engine.Find("Second"), nullptr);
+}
+
+TEST(Lifecycle, AHookThatThrowsEndsTheFrameAndTheNextFrameRuns) {
+  Journal journal;
+  test::TestWorld world;
+  auto* thrower = world.engine().CreateObject("Thrower").AddComponent<Recorder>(journal, "T");
+  world.Step();
+  thrower->onUpdate = [](Recorder&) { throw std::runtime_error("broken hook"); };
+  EXPECT_THROW(world.Step(), std::runtime_error);
+  EXPECT_FALSE(world.engine().InFrame());
+
+  thrower->onUpdate = nullptr;
+  engine::GameObject& late = world.engine().CreateObject("Late");
+  world.engine().DestroyImmediate(late);  // outside a frame it goes at once, as it should
+  EXPECT_EQ(world.engine().Find("Late"), nullptr);
+  world.Step();
+  EXPECT_EQ(journal.back(), "3 T:LateUpdate");
+}
+
+TEST(Lifecycle, TwoEnginesInOneProcessKeepTheirOwnObjectsLayersCamerasAndClocks) {
+  test::TestWorld a;
+  test::TestWorld b;
+  a.engine().layers().Define(9, "OnlyInA");
+  EXPECT_EQ(b.engine().layers().NameToLayer("OnlyInA"), -1);
+
+  a.engine().CreateObject("Only A");
+  a.Step(5);
+  b.Step(2);
+  EXPECT_EQ(a.engine().time().FrameCount(), 5u);
+  EXPECT_EQ(b.engine().time().FrameCount(), 2u);
+  EXPECT_NE(a.engine().Find("Only A"), nullptr);
+  EXPECT_EQ(b.engine().Find("Only A"), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,52 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "common/TestWorld.h"
+#include "engine/io/AtomicFile.h"
+#include "engine/log/Log.h"
+
+namespace {
+
+TEST(Log, SinksComeAndGoWhileWorkerThreadsLog) {
+  test::TempDir dir;
+  engine::LogCapture whole;
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> workers;
+  for (int t = 0; t < 4; ++t) {
+    workers.emplace_back([&stop, t] {
+      while (!stop.load()) engine::Log::Info("worker " + std::to_string(t));
+    });
+  }
+  // Captures and log files change hands under the workers' feet, as a download thread logs meanwhile.
+  for (int i = 0; i < 200; ++i) {
+    auto capture = std::make_unique<engine::LogCapture>();
+    if (i % 20 == 0) EXPECT_TRUE(engine::Log::OpenFile(dir.path() / ("run" + std::to_string(i % 3) + ".log")));
+    engine::Log::Info("main " + std::to_string(i));
+    EXPECT_GE(capture->Count("main " + std::to_string(i)), 1);
+  }
+  stop = true;
+  for (auto& w : workers) w.join();
+  EXPECT_EQ(whole.Count("main 199"), 1);
+  EXPECT_GT(whole.Count("worker "), 0);
+}
+
+TEST(Log, ALogFileKeepsEveryLevelWhileStandardErrorShowsOnlyTheChosenOnes) {
+  test::TempDir dir;
+  const auto file = dir.path() / "dinoherd.log";
+  ASSERT_TRUE(engine::Log::OpenFile(file));
+  engine::Log::Init(engine::LogLevel::Error);
+  engine::Log::Info("only in the file");
+  engine::Log::Error("everywhere");
+  ASSERT_TRUE(engine::Log::OpenFile(dir.path() / "next.log"));  // closes the first
+  engine::Log::Init(engine::LogLevel::Warning);
+  std::string text;
+  ASSERT_TRUE(engine::ReadWholeFile(file, text));
+  EXPECT_NE(text.find("[info] only in the file"), std::string::npos);
+  EXPECT_NE(text.find("[error] everywhere"), std::string::npos);
+}
+
+}  // namespace
