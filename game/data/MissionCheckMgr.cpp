@@ -17,6 +17,8 @@ int SaturatingAdd(int count, int addCount) {
 }  // namespace
 
 void MissionCheckMgr::Init() {
+  // The table is read now rather than at the first capture, which would stall a running match.
+  MissionData::Instance();
   MissionInfoParam& info = PlayerData::Instance()->GetMissionInfo();
   if (info.countList.empty()) {
     engine::Log::Info("Init mission info");

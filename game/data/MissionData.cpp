@@ -6,6 +6,14 @@ void MissionData::RefreshData() {
   if (InitData("MissionData") && RequireNumberedRows() && RequireIntColumns({"TargetCount", "Model"})) {
     RequireMissionTypes();
   }
+  ListIdsByType();
+}
+
+void MissionData::ListIdsByType() {
+  idsByType_.clear();
+  for (int id = 1; id <= DataRow; ++id) {
+    if (const auto type = ParseMissionType(GetMissionType(id))) idsByType_[*type].push_back(id);
+  }
 }
 
 // A mission whose type names no value would never be counted; the table is wrong, not the mission.
@@ -29,13 +37,10 @@ int MissionData::GetTargetCount(int Id) { return GetPropertyToInt("TargetCount",
 
 int MissionData::GetModel(int Id) { return GetPropertyToInt("Model", Id); }
 
-std::vector<int> MissionData::GetIdListByType(MissionType mType) {
-  const std::string_view wanted = MissionTypeName(mType);
-  std::vector<int> ids;
-  for (int id = 1; id <= DataRow; ++id) {
-    if (GetMissionType(id) == wanted) ids.push_back(id);
-  }
-  return ids;
+const std::vector<int>& MissionData::GetIdListByType(MissionType mType) {
+  static const std::vector<int> kNone;
+  const auto it = idsByType_.find(mType);
+  return it == idsByType_.end() ? kNone : it->second;
 }
 
 int MissionData::GetMissionIdByModelId(int modelId) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <map>
 #include <string>
 #include <vector>
 
@@ -18,11 +19,14 @@ class MissionData : public ICSVData<MissionData> {
   int GetTargetCount(int Id);
   int GetModel(int Id);
 
-  /// The ids, ascending, of the missions of mType.
-  std::vector<int> GetIdListByType(MissionType mType);
+  /// The ids, ascending, of the missions of mType; kept from the last load, since every capture asks.
+  const std::vector<int>& GetIdListByType(MissionType mType);
   /// The first mission that unlocks modelId, or 0.
   int GetMissionIdByModelId(int modelId);
 
  private:
   bool RequireMissionTypes();
+  void ListIdsByType();
+
+  std::map<MissionType, std::vector<int>> idsByType_;
 };

@@ -15,22 +15,28 @@ TEST(Log, SinksComeAndGoWhileWorkerThreadsLog) {
   test::TempDir dir;
   engine::LogCapture whole;
   std::atomic<bool> stop{false};
+  std::atomic<int> logged{0};
   std::vector<std::thread> workers;
   for (int t = 0; t < 4; ++t) {
-    workers.emplace_back([&stop, t] {
-      while (!stop.load()) engine::Log::Info("worker " + std::to_string(t));
+    workers.emplace_back([&stop, &logged, t] {
+      while (!stop.load()) {
+        engine::Log::Info("worker " + std::to_string(t));
+        ++logged;
+      }
     });
   }
   // Captures and log files change hands under the workers' feet, as a download thread logs meanwhile.
-  for (int i = 0; i < 200; ++i) {
+  // Until the workers have been at it for a while too (bounded, in case a thread never gets a turn).
+  for (int i = 0; i < 100000 && (i < 200 || logged.load() < 1000); ++i) {
     auto capture = std::make_unique<engine::LogCapture>();
     if (i % 20 == 0) EXPECT_TRUE(engine::Log::OpenFile(dir.path() / ("run" + std::to_string(i % 3) + ".log")));
     engine::Log::Info("main " + std::to_string(i));
     EXPECT_GE(capture->Count("main " + std::to_string(i)), 1);
   }
+  engine::Log::Info("main done");
   stop = true;
   for (auto& w : workers) w.join();
-  EXPECT_EQ(whole.Count("main 199"), 1);
+  EXPECT_EQ(whole.Count("main done"), 1);
   EXPECT_GT(whole.Count("worker "), 0);
 }
 
