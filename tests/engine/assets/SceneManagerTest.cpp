@@ -46,10 +46,12 @@ TEST(SceneManager, LoadingReplacesTheSceneButPersistentObjectsSurvive) {
 /// Asks for a scene change from inside a frame.
 class SceneSwitch : public engine::Component {
  public:
+  std::string scene = "Second";
   std::string sceneDuringFrame;
+  engine::SceneLoad load;
   void Update() override {
     engine::SceneManager& scenes = gameObject().engine().Get<::engine::SceneManager>();
-    scenes.LoadScene("Second");
+    load = scenes.LoadScene(scene);
     sceneDuringFrame = scenes.ActiveSceneName();
   }
 };
@@ -67,6 +69,43 @@ TEST(SceneManager, ALoadAskedForDuringAFrameHappensAtItsEnd) {
   EXPECT_EQ(engine.Get<::engine::SceneManager>().ActiveSceneName(), "Second");
   EXPECT_NE(engine.Find("Arena"), nullptr);
   EXPECT_EQ(engine.Find("Keeper"), nullptr);
+}
+
+TEST(SceneManager, ALoadAskedForDuringAFrameReportsItsOutcomeAtTheEndOfTheFrame) {
+  test::FixtureWorld world;
+  engine::Engine& engine = world.engine();
+  ASSERT_TRUE(engine.Get<::engine::SceneManager>().LoadScene("First").Loaded());
+  auto* sceneSwitch = engine.CreateObject("Switch").AddComponent<SceneSwitch>();
+  sceneSwitch->gameObject().MarkPersistent();
+  sceneSwitch->scene = "NoSuchScene";
+  engine::SceneLoad seenInFrame;
+  struct Peek : engine::Component {
+    SceneSwitch* source = nullptr;
+    engine::SceneLoad* copy = nullptr;
+    void LateUpdate() override { *copy = source->load; }
+  };
+  auto* peek = engine.CreateObject("Peek").AddComponent<Peek>();
+  peek->source = sceneSwitch;
+  peek->copy = &seenInFrame;
+  world.Step();
+
+  EXPECT_TRUE(seenInFrame.Failed()) << "the frame is over and the same result now says what happened";
+  EXPECT_FALSE(seenInFrame.Pending());
+  EXPECT_EQ(engine.Get<::engine::SceneManager>().ActiveSceneName(), "First");
+
+  sceneSwitch->scene = "Second";
+  struct PendingCheck : engine::Component {
+    SceneSwitch* source = nullptr;
+    bool pendingInFrame = false;
+    void LateUpdate() override { pendingInFrame = source->load.Pending(); }
+  };
+  peek->gameObject().MarkPersistent();
+  auto* check = peek->gameObject().AddComponent<PendingCheck>();
+  check->source = sceneSwitch;
+  world.Step();
+  EXPECT_TRUE(check->pendingInFrame) << "a loading screen waits on it during the frame";
+  EXPECT_TRUE(sceneSwitch->load.Loaded());
+  EXPECT_EQ(engine.Get<::engine::SceneManager>().ActiveSceneName(), "Second");
 }
 
 struct BrokenCase {

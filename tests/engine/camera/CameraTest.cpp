@@ -91,6 +91,18 @@ TEST_F(CameraTest, MainIsTheFirstEnabledCameraTaggedMainCamera) {
   EXPECT_EQ(Camera::Main(), nullptr);
 }
 
+TEST_F(CameraTest, ACameraDestroyedAloneLeavesTheListAndOneEngineNeverSeesAnothersCameras) {
+  Camera& only = MakeCamera("Only");
+  test::TestWorld other;
+  EXPECT_EQ(Camera::Main(other.engine()), nullptr);
+  EXPECT_EQ(Camera::Main(world.engine()), &only);
+
+  world.engine().Destroy(only);  // the component, not its object
+  world.Step();
+  EXPECT_EQ(Camera::Main(world.engine()), nullptr);
+  EXPECT_NE(world.engine().Find("Only"), nullptr);
+}
+
 TEST_F(CameraTest, FilesSetItsFields) {
   const auto doc = nlohmann::json::parse(R"({
     "name": "Main Camera", "tag": "MainCamera",
