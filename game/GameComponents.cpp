@@ -8,6 +8,9 @@
 #include "arena/MemberDinasour.h"
 #include "arena/WanderDiansour.h"
 #include "arena/WanderDinasourGenerator.h"
+#include "boot/StartGame.h"
+#include "services/AdManager.h"
+#include "services/AndroidManager.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/core/Layers.h"
 
@@ -73,6 +76,9 @@ void RegisterGameComponents(engine::Engine& engine) {
   // Hull parts named "Mass" are moved onto this layer by Util::ChangeClashObjLayer.
   engine.layers().Define(kMassLayer, "Mass");
   auto& registry = engine.Get<engine::ComponentRegistry>();
+  registry.Register<StartGame>("StartGame").Field("isCheckFixUpdate", &StartGame::isCheckFixUpdate);
+  registry.Register<AndroidManager>("AndroidManager");
+  registry.Register<AdManager>("AdManager");
   RegisterArenaBodies(registry);
   RegisterArenaSteering(registry);
 }

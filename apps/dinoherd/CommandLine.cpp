@@ -13,11 +13,15 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
   int frames = 0;
   auto* framesOption = app.add_option("--frames", frames, "stop after N frames")->check(CLI::PositiveNumber);
   int matches = 0;
-  auto* matchesOption = app.add_option("--matches", matches, "stop after N finished matches")->check(CLI::PositiveNumber);
-  app.add_option("--herds", options.herds, "herds in a match, the player's included (1 to 10)")->check(CLI::Range(1, 10));
+  auto* matchesOption =
+      app.add_option("--matches", matches, "stop after N finished matches")->check(CLI::PositiveNumber);
+  app.add_option("--herds", options.herds, "herds in a match, the player's included (1 to 10)")
+      ->check(CLI::Range(1, 10));
   app.add_option("--seed", options.seed, "seed of every random draw");
   std::string dataDir;
   auto* dataOption = app.add_option("--data-dir", dataDir, "the writable data folder");
+  app.add_option("--ads", options.ads, "how rewarded videos end: success, fail or none (no answer)")
+      ->check(CLI::IsMember({"success", "fail", "none"}));
   std::string level = "warn";
   app.add_option("--log-level", level, "what reaches standard error: info, warn or error")
       ->check(CLI::IsMember({"info", "warn", "error"}));

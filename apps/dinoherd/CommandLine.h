@@ -16,6 +16,8 @@ struct Options {
   uint64_t seed = 1;
   std::optional<std::string> dataDir;
   engine::LogLevel logLevel = engine::LogLevel::Warning;
+  /// How the desktop host answers rewarded videos: "success", "fail" or "none" (no answer ever).
+  std::string ads = "success";
 };
 
 /// Outcome of reading the command line: options to run with, or an exit code to leave with.

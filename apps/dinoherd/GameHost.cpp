@@ -8,6 +8,7 @@
 #include "arena/GameControl.h"
 #include "data/MissionCheckMgr.h"
 #include "dinoherd/Autopilot.h"
+#include "dinoherd/DesktopHost.h"
 #include "dinoherd/MatchRunner.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/SceneManager.h"
@@ -16,6 +17,8 @@
 namespace dinoherd {
 namespace {
 constexpr int kDefaultHeadlessMatches = 3;
+// Ten seconds of game time; the boot scene needs under one.
+constexpr int kBootFrameLimit = 600;
 
 engine::EngineOptions MakeEngineOptions(const Options& options) {
   engine::EngineOptions engineOptions;
@@ -34,18 +37,27 @@ GameHost::GameHost(const Options& options) : options_(options) {
   if (engineOptions.paths.EnsureDataDir()) engine::Log::OpenFile(engineOptions.paths.dataDir / "dinoherd.log");
   engine_ = engine::CreateStandardEngine(std::move(engineOptions));
   RegisterGameComponents(*engine_);
+  AdsAnswer answer = AdsAnswer::Success;
+  ParseAdsAnswer(options.ads, answer);
+  engine_->Install<engine::HostActivity>(
+      std::make_unique<DesktopHost>(*engine_, engine_->paths().dataDir / "analytics.jsonl", answer));
 }
 
 GameHost::~GameHost() = default;
 
 bool GameHost::Boot() {
-  if (engine_->Get<::engine::SceneManager>().LoadScene("Boot").Failed()) return false;
-  engine_->RunFrame();
-  if (engine_->Get<::engine::SceneManager>().LoadScene("MainScene").Failed()) return false;
-  // Start-up work of the main scene's services; the panel manager takes it over once the screens exist.
-  MissionCheckMgr::Instance()->Init();
-  // The herd count is the arena's setting; it must be in place before the first match is prepared.
-  if (auto* control = engine_->FindObjectOfType<GameControl>()) control->groupCount = options_.herds;
+  auto& scenes = engine_->Get<::engine::SceneManager>();
+  scenes.OnSceneLoaded([this](const std::string& name) {
+    if (name != "MainScene") return;
+    // Start-up work of the main scene's services; the panel manager takes it over once the screens exist.
+    MissionCheckMgr::Instance()->Init();
+    // The herd count is the arena's setting; it must be in place before the first match is prepared.
+    if (auto* control = engine_->FindObjectOfType<GameControl>()) control->groupCount = options_.herds;
+  });
+  if (scenes.LoadScene("Boot").Failed()) return false;
+  // The boot scene loads the main scene by itself, 0.8 s after its first frame.
+  for (int frame = 0; frame < kBootFrameLimit && scenes.ActiveSceneName() != "MainScene"; ++frame) engine_->RunFrame();
+  if (scenes.ActiveSceneName() != "MainScene") return false;
   engine_->RunFrame();
   return true;
 }

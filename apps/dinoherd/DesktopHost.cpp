@@ -1,0 +1,80 @@
+#include "dinoherd/DesktopHost.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+#include "engine/core/Engine.h"
+
+namespace dinoherd {
+namespace {
+constexpr const char* kReceiver = "AndroidManager";
+
+std::string UtcNow() {
+  const auto now = std::chrono::system_clock::now();
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+  const std::time_t t = std::chrono::system_clock::to_time_t(now);
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char text[40];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms));
+  return text;
+}
+}  // namespace
+
+bool ParseAdsAnswer(const std::string& text, AdsAnswer& out) {
+  if (text == "success")
+    out = AdsAnswer::Success;
+  else if (text == "fail")
+    out = AdsAnswer::Fail;
+  else if (text == "none")
+    out = AdsAnswer::None;
+  else
+    return false;
+  return true;
+}
+
+DesktopHost::DesktopHost(engine::Engine& engine, std::filesystem::path analyticsFile, AdsAnswer answer)
+    : engine_(engine), analyticsFile_(std::move(analyticsFile)), answer_(answer) {
+  engine_.AddStageHandler(engine::Stage::Input, *this);
+}
+
+DesktopHost::~DesktopHost() { engine_.RemoveStageHandler(engine::Stage::Input, *this); }
+
+bool DesktopHost::SendEvent(const std::string& eventName, const std::string& eventParam, std::string& error) {
+  const bool written = AppendLine(eventName, eventParam, error);
+  if (eventName == "Advertisement" && eventParam == "VideoAD") {
+    if (answer_ == AdsAnswer::Success) pendingReply_ = "Success";
+    if (answer_ == AdsAnswer::Fail) pendingReply_ = "Skipped";
+  }
+  return written;
+}
+
+bool DesktopHost::AppendLine(const std::string& eventName, const std::string& eventParam, std::string& error) {
+  const nlohmann::json line = {{"time", UtcNow()}, {"event", eventName}, {"param", eventParam}};
+  // Appended and flushed line by line, so a killed process keeps every event before it.
+  std::FILE* file = std::fopen(analyticsFile_.c_str(), "a");
+  if (!file) {
+    error = "SendEvent " + eventName + ": cannot open " + analyticsFile_.string() + ": " + std::strerror(errno);
+    return false;
+  }
+  const std::string text = line.dump() + "\n";
+  const bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  const bool closed = std::fclose(file) == 0;
+  if (!ok || !closed) {
+    error = "SendEvent " + eventName + ": cannot write " + analyticsFile_.string();
+    return false;
+  }
+  return true;
+}
+
+void DesktopHost::RunStage(engine::Stage) {
+  if (!pendingReply_) return;
+  const std::string reply = std::exchange(pendingReply_, std::nullopt).value();
+  engine_.SendMessage(kReceiver, "AdsCallBack", reply);
+}
+
+}  // namespace dinoherd

@@ -1,0 +1,44 @@
+#pragma once
+// The desktop stand-in for the phone's host activity: analytics events become JSON lines in the data
+// folder, and a rewarded video is answered, on a later frame on the main thread, with the message
+// AdsCallBack to the object named "AndroidManager".
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "engine/core/Stage.h"
+#include "engine/host/HostActivity.h"
+
+namespace engine {
+class Engine;
+}
+
+namespace dinoherd {
+
+/// How the host answers rewarded videos: watched to the end, skipped, or never.
+enum class AdsAnswer { Success, Fail, None };
+
+bool ParseAdsAnswer(const std::string& text, AdsAnswer& out);
+
+class DesktopHost final : public engine::HostActivity, public engine::StageHandler {
+ public:
+  DesktopHost(engine::Engine& engine, std::filesystem::path analyticsFile, AdsAnswer answer);
+  ~DesktopHost() override;
+  DesktopHost(const DesktopHost&) = delete;
+  DesktopHost& operator=(const DesktopHost&) = delete;
+
+  bool SendEvent(const std::string& eventName, const std::string& eventParam, std::string& error) override;
+  /// Delivers a pending video answer; runs in the input stage, as replies from the host arrive between frames.
+  void RunStage(engine::Stage stage) override;
+
+ private:
+  bool AppendLine(const std::string& eventName, const std::string& eventParam, std::string& error);
+
+  engine::Engine& engine_;
+  std::filesystem::path analyticsFile_;
+  AdsAnswer answer_;
+  std::optional<std::string> pendingReply_;
+};
+
+}  // namespace dinoherd

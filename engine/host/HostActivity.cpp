@@ -1,0 +1,7 @@
+#include "engine/host/HostActivity.h"
+
+namespace engine {
+
+HostActivity::~HostActivity() = default;
+
+}  // namespace engine

@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <sstream>
+
+#include "common/TestWorld.h"
+#include "dinoherd/DesktopHost.h"
+#include "engine/io/AtomicFile.h"
+#include "services/AndroidManager.h"
+#include "services/BuildSetting.h"
+#include "services/CollectInfoEvent.h"
+
+namespace {
+
+std::vector<nlohmann::json> Lines(const std::filesystem::path& file) {
+  std::string text;
+  EXPECT_TRUE(engine::ReadWholeFile(file, text));
+  std::vector<nlohmann::json> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
+  return lines;
+}
+
+struct AnswerCase {
+  dinoherd::AdsAnswer answer;
+  std::optional<bool> granted;  // nothing: the host never answers
+};
+
+class DesktopHostAnswers : public ::testing::TestWithParam<AnswerCase> {};
+
+TEST_P(DesktopHostAnswers, EveryEventIsALineAndVideosAreAnsweredOnALaterFrame) {
+  test::TestWorld world;
+  const auto file = world.dataDir() / "analytics.jsonl";
+  world.engine().Install<engine::HostActivity>(
+      std::make_unique<dinoherd::DesktopHost>(world.engine(), file, GetParam().answer));
+  AndroidManager::Instance()->Init();
+  BuildSetting::Instance().IsAdCallbackSuccess = false;
+
+  CollectInfoEvent::SendEvent(CollectEventType::LoadingStart);
+  std::optional<bool> granted;
+  AndroidManager::Instance()->ShowAds(AdType::DoubleScore, [&granted](bool ok) { granted = ok; });
+  CollectInfoEvent::SendEvent(CollectEventType::SkinItemUseClick, {"skinId", "3"});
+  EXPECT_FALSE(granted) << "the answer comes on the main thread between frames, not inside the request";
+  world.Step(2);
+  EXPECT_EQ(granted, GetParam().granted);
+
+  const auto lines = Lines(file);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0]["event"], "LoadingStart");
+  EXPECT_EQ(lines[0]["param"], "");
+  EXPECT_EQ(lines[1]["event"], "Advertisement");
+  EXPECT_EQ(lines[1]["param"], "VideoAD");
+  EXPECT_EQ(lines[2]["param"], "skinId-3");
+  EXPECT_TRUE(lines[2]["time"].is_string());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ads, DesktopHostAnswers,
+                         ::testing::Values(AnswerCase{dinoherd::AdsAnswer::Success, true},
+                                           AnswerCase{dinoherd::AdsAnswer::Fail, false},
+                                           AnswerCase{dinoherd::AdsAnswer::None, std::nullopt}));
+
+TEST(DesktopHost, AnUnwritableAnalyticsFileIsReportedAsAFailedCall) {
+  test::TestWorld world;
+  world.engine().Install<engine::HostActivity>(std::make_unique<dinoherd::DesktopHost>(
+      world.engine(), world.dataDir() / "no-such-folder" / "analytics.jsonl", dinoherd::AdsAnswer::None));
+  AndroidManager::Instance()->Init();
+  CollectInfoEvent::SendEvent(CollectEventType::GameEnd);
+  EXPECT_TRUE(world.log().Contains("SendEvent GameEnd: cannot open"));
+}
+
+}  // namespace
