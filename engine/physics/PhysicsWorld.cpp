@@ -58,7 +58,6 @@ struct SphereCandidates : btBroadphaseAabbCallback {
     return true;
   }
 };
-
 }  // namespace
 
 struct PhysicsWorld::Impl {
@@ -90,11 +89,13 @@ PhysicsWorld::~PhysicsWorld() {
   for (RigidBody* body : bodies_) {
     impl_->world.removeRigidBody(body->body_.get());
     body->worldIndex_ = -1;
+    body->world_ = nullptr;
   }
   for (auto* list : {&statics_, &triggers_}) {
     for (Collider* c : *list) {
       impl_->world.removeCollisionObject(c->object_.get());
       c->worldIndex_ = -1;
+      c->world_ = nullptr;
     }
   }
 }
@@ -131,6 +132,7 @@ void PhysicsWorld::AddBody(RigidBody& body) {
   const int layer = body.gameObject().layer;
   impl_->world.addRigidBody(&rb, GroupOf(layer), MaskOf(layer));
   body.worldIndex_ = static_cast<int>(bodies_.size());
+  body.world_ = this;
   bodies_.push_back(&body);
 }
 
@@ -138,6 +140,7 @@ void PhysicsWorld::RemoveBody(RigidBody& body) {
   if (!body.InWorld()) return;
   impl_->world.removeRigidBody(body.body_.get());
   SwapRemove(bodies_, body);
+  body.world_ = nullptr;
 }
 
 void PhysicsWorld::AddCollider(Collider& collider) {
@@ -161,6 +164,7 @@ void PhysicsWorld::AddCollider(Collider& collider) {
   collider.listedAsTrigger_ = collider.isTrigger;
   auto& list = collider.isTrigger ? triggers_ : statics_;
   collider.worldIndex_ = static_cast<int>(list.size());
+  collider.world_ = this;
   list.push_back(&collider);
 }
 
@@ -168,6 +172,7 @@ void PhysicsWorld::RemoveCollider(Collider& collider) {
   if (collider.worldIndex_ < 0 || !collider.object_) return;
   impl_->world.removeCollisionObject(collider.object_.get());
   SwapRemove(collider.listedAsTrigger_ ? triggers_ : statics_, collider);
+  collider.world_ = nullptr;
 }
 
 void PhysicsWorld::SyncBeforeStep() {
@@ -254,37 +259,51 @@ void PhysicsWorld::CollectBegunContacts() {
 }
 
 namespace {
-void DeliverTrigger(Collider& receiver, Collider& other) {
-  GameObject& obj = receiver.gameObject();
-  for (size_t i = 0; i < obj.Components().size(); ++i) {
-    if (!obj.ActiveInHierarchy()) return;
-    obj.Components()[i]->OnTriggerEnter(other);
+// Each handler may destroy or switch off either side (DestroyImmediate included), so both are
+// looked up again through their references before every call.
+// An object a handler switched off takes no more part in this step's contacts, on either side.
+bool InPlay(const Collider* c) { return c && c->gameObject().ActiveInHierarchy(); }
+
+void DeliverTrigger(const Ref<Collider>& receiver, const Ref<Collider>& other) {
+  for (size_t i = 0;; ++i) {
+    Collider* self = receiver.Get();
+    Collider* entering = other.Get();
+    if (!InPlay(self) || !InPlay(entering)) return;
+    GameObject& obj = self->gameObject();
+    if (i >= obj.Components().size()) return;
+    obj.Components()[i]->OnTriggerEnter(*entering);
   }
 }
 
-void DeliverCollision(Collider& receiver, Collider& other, const glm::vec3& point, const glm::vec3& normal) {
-  GameObject& obj = receiver.gameObject();
-  const Collision collision{&other, &other.gameObject(), other.attachedRigidbody(), point, normal};
-  for (size_t i = 0; i < obj.Components().size(); ++i) {
-    if (!obj.ActiveInHierarchy()) return;
+void DeliverCollision(const Ref<Collider>& receiver, const Ref<Collider>& other, const glm::vec3& point,
+                      const glm::vec3& normal) {
+  Collider* first = other.Get();
+  const Collision collision{other, &first->gameObject(), first->attachedRigidbody(), point, normal};
+  for (size_t i = 0;; ++i) {
+    Collider* self = receiver.Get();
+    if (!InPlay(self) || !InPlay(collision.collider.Get())) return;
+    GameObject& obj = self->gameObject();
+    if (i >= obj.Components().size()) return;
     obj.Components()[i]->OnCollisionEnter(collision);
   }
 }
 }  // namespace
 
 void PhysicsWorld::DispatchEvents() {
-  for (const auto& [a, b] : begun_) {
-    if (!a->IsAlive() || !b->IsAlive()) continue;
+  for (const auto& [refA, refB] : begun_) {
+    Collider* a = refA.Get();
+    Collider* b = refB.Get();
+    if (!a || !b) continue;
     if (a->isTrigger || b->isTrigger) {
-      if (a->gameObject().ActiveInHierarchy()) DeliverTrigger(*a, *b);
-      if (b->gameObject().ActiveInHierarchy() && a->IsAlive()) DeliverTrigger(*b, *a);
+      DeliverTrigger(refA, refB);
+      DeliverTrigger(refB, refA);
       continue;
     }
     const glm::vec3 between = b->WorldCenter() - a->WorldCenter();
     const glm::vec3 normal = glm::dot(between, between) > 0.0f ? glm::normalize(between) : glm::vec3(0, 1, 0);
     const glm::vec3 point = (a->WorldCenter() + b->WorldCenter()) * 0.5f;
-    if (a->gameObject().ActiveInHierarchy()) DeliverCollision(*a, *b, point, -normal);
-    if (b->gameObject().ActiveInHierarchy()) DeliverCollision(*b, *a, point, normal);
+    DeliverCollision(refA, refB, point, -normal);
+    if (refA && refB) DeliverCollision(refB, refA, point, normal);
   }
   begun_.clear();
 }

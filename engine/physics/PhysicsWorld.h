@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/Layers.h"
+#include "engine/core/Object.h"
 #include "engine/core/Stage.h"
 
 class btCollisionObject;
@@ -88,10 +89,11 @@ class PhysicsWorld final : public FixedStepHandler {
   std::vector<RigidBody*> bodies_;
   std::vector<Collider*> statics_;
   std::vector<Collider*> triggers_;
-  std::vector<uint64_t> touching_;                      // pairs of collider ids touching after the last step
-  std::vector<uint64_t> nowTouching_;                   // reused scratch
-  std::vector<std::pair<Collider*, Collider*>> begun_;  // contacts that began in the last step
-  uint32_t nextPhysicsId_ = 1;                          // names colliders in contact pairs; never reused
+  std::vector<uint64_t> touching_;     // pairs of collider ids touching after the last step
+  std::vector<uint64_t> nowTouching_;  // reused scratch
+  // Contacts that began in the last step; checked references, as handlers may destroy either side.
+  std::vector<std::pair<Ref<Collider>, Ref<Collider>>> begun_;
+  uint32_t nextPhysicsId_ = 1;  // never reused within this world
 };
 
 class Engine;

@@ -13,16 +13,32 @@ using detail::ToBt;
 using detail::ToGlm;
 
 RigidBody::RigidBody() = default;
-RigidBody::~RigidBody() = default;
+RigidBody::~RigidBody() { ReleaseShape(); }
 
 void RigidBody::OnEnable() { Physics(*this).AddBody(*this); }
 void RigidBody::OnDisable() { Physics(*this).RemoveBody(*this); }
+
+void RigidBody::OnDestroy() {
+  Collider* shape = collider_;
+  ReleaseShape();
+  // Without its body the collider is a static one again (unless its object goes too: then the
+  // world skips it while this body is still listed, or its own OnDisable takes it out).
+  if (shape && shape->IsActiveAndEnabled()) Physics(*this).AddCollider(*shape);
+}
+
+void RigidBody::ReleaseShape() {
+  if (world_) world_->RemoveBody(*this);
+  if (collider_) collider_->shapedBody_ = nullptr;
+  collider_ = nullptr;
+  body_.reset();
+}
 
 void RigidBody::Build() {
   for (const auto& c : gameObject().Components()) {
     auto* collider = dynamic_cast<Collider*>(c.get());
     if (collider && !collider->isTrigger) {
       collider_ = collider;
+      collider->shapedBody_ = this;
       break;
     }
   }
