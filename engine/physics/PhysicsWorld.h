@@ -27,12 +27,25 @@ struct RaycastHit {
   float distance = 0.0f;
 };
 
+enum class Broadphase {
+  DynamicTree,    // bounding-volume tree; no bounds to know
+  SweepAndPrune,  // sorted axis lists within worldMin..worldMax; objects outside are clamped to the edge
+};
+
 struct PhysicsSettings {
   glm::vec3 gravity{0.0f, -9.81f, 0.0f};
   /// Whether rays and overlap queries report trigger colliders.
   bool queriesHitTriggers = false;
   /// Constraint solver passes per step; herds of touching bodies need few to stay apart.
   int solverIterations = 10;
+  /// Bodies keep to the ground: no vertical motion, no turning but about the vertical, no gravity,
+  /// each placed at its rest height on groundHeight when it enters or is moved; the ground plane
+  /// answers rays and overlaps but meets no body.
+  bool flatArena = false;
+  float groundHeight = 0.0f;
+  Broadphase broadphase = Broadphase::DynamicTree;
+  glm::vec3 worldMin{-1000.0f};
+  glm::vec3 worldMax{1000.0f};
 };
 
 class PhysicsWorld final : public FixedStepHandler {
@@ -41,6 +54,9 @@ class PhysicsWorld final : public FixedStepHandler {
   ~PhysicsWorld() override;
   PhysicsWorld(const PhysicsWorld&) = delete;
   PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+  /// Applies new settings; objects already in the world stay in it.
+  void Configure(const PhysicsSettings& settings);
 
   void FixedStep(float dt) override;
   void DispatchEvents() override;
@@ -66,6 +82,10 @@ class PhysicsWorld final : public FixedStepHandler {
 
  private:
   struct Impl;
+  void TakeAllOut();
+  /// Puts the body's Bullet object where its object is (on the ground, on a flat arena).
+  void PlaceForPlay(RigidBody& body);
+  int MaskOf(const Collider& collider) const;
   void SyncBeforeStep();
   void SyncAfterStep();
   void CollectBegunContacts();

@@ -183,17 +183,16 @@ TEST_P(MeddlingTest, AHandlerMayDestroyOrSwitchOffAnyColliderOfTheStep) {
   EXPECT_EQ(events, c.heard) << "no contact begins twice";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, MeddlingTest,
-    ::testing::Values(Meddling{"DestroysALaterPair", false, "C", true, kAll},
-                      Meddling{"DestroysTheOtherSide", false, "B", true, kAll},
-                      Meddling{"DestroysItself", false, "A", true, kAll},
-                      Meddling{"SwitchesOffALaterPair", false, "C", false, {"A<-B", "B<-A"}},
-                      Meddling{"SwitchesOffTheOtherSide", false, "B", false, {"C<-D", "D<-C"}},
-                      Meddling{"DestroysALaterTrigger", true, "D", true, kAll},
-                      Meddling{"DestroysTheTrigger", true, "B", true, kAll},
-                      Meddling{"SwitchesOffTheTrigger", true, "B", false, {"C<-D", "D<-C"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, MeddlingTest,
+                         ::testing::Values(Meddling{"DestroysALaterPair", false, "C", true, kAll},
+                                           Meddling{"DestroysTheOtherSide", false, "B", true, kAll},
+                                           Meddling{"DestroysItself", false, "A", true, kAll},
+                                           Meddling{"SwitchesOffALaterPair", false, "C", false, {"A<-B", "B<-A"}},
+                                           Meddling{"SwitchesOffTheOtherSide", false, "B", false, {"C<-D", "D<-C"}},
+                                           Meddling{"DestroysALaterTrigger", true, "D", true, kAll},
+                                           Meddling{"DestroysTheTrigger", true, "B", true, kAll},
+                                           Meddling{"SwitchesOffTheTrigger", true, "B", false, {"C<-D", "D<-C"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PhysicsWorlds, EachWorldNumbersItsOwnColliders) {
   std::vector<uint32_t> ids;
