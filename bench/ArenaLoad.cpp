@@ -28,6 +28,12 @@ ArenaLoad::ArenaLoad(const ArenaLoadOptions& options) {
   engine_ = engine::CreateStandardEngine(std::move(engineOptions));
   RegisterGameComponents(*engine_);
   engine_->Get<::engine::SceneManager>().LoadScene("MainScene");
+  if (options.physics) {
+    auto& physics = engine_->Get<engine::PhysicsWorld>();
+    engine::PhysicsSettings settings = physics.Settings();
+    options.physics(settings);
+    physics.Configure(settings);
+  }
   MissionCheckMgr::Instance()->Init();
   GameControl* control = engine_->FindObjectOfType<GameControl>();
   control->groupCount = options.herds;

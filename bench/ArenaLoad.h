@@ -1,9 +1,11 @@
 #pragma once
 // A headless arena at a chosen load: every herd filled to a body count, all moving, wanderers out.
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "engine/core/Engine.h"
+#include "engine/physics/PhysicsWorld.h"
 
 namespace bench {
 
@@ -12,6 +14,7 @@ struct ArenaLoadOptions {
   int bodiesPerHerd = 101;  // MaxMemberCount + 1 at full load
   int wanderers = 51;
   uint64_t seed = 7;
+  std::function<void(engine::PhysicsSettings&)> physics;  // changes to the scene's own settings
 };
 
 class ArenaLoad {

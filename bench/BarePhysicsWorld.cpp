@@ -66,12 +66,18 @@ ArenaSnapshot TakeSnapshot(engine::Engine& engine) {
   return snapshot;
 }
 
+std::unique_ptr<btBroadphaseInterface> MakeBroadphase(const engine::PhysicsSettings& settings) {
+  if (settings.broadphase == engine::Broadphase::DynamicTree) return std::make_unique<btDbvtBroadphase>();
+  return std::make_unique<btAxisSweep3>(Bt(settings.worldMin), Bt(settings.worldMax), 16384);
+}
+
 struct BarePhysicsWorld::Impl {
+  explicit Impl(const engine::PhysicsSettings& settings) : broadphase(MakeBroadphase(settings)) {}
   btDefaultCollisionConfiguration configuration;
   btCollisionDispatcher dispatcher{&configuration};
-  btDbvtBroadphase broadphase;
+  std::unique_ptr<btBroadphaseInterface> broadphase;
   btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+  btDiscreteDynamicsWorld world{&dispatcher, broadphase.get(), &solver, &configuration};
   std::vector<std::unique_ptr<btCollisionShape>> shapes;
   std::vector<std::unique_ptr<btCollisionObject>> objects;
   struct Driven {
@@ -82,9 +88,10 @@ struct BarePhysicsWorld::Impl {
 };
 
 BarePhysicsWorld::BarePhysicsWorld(const ArenaSnapshot& snapshot, const engine::PhysicsSettings& settings)
-    : impl_(std::make_unique<Impl>()) {
+    : impl_(std::make_unique<Impl>(settings)) {
   Impl& w = *impl_;
-  w.world.setGravity(Bt(settings.gravity));
+  const bool flat = settings.flatArena;
+  w.world.setGravity(flat ? btVector3(0, 0, 0) : Bt(settings.gravity));
   w.world.setForceUpdateAllAabbs(false);
   w.world.getSolverInfo().m_numIterations = settings.solverIterations;
   for (const engine::Collider* collider : snapshot.staticColliders) {
@@ -93,7 +100,10 @@ BarePhysicsWorld::BarePhysicsWorld(const ArenaSnapshot& snapshot, const engine::
     obj->setCollisionShape(shape.get());
     obj->setWorldTransform(ShapePose(*collider));
     obj->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
-    w.world.addCollisionObject(obj.get());
+    // On a flat arena the ground meets no body.
+    const bool ground = flat && dynamic_cast<const engine::PlaneCollider*>(collider);
+    w.world.addCollisionObject(obj.get(), btBroadphaseProxy::StaticFilter,
+                               ground ? 0 : btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
     w.objects.push_back(std::move(obj));
   }
   for (const BodySpec& b : snapshot.bodies) {
@@ -103,6 +113,7 @@ BarePhysicsWorld::BarePhysicsWorld(const ArenaSnapshot& snapshot, const engine::
     body->setWorldTransform(ShapePose(*b.solid));
     body->setLinearVelocity(Bt(b.velocity));
     body->setAngularFactor(0.0f);
+    if (flat) body->setLinearFactor(btVector3(1, 0, 1));
     body->setFriction(b.friction);
     body->setDamping(b.drag, 0.0f);
     body->setActivationState(DISABLE_DEACTIVATION);

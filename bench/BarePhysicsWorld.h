@@ -11,7 +11,7 @@ class Collider;
 class Engine;
 class RigidBody;
 struct PhysicsSettings;
-}
+}  // namespace engine
 
 namespace bench {
 

@@ -1,8 +1,12 @@
-// The full game frame at full load against Bullet alone replaying the same bodies and velocity
-// changes, and how the per-body cost holds as herds grow. Ends with "figure" lines.
+// The full game frame at full load on the arena scene's physics settings, against Bullet alone
+// replaying the same bodies and velocity changes on the same settings, against the same frame on
+// the first settings the arena had (capsules falling onto the ground, dynamic tree), against the
+// scene's settings with the other broadphase; and how the per-body cost holds as herds grow.
+// Ends with "figure" lines.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -66,6 +70,34 @@ void BM_GameFrameFull(benchmark::State& state) {
   measured["full"] = {0.0, allocs, bodies};
 }
 
+// The full-load game frame on the scene's settings changed by adjust.
+void TimeGameFrame(benchmark::State& state, const std::function<void(engine::PhysicsSettings&)>& adjust,
+                   const std::string& key) {
+  bench::ArenaLoad arena({.herds = 10, .bodiesPerHerd = 101, .wanderers = kWanderers, .physics = adjust});
+  arena.engine().RunFrames(kWarmUpFrames);
+  arena.TopUpWanderers(kWanderers);
+  arena.engine().RunFrame();
+  const int bodies = arena.ActiveBodies();
+  for (auto _ : state) arena.engine().RunFrame();
+  state.counters["bodies"] = bodies;
+  measured[key].bodies = bodies;
+}
+
+void BM_GameFrameReference(benchmark::State& state) {
+  TimeGameFrame(
+      state, [](engine::PhysicsSettings& s) { s = engine::PhysicsSettings{}; }, "reference");
+}
+
+void BM_GameFrameOtherBroadphase(benchmark::State& state) {
+  TimeGameFrame(
+      state,
+      [](engine::PhysicsSettings& s) {
+        s.broadphase = s.broadphase == engine::Broadphase::DynamicTree ? engine::Broadphase::SweepAndPrune
+                                                                       : engine::Broadphase::DynamicTree;
+      },
+      "other_broadphase");
+}
+
 void BM_BarePhysicsFull(benchmark::State& state) {
   if (!bareWorld) {
     state.SkipWithError("the full game frame has to run first");
@@ -98,6 +130,8 @@ class CapturingReporter : public benchmark::ConsoleReporter {
       if (name.find("GameFrameFull") != std::string::npos) measured["full"].frameNs = ns;
       if (name.find("BarePhysicsFull") != std::string::npos) measured["bare"].frameNs = ns;
       if (name.find("GameFrameQuarter") != std::string::npos) measured["quarter"].frameNs = ns;
+      if (name.find("GameFrameReference") != std::string::npos) measured["reference"].frameNs = ns;
+      if (name.find("GameFrameOtherBroadphase") != std::string::npos) measured["other_broadphase"].frameNs = ns;
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -105,8 +139,10 @@ class CapturingReporter : public benchmark::ConsoleReporter {
 
 }  // namespace
 
+BENCHMARK(BM_GameFrameReference)->Unit(benchmark::kMillisecond)->Iterations(kFrames);
 BENCHMARK(BM_GameFrameFull)->Unit(benchmark::kMillisecond)->Iterations(kFrames);
 BENCHMARK(BM_BarePhysicsFull)->Unit(benchmark::kMillisecond)->Iterations(kFrames);
+BENCHMARK(BM_GameFrameOtherBroadphase)->Unit(benchmark::kMillisecond)->Iterations(kFrames);
 BENCHMARK(BM_GameFrameQuarter)->Unit(benchmark::kMillisecond)->Iterations(kFrames);
 
 int main(int argc, char** argv) {
@@ -117,12 +153,20 @@ int main(int argc, char** argv) {
   const Measured& full = measured["full"];
   const Measured& bare = measured["bare"];
   const Measured& quarter = measured["quarter"];
-  if (full.frameNs <= 0 || bare.frameNs <= 0 || quarter.frameNs <= 0 || full.bodies == 0 || quarter.bodies == 0) {
+  const Measured& reference = measured["reference"];
+  const Measured& other = measured["other_broadphase"];
+  if (full.frameNs <= 0 || bare.frameNs <= 0 || quarter.frameNs <= 0 || reference.frameNs <= 0 || other.frameNs <= 0 ||
+      full.bodies == 0 || quarter.bodies == 0) {
     std::fprintf(stderr, "arena_frame: a benchmark did not run; no figures\n");
     return 1;
   }
-  std::printf("bodies in physics: full %d, quarter %d, bare %d\n", full.bodies, quarter.bodies, bare.bodies);
+  std::printf("bodies in physics: full %d, quarter %d, bare %d, reference %d\n", full.bodies, quarter.bodies,
+              bare.bodies, reference.bodies);
   std::printf("figure frame_ms %.3f ms\n", full.frameNs / 1e6);
+  std::printf("figure reference_frame_ms %.3f ms\n", reference.frameNs / 1e6);
+  std::printf("figure bare_physics_ms %.3f ms\n", bare.frameNs / 1e6);
+  std::printf("figure frame_over_reference %.3f ratio\n", full.frameNs / reference.frameNs);
+  std::printf("figure frame_over_other_broadphase %.3f ratio\n", full.frameNs / other.frameNs);
   std::printf("figure frame_over_physics %.3f ratio\n", full.frameNs / bare.frameNs);
   std::printf("figure allocs_per_frame %.2f count\n", full.allocsPerFrame);
   std::printf("figure per_body_full_over_quarter %.3f ratio\n",

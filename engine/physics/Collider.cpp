@@ -13,10 +13,19 @@ namespace engine {
 using detail::ToBt;
 
 Collider::Collider() = default;
-Collider::~Collider() = default;
+// The last guard: a collider destroyed without its hooks (never woken) still leaves the world.
+Collider::~Collider() { LeaveWorld(); }
 
 void Collider::OnEnable() { Physics(*this).AddCollider(*this); }
 void Collider::OnDisable() { Physics(*this).RemoveCollider(*this); }
+// Destroyed while queued or switched off, OnDisable may not come; the world must forget it all the same.
+void Collider::OnDestroy() { LeaveWorld(); }
+
+void Collider::LeaveWorld() {
+  // The body's Bullet object points at shape_, which goes with this collider.
+  if (shapedBody_) shapedBody_->ReleaseShape();
+  if (world_) world_->RemoveCollider(*this);
+}
 
 RigidBody* Collider::attachedRigidbody() const {
   RigidBody* body = gameObject().GetComponent<RigidBody>();

@@ -28,8 +28,12 @@ class Collider : public Component {
   void OnEnable() override;
   void OnDisable() override;
 
+  void OnDestroy() override;
+
   /// The body this collider shapes, if any.
   RigidBody* attachedRigidbody() const;
+  /// The collider's place in its world's contact order; 0 until it first enters the world.
+  uint32_t PhysicsId() const { return physicsId_; }
   /// The collision shape, scaled to the object's world scale; built on first use.
   btCollisionShape& Shape();
   /// The world-space centre of the shape.
@@ -45,13 +49,17 @@ class Collider : public Component {
   friend class PhysicsWorld;
   friend class RigidBody;
   void ApplyScale(const glm::vec3& scale);
+  /// Takes the collider, and the body it shapes, out of the world; safe to call again.
+  void LeaveWorld();
 
   std::unique_ptr<btCollisionShape> shape_;
   std::unique_ptr<btCollisionObject> object_;  // own object: static solids and triggers only
   glm::vec3 lastScale_{1.0f};
-  int worldIndex_ = -1;  // place in the world's static or trigger list
-  uint32_t physicsId_ = 0;  // names the collider in contact pairs; never reused
-  bool listedAsTrigger_ = false;  // which world list holds it; isTrigger may change meanwhile
+  PhysicsWorld* world_ = nullptr;    // the world listing it, while it is listed
+  RigidBody* shapedBody_ = nullptr;  // the body using shape_; each side clears this as it goes
+  int worldIndex_ = -1;              // place in the world's static or trigger list
+  uint32_t physicsId_ = 0;           // names the collider in contact pairs; never reused
+  bool listedAsTrigger_ = false;     // which world list holds it; isTrigger may change meanwhile
 };
 
 class SphereCollider : public Collider {
@@ -96,11 +104,12 @@ class PlaneCollider : public Collider {
   std::unique_ptr<btCollisionShape> MakeShape() const override;
 };
 
-/// The contact a solid collider's object hears about in OnCollisionEnter.
+/// The contact a solid collider's object hears about in OnCollisionEnter. The references turn null
+/// when a handler destroys the other side, so later handlers of the same contact can check them.
 struct Collision {
-  Collider* collider = nullptr;  // the other collider
-  GameObject* gameObject = nullptr;
-  RigidBody* rigidbody = nullptr;
+  Ref<Collider> collider;  // the other collider
+  Ref<GameObject> gameObject;
+  Ref<RigidBody> rigidbody;
   glm::vec3 point{0.0f};
   glm::vec3 normal{0.0f};
 };

@@ -14,6 +14,8 @@ using detail::ToBt;
 using detail::ToGlm;
 
 namespace {
+// Sweep-and-prune handles: every body, trigger and static a full arena holds, with room to spare.
+constexpr unsigned short kSweepHandles = 16384;
 // Contact points Bullet keeps within its breaking distance are not yet touching.
 constexpr float kTouchDistance = 0.01f;
 
@@ -58,15 +60,30 @@ struct SphereCandidates : btBroadphaseAabbCallback {
     return true;
   }
 };
-
 }  // namespace
 
 struct PhysicsWorld::Impl {
+  explicit Impl(const PhysicsSettings& settings)
+      : broadphase(MakeBroadphase(settings)),
+        dynamics(std::make_unique<btDiscreteDynamicsWorld>(&dispatcher, broadphase.get(), &solver, &configuration)),
+        world(*dynamics) {
+    world.setGravity(settings.flatArena ? btVector3(0, 0, 0) : ToBt(settings.gravity));
+    // Moving objects refresh their own bounds; statics are refreshed when moved.
+    world.setForceUpdateAllAabbs(false);
+    world.getSolverInfo().m_numIterations = settings.solverIterations;
+  }
+
+  static std::unique_ptr<btBroadphaseInterface> MakeBroadphase(const PhysicsSettings& settings) {
+    if (settings.broadphase == Broadphase::DynamicTree) return std::make_unique<btDbvtBroadphase>();
+    return std::make_unique<btAxisSweep3>(ToBt(settings.worldMin), ToBt(settings.worldMax), kSweepHandles);
+  }
+
   btDefaultCollisionConfiguration configuration;
   btCollisionDispatcher dispatcher{&configuration};
-  btDbvtBroadphase broadphase;
+  std::unique_ptr<btBroadphaseInterface> broadphase;
   btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+  std::unique_ptr<btDiscreteDynamicsWorld> dynamics;
+  btDiscreteDynamicsWorld& world;
 
   struct Begun {
     uint64_t key;
@@ -77,26 +94,72 @@ struct PhysicsWorld::Impl {
   std::vector<Begun> touchingNow;
 };
 
-PhysicsWorld::PhysicsWorld(PhysicsSettings settings) : impl_(std::make_unique<Impl>()), settings_(settings) {
-  impl_->world.setGravity(ToBt(settings_.gravity));
-  // Moving objects refresh their own bounds; statics are refreshed when moved.
-  impl_->world.setForceUpdateAllAabbs(false);
-  impl_->world.getSolverInfo().m_numIterations = settings_.solverIterations;
+PhysicsWorld::PhysicsWorld(PhysicsSettings settings) : impl_(std::make_unique<Impl>(settings)), settings_(settings) {
   layerMasks_.fill(~0u);
 }
 
 PhysicsWorld::~PhysicsWorld() {
   // Components outlive the world only at shutdown; take their objects out first.
+  TakeAllOut();
   for (RigidBody* body : bodies_) {
-    impl_->world.removeRigidBody(body->body_.get());
     body->worldIndex_ = -1;
+    body->world_ = nullptr;
   }
   for (auto* list : {&statics_, &triggers_}) {
     for (Collider* c : *list) {
-      impl_->world.removeCollisionObject(c->object_.get());
       c->worldIndex_ = -1;
+      c->world_ = nullptr;
     }
   }
+}
+
+void PhysicsWorld::TakeAllOut() {
+  for (RigidBody* body : bodies_) impl_->world.removeRigidBody(body->body_.get());
+  for (auto* list : {&statics_, &triggers_}) {
+    for (Collider* c : *list) impl_->world.removeCollisionObject(c->object_.get());
+  }
+}
+
+void PhysicsWorld::Configure(const PhysicsSettings& settings) {
+  // Bullet fixes the broadphase when the world is built, so a new world takes everything over.
+  TakeAllOut();
+  settings_ = settings;
+  impl_ = std::make_unique<Impl>(settings_);
+  for (RigidBody* body : bodies_) {
+    body->ApplyMass();
+    PlaceForPlay(*body);
+    const int layer = body->gameObject().layer;
+    impl_->world.addRigidBody(body->body_.get(), GroupOf(layer), MaskOf(layer));
+  }
+  for (auto* list : {&statics_, &triggers_}) {
+    for (Collider* c : *list)
+      impl_->world.addCollisionObject(c->object_.get(), GroupOf(c->gameObject().layer), MaskOf(*c));
+  }
+}
+
+void PhysicsWorld::PlaceForPlay(RigidBody& body) {
+  Transform& t = body.transform();
+  if (settings_.flatArena) {
+    // Resting on the ground: the lowest point of the shape (upright, turned only about the vertical) on it.
+    const Collider& shape = *body.collider_;
+    const glm::quat rotation = t.Rotation();
+    btVector3 low, high;
+    shape.shape_->getAabb(btTransform(ToBt(rotation), ToBt(rotation * (t.LossyScale() * shape.center))), low, high);
+    const glm::vec3 at = t.Position();
+    t.SetPosition({at.x, settings_.groundHeight - low.y(), at.z});
+    // Motion it had before the arena was flat would carry it off the ground: the limits bind forces only.
+    btRigidBody& rb = *body.body_;
+    rb.setLinearVelocity(rb.getLinearVelocity() * btVector3(1, 0, 1));
+    rb.setAngularVelocity(rb.getAngularVelocity() * btVector3(0, 1, 0));
+  }
+  body.body_->setWorldTransform(PoseOf(t, body.collider_->center));
+  body.lastPosition_ = t.Position();
+}
+
+int PhysicsWorld::MaskOf(const Collider& collider) const {
+  // On a flat arena nothing rests on the ground: it answers rays and overlaps but meets no body.
+  if (settings_.flatArena && dynamic_cast<const PlaneCollider*>(&collider)) return 0;
+  return MaskOf(collider.gameObject().layer);
 }
 
 PhysicsWorld& Physics(const Component& component) { return component.gameObject().engine().Get<PhysicsWorld>(); }
@@ -121,16 +184,17 @@ void PhysicsWorld::AddBody(RigidBody& body) {
   if (body.collider_->physicsId_ == 0) body.collider_->physicsId_ = nextPhysicsId_++;
   btRigidBody& rb = *body.body_;
   body.collider_->ApplyScale(body.transform().LossyScale());
-  rb.setWorldTransform(PoseOf(body.transform(), body.collider_->center));
+  body.ApplyMass();
+  PlaceForPlay(body);
   // A body taken from a pool starts at rest wherever it was put.
   rb.setLinearVelocity(btVector3(0, 0, 0));
   rb.setAngularVelocity(btVector3(0, 0, 0));
   rb.clearForces();
   body.pendingVelocityChange_ = glm::vec3(0.0f);
-  body.lastPosition_ = body.transform().Position();
   const int layer = body.gameObject().layer;
   impl_->world.addRigidBody(&rb, GroupOf(layer), MaskOf(layer));
   body.worldIndex_ = static_cast<int>(bodies_.size());
+  body.world_ = this;
   bodies_.push_back(&body);
 }
 
@@ -138,6 +202,7 @@ void PhysicsWorld::RemoveBody(RigidBody& body) {
   if (!body.InWorld()) return;
   impl_->world.removeRigidBody(body.body_.get());
   SwapRemove(bodies_, body);
+  body.world_ = nullptr;
 }
 
 void PhysicsWorld::AddCollider(Collider& collider) {
@@ -156,11 +221,11 @@ void PhysicsWorld::AddCollider(Collider& collider) {
   }
   collider.ApplyScale(collider.transform().LossyScale());
   collider.object_->setWorldTransform(PoseOf(collider.transform(), collider.center));
-  const int layer = collider.gameObject().layer;
-  impl_->world.addCollisionObject(collider.object_.get(), GroupOf(layer), MaskOf(layer));
+  impl_->world.addCollisionObject(collider.object_.get(), GroupOf(collider.gameObject().layer), MaskOf(collider));
   collider.listedAsTrigger_ = collider.isTrigger;
   auto& list = collider.isTrigger ? triggers_ : statics_;
   collider.worldIndex_ = static_cast<int>(list.size());
+  collider.world_ = this;
   list.push_back(&collider);
 }
 
@@ -168,6 +233,7 @@ void PhysicsWorld::RemoveCollider(Collider& collider) {
   if (collider.worldIndex_ < 0 || !collider.object_) return;
   impl_->world.removeCollisionObject(collider.object_.get());
   SwapRemove(collider.listedAsTrigger_ ? triggers_ : statics_, collider);
+  collider.world_ = nullptr;
 }
 
 void PhysicsWorld::SyncBeforeStep() {
@@ -180,10 +246,8 @@ void PhysicsWorld::SyncBeforeStep() {
       impl_->world.updateSingleAabb(&rb);
     }
     // The game moved the object itself (placing a pooled body): the body jumps there.
-    if (body->transform().Position() != body->lastPosition_) {
-      rb.setWorldTransform(PoseOf(body->transform(), shape.center));
-      body->lastPosition_ = body->transform().Position();
-    }
+    if (body->transform().Position() != body->lastPosition_) PlaceForPlay(*body);
+    if (settings_.flatArena) body->pendingVelocityChange_.y = 0.0f;
     body->appliedVelocityChange_ = body->pendingVelocityChange_;
     if (body->pendingVelocityChange_ != glm::vec3(0.0f)) {
       rb.setLinearVelocity(rb.getLinearVelocity() + ToBt(body->pendingVelocityChange_));
@@ -254,37 +318,51 @@ void PhysicsWorld::CollectBegunContacts() {
 }
 
 namespace {
-void DeliverTrigger(Collider& receiver, Collider& other) {
-  GameObject& obj = receiver.gameObject();
-  for (size_t i = 0; i < obj.Components().size(); ++i) {
-    if (!obj.ActiveInHierarchy()) return;
-    obj.Components()[i]->OnTriggerEnter(other);
+// Each handler may destroy or switch off either side (DestroyImmediate included), so both are
+// looked up again through their references before every call.
+// An object a handler switched off takes no more part in this step's contacts, on either side.
+bool InPlay(const Collider* c) { return c && c->gameObject().ActiveInHierarchy(); }
+
+void DeliverTrigger(const Ref<Collider>& receiver, const Ref<Collider>& other) {
+  for (size_t i = 0;; ++i) {
+    Collider* self = receiver.Get();
+    Collider* entering = other.Get();
+    if (!InPlay(self) || !InPlay(entering)) return;
+    GameObject& obj = self->gameObject();
+    if (i >= obj.Components().size()) return;
+    obj.Components()[i]->OnTriggerEnter(*entering);
   }
 }
 
-void DeliverCollision(Collider& receiver, Collider& other, const glm::vec3& point, const glm::vec3& normal) {
-  GameObject& obj = receiver.gameObject();
-  const Collision collision{&other, &other.gameObject(), other.attachedRigidbody(), point, normal};
-  for (size_t i = 0; i < obj.Components().size(); ++i) {
-    if (!obj.ActiveInHierarchy()) return;
+void DeliverCollision(const Ref<Collider>& receiver, const Ref<Collider>& other, const glm::vec3& point,
+                      const glm::vec3& normal) {
+  Collider* first = other.Get();
+  const Collision collision{other, &first->gameObject(), first->attachedRigidbody(), point, normal};
+  for (size_t i = 0;; ++i) {
+    Collider* self = receiver.Get();
+    if (!InPlay(self) || !InPlay(collision.collider.Get())) return;
+    GameObject& obj = self->gameObject();
+    if (i >= obj.Components().size()) return;
     obj.Components()[i]->OnCollisionEnter(collision);
   }
 }
 }  // namespace
 
 void PhysicsWorld::DispatchEvents() {
-  for (const auto& [a, b] : begun_) {
-    if (!a->IsAlive() || !b->IsAlive()) continue;
+  for (const auto& [refA, refB] : begun_) {
+    Collider* a = refA.Get();
+    Collider* b = refB.Get();
+    if (!a || !b) continue;
     if (a->isTrigger || b->isTrigger) {
-      if (a->gameObject().ActiveInHierarchy()) DeliverTrigger(*a, *b);
-      if (b->gameObject().ActiveInHierarchy() && a->IsAlive()) DeliverTrigger(*b, *a);
+      DeliverTrigger(refA, refB);
+      DeliverTrigger(refB, refA);
       continue;
     }
     const glm::vec3 between = b->WorldCenter() - a->WorldCenter();
     const glm::vec3 normal = glm::dot(between, between) > 0.0f ? glm::normalize(between) : glm::vec3(0, 1, 0);
     const glm::vec3 point = (a->WorldCenter() + b->WorldCenter()) * 0.5f;
-    if (a->gameObject().ActiveInHierarchy()) DeliverCollision(*a, *b, point, -normal);
-    if (b->gameObject().ActiveInHierarchy()) DeliverCollision(*b, *a, point, normal);
+    DeliverCollision(refA, refB, point, -normal);
+    if (refA && refB) DeliverCollision(refB, refA, point, normal);
   }
   begun_.clear();
 }
@@ -315,7 +393,7 @@ void PhysicsWorld::OverlapSphere(const glm::vec3& center, float radius, std::vec
   candidates.hitTriggers = settings_.queriesHitTriggers;
   candidates.out = &out;
   const glm::vec3 r(radius);
-  impl_->broadphase.aabbTest(ToBt(center - r), ToBt(center + r), candidates);
+  impl_->broadphase->aabbTest(ToBt(center - r), ToBt(center + r), candidates);
 }
 
 }  // namespace engine

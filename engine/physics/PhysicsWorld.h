@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/Layers.h"
+#include "engine/core/Object.h"
 #include "engine/core/Stage.h"
 
 class btCollisionObject;
@@ -26,12 +27,25 @@ struct RaycastHit {
   float distance = 0.0f;
 };
 
+enum class Broadphase {
+  DynamicTree,    // bounding-volume tree; no bounds to know
+  SweepAndPrune,  // sorted axis lists within worldMin..worldMax; objects outside are clamped to the edge
+};
+
 struct PhysicsSettings {
   glm::vec3 gravity{0.0f, -9.81f, 0.0f};
   /// Whether rays and overlap queries report trigger colliders.
   bool queriesHitTriggers = false;
   /// Constraint solver passes per step; herds of touching bodies need few to stay apart.
   int solverIterations = 10;
+  /// Bodies keep to the ground: no vertical motion, no turning but about the vertical, no gravity,
+  /// each placed at its rest height on groundHeight when it enters or is moved; the ground plane
+  /// answers rays and overlaps but meets no body.
+  bool flatArena = false;
+  float groundHeight = 0.0f;
+  Broadphase broadphase = Broadphase::DynamicTree;
+  glm::vec3 worldMin{-1000.0f};
+  glm::vec3 worldMax{1000.0f};
 };
 
 class PhysicsWorld final : public FixedStepHandler {
@@ -40,6 +54,9 @@ class PhysicsWorld final : public FixedStepHandler {
   ~PhysicsWorld() override;
   PhysicsWorld(const PhysicsWorld&) = delete;
   PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+  /// Applies new settings; objects already in the world stay in it.
+  void Configure(const PhysicsSettings& settings);
 
   void FixedStep(float dt) override;
   void DispatchEvents() override;
@@ -65,6 +82,10 @@ class PhysicsWorld final : public FixedStepHandler {
 
  private:
   struct Impl;
+  void TakeAllOut();
+  /// Puts the body's Bullet object where its object is (on the ground, on a flat arena).
+  void PlaceForPlay(RigidBody& body);
+  int MaskOf(const Collider& collider) const;
   void SyncBeforeStep();
   void SyncAfterStep();
   void CollectBegunContacts();
@@ -88,10 +109,11 @@ class PhysicsWorld final : public FixedStepHandler {
   std::vector<RigidBody*> bodies_;
   std::vector<Collider*> statics_;
   std::vector<Collider*> triggers_;
-  std::vector<uint64_t> touching_;                      // pairs of collider ids touching after the last step
-  std::vector<uint64_t> nowTouching_;                   // reused scratch
-  std::vector<std::pair<Collider*, Collider*>> begun_;  // contacts that began in the last step
-  uint32_t nextPhysicsId_ = 1;                          // names colliders in contact pairs; never reused
+  std::vector<uint64_t> touching_;     // pairs of collider ids touching after the last step
+  std::vector<uint64_t> nowTouching_;  // reused scratch
+  // Contacts that began in the last step; checked references, as handlers may destroy either side.
+  std::vector<std::pair<Ref<Collider>, Ref<Collider>>> begun_;
+  uint32_t nextPhysicsId_ = 1;  // never reused within this world
 };
 
 class Engine;

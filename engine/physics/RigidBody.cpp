@@ -13,16 +13,32 @@ using detail::ToBt;
 using detail::ToGlm;
 
 RigidBody::RigidBody() = default;
-RigidBody::~RigidBody() = default;
+RigidBody::~RigidBody() { ReleaseShape(); }
 
 void RigidBody::OnEnable() { Physics(*this).AddBody(*this); }
 void RigidBody::OnDisable() { Physics(*this).RemoveBody(*this); }
+
+void RigidBody::OnDestroy() {
+  Collider* shape = collider_;
+  ReleaseShape();
+  // Without its body the collider is a static one again (unless its object goes too: then the
+  // world skips it while this body is still listed, or its own OnDisable takes it out).
+  if (shape && shape->IsActiveAndEnabled()) Physics(*this).AddCollider(*shape);
+}
+
+void RigidBody::ReleaseShape() {
+  if (world_) world_->RemoveBody(*this);
+  if (collider_) collider_->shapedBody_ = nullptr;
+  collider_ = nullptr;
+  body_.reset();
+}
 
 void RigidBody::Build() {
   for (const auto& c : gameObject().Components()) {
     auto* collider = dynamic_cast<Collider*>(c.get());
     if (collider && !collider->isTrigger) {
       collider_ = collider;
+      collider->shapedBody_ = this;
       break;
     }
   }
@@ -47,12 +63,16 @@ void RigidBody::ApplyMass() {
   const float effectiveMass = isKinematic ? 0.0f : mass;
   if (effectiveMass > 0.0f && !freezeRotation) collider_->Shape().calculateLocalInertia(effectiveMass, inertia);
   body_->setMassProps(effectiveMass, inertia);
-  body_->setAngularFactor(freezeRotation ? 0.0f : 1.0f);
+  const PhysicsSettings& settings = Physics(*this).Settings();
+  const btVector3 turning = settings.flatArena ? btVector3(0, 1, 0) : btVector3(1, 1, 1);
+  body_->setAngularFactor(freezeRotation ? btVector3(0, 0, 0) : turning);
+  body_->setLinearFactor(settings.flatArena ? btVector3(1, 0, 1) : btVector3(1, 1, 1));
   body_->setDamping(drag, 0.0f);
   if (isKinematic) body_->setCollisionFlags(body_->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
   body_->updateInertiaTensor();
   // Bullet keeps gravity as a force scaled by mass; a new mass needs it set again.
-  body_->setGravity(useGravity ? ToBt(Physics(*this).Gravity()) : btVector3(0, 0, 0));
+  const bool falls = useGravity && !settings.flatArena;
+  body_->setGravity(falls ? ToBt(settings.gravity) : btVector3(0, 0, 0));
 }
 
 void RigidBody::SetMass(float newMass) {
@@ -63,7 +83,9 @@ void RigidBody::SetMass(float newMass) {
 glm::vec3 RigidBody::Velocity() const { return body_ ? ToGlm(body_->getLinearVelocity()) : glm::vec3(0.0f); }
 
 void RigidBody::SetVelocity(const glm::vec3& velocity) {
-  if (body_) body_->setLinearVelocity(ToBt(velocity));
+  if (!body_) return;
+  const bool flat = Physics(*this).Settings().flatArena;
+  body_->setLinearVelocity(ToBt(flat ? glm::vec3(velocity.x, 0.0f, velocity.z) : velocity));
 }
 
 }  // namespace engine

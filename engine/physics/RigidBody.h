@@ -27,6 +27,7 @@ class RigidBody : public Component {
   ~RigidBody() override;
   void OnEnable() override;
   void OnDisable() override;
+  void OnDestroy() override;
 
   glm::vec3 Velocity() const;
   void SetVelocity(const glm::vec3& velocity);
@@ -35,16 +36,21 @@ class RigidBody : public Component {
   /// The velocity change the last physics step applied.
   glm::vec3 LastVelocityChange() const { return appliedVelocityChange_; }
   void SetMass(float newMass);
+  /// The solid collider shaping the body; null once that collider is destroyed.
   Collider* ShapeCollider() const { return collider_; }
   bool InWorld() const { return worldIndex_ >= 0; }
 
  private:
   friend class PhysicsWorld;
+  friend class Collider;
   void Build();
   void ApplyMass();
+  /// Leaves the world and gives up the shape: the collider is going, or the body is.
+  void ReleaseShape();
 
   std::unique_ptr<btRigidBody> body_;
-  Collider* collider_ = nullptr;
+  Collider* collider_ = nullptr;   // cleared by the collider's destruction (Collider::LeaveWorld)
+  PhysicsWorld* world_ = nullptr;  // the world listing it, while it is listed
   glm::vec3 pendingVelocityChange_{0.0f};
   glm::vec3 appliedVelocityChange_{0.0f};
   glm::vec3 lastPosition_{0.0f};  // where the last step put the object

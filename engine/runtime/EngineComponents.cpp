@@ -2,6 +2,7 @@
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/camera/Camera.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsScene.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/pool/Pool.h"
 #include "engine/runtime/StandardEngine.h"
@@ -35,6 +36,13 @@ void RegisterEngineComponents(ComponentRegistry& registry) {
       .Field("direction", &CapsuleCollider::direction);
   RegisterCollider<BoxCollider>(registry, "BoxCollider").Field("size", &BoxCollider::size);
   RegisterCollider<PlaneCollider>(registry, "PlaneCollider");
+  registry.Register<PhysicsScene>("PhysicsScene")
+      .Field("flatArena", &PhysicsScene::flatArena)
+      .Field("groundHeight", &PhysicsScene::groundHeight)
+      .Field("broadphase", &PhysicsScene::broadphase)
+      .Field("worldMin", &PhysicsScene::worldMin)
+      .Field("worldMax", &PhysicsScene::worldMax)
+      .Field("solverIterations", &PhysicsScene::solverIterations);
   registry.Register<Animator>("Animator").Field("initialState", &Animator::initialState);
   registry.Register<Camera>("Camera")
       .Field("fieldOfView", &Camera::fieldOfView)
