@@ -1,0 +1,323 @@
+#include "engine/lua/LuaState.h"
+
+#include <lua.hpp>
+
+#include <cstdlib>
+
+#include "engine/log/Log.h"
+
+namespace engine {
+namespace {
+
+// The hook runs every kHookEvery instructions; the budget is checked at that grain.
+constexpr int kHookEvery = 1000;
+
+void SetNil(lua_State* L, int table, const char* key) {
+  lua_pushnil(L);
+  lua_setfield(L, table, key);
+}
+
+void OpenLibrary(lua_State* L, const char* name, lua_CFunction open) {
+  luaL_requiref(L, name, open, 1);
+  lua_pop(L, 1);
+}
+
+}  // namespace
+
+// The C entry points Lua calls back; they reach the state's private parts.
+struct LuaState::Access {
+  static void* Allocate(void* ud, void* ptr, size_t osize, size_t nsize) {
+    auto* self = static_cast<LuaState*>(ud);
+    const size_t old = ptr ? osize : 0;
+    if (nsize == 0) {
+      std::free(ptr);
+      self->memoryInUse_ -= old;
+      return nullptr;
+    }
+    if (nsize > old && self->memoryInUse_ - old + nsize > self->limits_.memoryBytes) return nullptr;
+    void* block = std::realloc(ptr, nsize);
+    if (block) self->memoryInUse_ = self->memoryInUse_ - old + nsize;
+    return block;
+  }
+
+  static void Hook(lua_State* L, lua_Debug*) {
+    LuaState& self = From(L);
+    const int every = lua_gethookcount(L);
+    self.instructionsUsed_ += every;
+    if (self.instructionsUsed_ <= self.limits_.instructionBudget) {
+      if (every != kHookEvery) lua_sethook(L, Hook, LUA_MASKCOUNT, kHookEvery);
+      return;
+    }
+    self.budgetSpent_ = true;
+    // From now on every instruction fails, so a pcall in the script cannot swallow the stop.
+    lua_sethook(L, Hook, LUA_MASKCOUNT, 1);
+    luaL_error(L, "instruction budget exceeded");
+  }
+
+  // load() that accepts text chunks only, whatever mode the script asks for.
+  static int TextOnlyLoad(lua_State* L) {
+    if (lua_gettop(L) < 3) lua_settop(L, 3);
+    lua_pushliteral(L, "t");
+    lua_replace(L, 3);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
+  }
+
+  // print() writes one information line to the engine log instead of standard output.
+  static int Print(lua_State* L) {
+    const int count = lua_gettop(L);
+    luaL_Buffer line;
+    luaL_buffinit(L, &line);
+    for (int i = 1; i <= count; ++i) {
+      if (i > 1) luaL_addchar(&line, '\t');
+      luaL_tolstring(L, i, nullptr);
+      luaL_addvalue(&line);
+    }
+    luaL_pushresult(&line);
+    size_t length = 0;
+    const char* text = lua_tolstring(L, -1, &length);
+    Log::Info(std::string_view(text, length));
+    return 0;
+  }
+
+  // The require searcher that asks the owner's module loader.
+  static int SearchHost(lua_State* L) {
+    LuaState& self = From(L);
+    const char* name = luaL_checkstring(L, 1);
+    if (!self.moduleLoader_) {
+      lua_pushliteral(L, "no module loader");
+      return 1;
+    }
+    // Kept in a member, not a local, so that a Lua error while copying skips no destructor.
+    self.moduleText_ = self.moduleLoader_(name);
+    if (!self.moduleText_) {
+      lua_pushfstring(L, "no module '%s' in the host", name);
+      return 1;
+    }
+    const int status = luaL_loadbufferx(L, self.moduleText_->data(), self.moduleText_->size(), name, "t");
+    self.moduleText_.reset();
+    if (status != LUA_OK) return luaL_error(L, "error loading module '%s':\n\t%s", name, lua_tostring(L, -1));
+    lua_pushstring(L, name);
+    return 2;
+  }
+
+  static void OpenPackage(lua_State* L) {
+    luaL_requiref(L, LUA_LOADLIBNAME, luaopen_package, 1);
+    const int package = lua_gettop(L);
+    lua_getfield(L, package, "searchers");
+    lua_createtable(L, 2, 0);
+    lua_rawgeti(L, -2, 1);  // the package.preload searcher
+    lua_rawseti(L, -2, 1);
+    lua_pushcfunction(L, SearchHost);
+    lua_rawseti(L, -2, 2);
+    lua_setfield(L, package, "searchers");
+    lua_pop(L, 1);
+    for (const char* key : {"loadlib", "searchpath", "path", "cpath"}) SetNil(L, package, key);
+    lua_pop(L, 1);
+  }
+
+  static void OpenClockOnlyOs(lua_State* L) {
+    lua_pushcfunction(L, luaopen_os);
+    lua_call(L, 0, 1);
+    const int full = lua_gettop(L);
+    lua_createtable(L, 0, 3);
+    for (const char* key : {"time", "clock", "date"}) {
+      lua_getfield(L, full, key);
+      lua_setfield(L, -2, key);
+    }
+    lua_pushvalue(L, -1);
+    lua_setglobal(L, "os");
+    // require "os" must not hand out the full library either.
+    lua_getfield(L, LUA_REGISTRYINDEX, LUA_LOADED_TABLE);
+    lua_insert(L, -2);
+    lua_setfield(L, -2, "os");
+    lua_pop(L, 2);
+  }
+
+  static void TrimBase(lua_State* L) {
+    lua_pushglobaltable(L);
+    const int globals = lua_gettop(L);
+    SetNil(L, globals, "dofile");
+    SetNil(L, globals, "loadfile");
+    lua_getfield(L, globals, "load");
+    lua_pushcclosure(L, TextOnlyLoad, 1);
+    lua_setfield(L, globals, "load");
+    lua_pushcfunction(L, Print);
+    lua_setfield(L, globals, "print");
+    lua_pop(L, 1);
+  }
+
+  static int OpenSandbox(lua_State* L) {
+    OpenLibrary(L, LUA_GNAME, luaopen_base);
+    OpenLibrary(L, LUA_STRLIBNAME, luaopen_string);
+    OpenLibrary(L, LUA_TABLIBNAME, luaopen_table);
+    OpenLibrary(L, LUA_MATHLIBNAME, luaopen_math);
+    OpenLibrary(L, LUA_UTF8LIBNAME, luaopen_utf8);
+    OpenLibrary(L, LUA_COLIBNAME, luaopen_coroutine);
+    OpenPackage(L);
+    OpenClockOnlyOs(L);
+    TrimBase(L);
+    return 0;
+  }
+
+  static int RunBody(lua_State* L) {
+    const auto* body = static_cast<const std::function<void(lua_State*)>*>(lua_touserdata(L, 1));
+    lua_settop(L, 0);
+    (*body)(L);
+    return 0;
+  }
+};
+
+LuaRef::LuaRef(LuaRef&& other) noexcept : state_(std::move(other.state_)), ref_(other.ref_) { other.ref_ = LUA_NOREF; }
+
+LuaRef& LuaRef::operator=(LuaRef&& other) noexcept {
+  if (this != &other) {
+    Reset();
+    state_ = std::move(other.state_);
+    ref_ = other.ref_;
+    other.ref_ = LUA_NOREF;
+  }
+  return *this;
+}
+
+void LuaRef::Reset() {
+  if (ref_ >= 0) {
+    if (const auto state = state_.lock()) luaL_unref(state->Raw(), LUA_REGISTRYINDEX, ref_);
+  }
+  state_.reset();
+  ref_ = LUA_NOREF;
+}
+
+bool LuaRef::IsSet() const { return ref_ >= 0 && !state_.expired(); }
+
+void LuaRef::Push(lua_State* L) const {
+  if (IsSet()) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, ref_);
+  } else {
+    lua_pushnil(L);
+  }
+}
+
+std::shared_ptr<LuaState> LuaState::Create(LuaLimits limits) {
+  std::shared_ptr<LuaState> state(new LuaState(limits));
+  if (!state->Open()) return nullptr;
+  return state;
+}
+
+LuaState::~LuaState() {
+  if (L_) lua_close(L_);
+}
+
+LuaState& LuaState::From(lua_State* L) { return **static_cast<LuaState**>(lua_getextraspace(L)); }
+
+bool LuaState::Open() {
+  L_ = lua_newstate(Access::Allocate, this);
+  if (!L_) {
+    Log::Error("lua: no state could be created within the memory cap");
+    return false;
+  }
+  // New threads copy the main thread's extra space, so coroutines find this object too.
+  *static_cast<LuaState**>(lua_getextraspace(L_)) = this;
+  lua_pushcfunction(L_, Access::OpenSandbox);
+  return ProtectedCall(0, "sandbox set-up");
+}
+
+bool LuaState::Run(std::string_view source, const std::string& chunkName, const LuaRef* env) {
+  const int status = luaL_loadbufferx(L_, source.data(), source.size(), chunkName.c_str(), "t");
+  if (status != LUA_OK) {
+    LogFailure(status, chunkName);
+    lua_pop(L_, 1);
+    return false;
+  }
+  if (env) {
+    env->Push(L_);
+    lua_setupvalue(L_, -2, 1);  // a main chunk's only upvalue is _ENV
+  }
+  return ProtectedCall(0, chunkName);
+}
+
+bool LuaState::Call(const LuaRef& fn, std::string_view what) {
+  fn.Push(L_);
+  if (!lua_isfunction(L_, -1)) {
+    lua_pop(L_, 1);
+    Log::Error("lua: " + std::string(what) + ": not a function");
+    return false;
+  }
+  return ProtectedCall(0, what);
+}
+
+bool LuaState::Protected(const std::function<void(lua_State*)>& body) {
+  lua_pushcfunction(L_, Access::RunBody);
+  lua_pushlightuserdata(L_, const_cast<std::function<void(lua_State*)>*>(&body));
+  return ProtectedCall(1, "host call");
+}
+
+LuaRef LuaState::PopRef(lua_State* L) { return LuaRef(weak_from_this(), luaL_ref(L, LUA_REGISTRYINDEX)); }
+
+LuaRef LuaState::NewTable() {
+  LuaRef table;
+  Protected([&](lua_State* L) {
+    lua_newtable(L);
+    table = PopRef(L);
+  });
+  return table;
+}
+
+LuaRef LuaState::Globals() {
+  LuaRef globals;
+  Protected([&](lua_State* L) {
+    lua_pushglobaltable(L);
+    globals = PopRef(L);
+  });
+  return globals;
+}
+
+bool LuaState::SetField(const LuaRef& table, std::string_view key, const LuaRef& value) {
+  return Protected([&](lua_State* L) {
+    table.Push(L);
+    lua_pushlstring(L, key.data(), key.size());
+    value.Push(L);
+    lua_settable(L, -3);
+  });
+}
+
+bool LuaState::SetMetatable(const LuaRef& table, const LuaRef& meta) {
+  return Protected([&](lua_State* L) {
+    table.Push(L);
+    meta.Push(L);
+    lua_setmetatable(L, -2);
+  });
+}
+
+bool LuaState::ProtectedCall(int nargs, std::string_view what) {
+  if (depth_ == 0) {
+    instructionsUsed_ = 0;
+    budgetSpent_ = false;
+    lua_sethook(L_, Access::Hook, LUA_MASKCOUNT, kHookEvery);
+  }
+  ++depth_;
+  const int status = lua_pcall(L_, nargs, 0, 0);
+  --depth_;
+  if (status == LUA_OK) return true;
+  LogFailure(status, what);
+  lua_pop(L_, 1);
+  return false;
+}
+
+void LuaState::LogFailure(int status, std::string_view what) {
+  const std::string head = "lua: " + std::string(what);
+  if (status == LUA_ERRMEM) {
+    Log::Error(head + " stopped: memory cap of " + std::to_string(limits_.memoryBytes) + " bytes reached");
+  } else if (budgetSpent_) {
+    Log::Error(head + " stopped: instruction budget of " + std::to_string(limits_.instructionBudget) +
+               " instructions exceeded");
+  } else if (const char* message = lua_tostring(L_, -1)) {
+    Log::Error(head + ": " + message);
+  } else {
+    Log::Error(head + ": an error object of type " + luaL_typename(L_, -1));
+  }
+}
+
+}  // namespace engine
