@@ -8,6 +8,7 @@
 #include "arena/MemberDinasour.h"
 #include "arena/WanderDiansour.h"
 #include "arena/WanderDinasourGenerator.h"
+#include "boot/LuaMgr.h"
 #include "boot/StartGame.h"
 #include "services/AdManager.h"
 #include "services/AndroidManager.h"
@@ -81,4 +82,6 @@ void RegisterGameComponents(engine::Engine& engine) {
   registry.Register<AdManager>("AdManager");
   RegisterArenaBodies(registry);
   RegisterArenaSteering(registry);
+  // Last in the main scene, so that its scripts find the match controller awake.
+  registry.Register<LuaMgr>("LuaMgr");
 }

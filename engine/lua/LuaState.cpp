@@ -254,7 +254,10 @@ bool LuaState::Protected(const std::function<void(lua_State*)>& body) {
   return ProtectedCall(1, "host call");
 }
 
-LuaRef LuaState::PopRef(lua_State* L) { return LuaRef(weak_from_this(), luaL_ref(L, LUA_REGISTRYINDEX)); }
+LuaRef LuaState::PopRef(lua_State* L) {
+  const int ref = luaL_ref(L, LUA_REGISTRYINDEX);  // may raise; nothing with a destructor exists yet
+  return LuaRef(weak_from_this(), ref);
+}
 
 LuaRef LuaState::NewTable() {
   LuaRef table;

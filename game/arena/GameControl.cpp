@@ -81,6 +81,7 @@ DinasourGroup* GameControl::TakeGroup(int slot) {
     engine::Log::Warning("no start point for herd slot " + std::to_string(slot) + "; it starts at the origin");
   }
   group->isDead = false;
+  if (groupMoveSpeed) group->moveSpeed = *groupMoveSpeed;
   return group;
 }
 
@@ -108,6 +109,8 @@ void GameControl::StartGame() {
   WanderDinasourGenerator::Instance()->StartGenerate();
   for (DinasourGroup* group : groupList) group->StartMove();
   for (NpcControl* npc : npcControlList) npc->StartChangeDir();
+  matchRunning = true;
+  CallAll(matchStartListeners);
 }
 
 void GameControl::StopGame() {
@@ -115,6 +118,7 @@ void GameControl::StopGame() {
   for (NpcControl* npc : npcControlList) npc->StopChangeDir();
   if (CameraFollow* camera = CameraFollow::Instance()) camera->StopFollow();
   WanderDinasourGenerator::Instance()->StopGenerate();
+  NotifyMatchEnd();
 }
 
 void GameControl::ReportEnd(int beKillGroupId, int killerId) {
@@ -138,7 +142,20 @@ void GameControl::ReportEnd(int beKillGroupId, int killerId) {
     // the elimination screen opens here with the killer's name once UIManager and DeadPanel exist
     if (CameraFollow* camera = CameraFollow::Instance()) camera->StopFollow();
     // GamePanel's countdown (isDownTime) is switched off here once the HUD exists
+    NotifyMatchEnd();
   }
+}
+
+void GameControl::NotifyMatchEnd() {
+  if (!matchRunning) return;
+  matchRunning = false;
+  CallAll(matchEndListeners);
+}
+
+void GameControl::CallAll(const std::vector<std::function<void()>>& listeners) {
+  // A copy, so that a listener may add listeners.
+  const std::vector<std::function<void()>> snapshot = listeners;
+  for (const auto& listener : snapshot) listener();
 }
 
 void GameControl::GameEndReset() {

@@ -1,6 +1,8 @@
 #pragma once
 // The match controller: creates the player's and the rival herds at their start points, gives each
 // its steering, starts and stops a match and turns every elimination into its consequences.
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -24,6 +26,8 @@ class GameControl : public engine::Component {
   engine::Transform* groupPointContainer = nullptr;
   /// Herds in a match, the player's included.
   int groupCount = 3;
+  /// When set (by scripts), the speed of every herd of the matches prepared from then on, in place of the template's.
+  std::optional<float> groupMoveSpeed;
   /// The match's herds in slot order, eliminated ones included.
   std::vector<DinasourGroup*> groupList;
   std::vector<NpcControl*> npcControlList;
@@ -50,15 +54,25 @@ class GameControl : public engine::Component {
 
   int DeadCount() const { return deadCount; }
 
+  /// Called in order on the main thread when a match starts; adding never replaces.
+  void AddMatchStartListener(std::function<void()> listener) { matchStartListeners.push_back(std::move(listener)); }
+  /// Called in order once per started match when it ends: time up, last rival or the player's herd eliminated.
+  void AddMatchEndListener(std::function<void()> listener) { matchEndListeners.push_back(std::move(listener)); }
+
  private:
   /// The container of slot from the pool, at the world origin under this object, at its start point.
   DinasourGroup* TakeGroup(int slot);
   void SetUpPlayer(DinasourGroup& group, int skinId);
   void SetUpRival(DinasourGroup& group, int modelId);
   static void DestroySteering(engine::GameObject& container);
+  void NotifyMatchEnd();
+  static void CallAll(const std::vector<std::function<void()>>& listeners);
 
   static inline engine::Ref<GameControl> instance;
 
   engine::ObjectPool* pool = nullptr;
   int deadCount = 0;
+  bool matchRunning = false;
+  std::vector<std::function<void()>> matchStartListeners;
+  std::vector<std::function<void()>> matchEndListeners;
 };

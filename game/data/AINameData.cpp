@@ -1,5 +1,7 @@
 #include "data/AINameData.h"
 
+#include <utility>
+
 #include "engine/core/Engine.h"
 
 AINameData::AINameData() { RefreshData(); }
@@ -16,4 +18,23 @@ std::string AINameData::GetRandomName() {
   engine::Random& random = engine::Engine::Current().random();
   const int id = random.Range(1, DataRow);
   return random.Range(0.0f, 1.0f) > 0.5f ? GetENName(id) : GetCNName(id);
+}
+
+bool AINameData::AddName(const std::string& cn, const std::string& es) {
+  for (int id = 1; id <= DataRow; ++id) {
+    if (GetCNName(id) == cn && GetENName(id) == es) return false;
+  }
+  const std::string addedId = std::to_string(DataRow + 1);
+  if (DataRow == 0) {
+    DataTable["cn_" + addedId] = cn;
+    DataTable["es_" + addedId] = es;
+  } else {
+    // The draw never reaches the last row, so the new name takes the last row's id and that row moves behind it.
+    const std::string lastId = std::to_string(DataRow);
+    DataTable["cn_" + addedId] = std::exchange(DataTable["cn_" + lastId], cn);
+    DataTable["es_" + addedId] = std::exchange(DataTable["es_" + lastId], es);
+  }
+  idList.push_back(addedId);
+  ++DataRow;
+  return true;
 }

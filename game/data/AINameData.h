@@ -14,4 +14,7 @@ class AINameData : public ICSVData<AINameData> {
   std::string GetENName(int Id);
   /// A rival herd's name: a row from 1 to DataRow - 1 (the last row is never drawn), either language.
   std::string GetRandomName();
+  /// Adds a rival name to the draw, in memory only (loading the table again forgets it); false when a row
+  /// already holds both names, so a script run at every start adds its names once.
+  bool AddName(const std::string& cn, const std::string& es);
 };

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "common/TestWorld.h"
 #include "data/AINameData.h"
@@ -134,6 +135,24 @@ TEST(AINameData, AOneRowTableAlwaysGivesItsRow) {
   EXPECT_EQ(drawn, (std::set<std::string>{"甲", "Able"}));
 }
 
+TEST(AINameData, AddedNamesJoinTheDrawAndTheLastRowStaysOut) {
+  TableAssets assets;
+  assets.Write("AINameData", "id,cn,es\n1,甲,Able\n2,丙,Last\n");
+  test::TestWorld world(assets.World(5));
+  AINameData::ReleaseInstance();
+  AINameData& names = *AINameData::Instance();
+  EXPECT_TRUE(names.AddName("丁", "Added"));
+  EXPECT_TRUE(names.AddName("戊", "Second"));
+  EXPECT_FALSE(names.AddName("丁", "Added")) << "a name already there is not added twice";
+  EXPECT_FALSE(names.AddName("丙", "Last"));
+  EXPECT_EQ(names.GetDataRow(), 4);
+  EXPECT_EQ(names.GetIDList(), (std::vector<std::string>{"1", "2", "3", "4"}));
+  EXPECT_EQ(names.GetENName(4), "Last");
+  std::set<std::string> drawn;
+  for (int i = 0; i < 400; ++i) drawn.insert(names.GetRandomName());
+  EXPECT_EQ(drawn, (std::set<std::string>{"甲", "丁", "戊", "Able", "Added", "Second"}));
+}
+
 TEST(MissionData, MissionsByTypeAndByModel) {
   TableAssets assets;
   assets.Write("MissionData",
@@ -183,9 +202,8 @@ TEST(ShippedTables, LoadWithoutErrorsAndHoldWhatTheGameNeeds) {
   EXPECT_EQ(levels.CalculatePLvlAndStarByScore(0), levels.GetName(1) + "0星");
 
   ModelData& models = *ModelData::Instance();
-  const std::vector<std::string> prefabs = {"Dino_Raptor", "Dino_Trex",   "Dino_Stego", "Dino_Tricera",
-                                            "Dino_Bronto", "Dino_Ankylo", "Dino_Ptera", "Dino_Spino",
-                                            "Dino_Pachy", "Dino_Para"};
+  const std::vector<std::string> prefabs = {"Dino_Raptor", "Dino_Trex",  "Dino_Stego", "Dino_Tricera", "Dino_Bronto",
+                                            "Dino_Ankylo", "Dino_Ptera", "Dino_Spino", "Dino_Pachy",   "Dino_Para"};
   ASSERT_EQ(models.GetDataRow(), 10) << "a match of 10 herds hands out model ids 1 to 10";
   for (int id = 1; id <= 10; ++id) {
     EXPECT_EQ(models.GetPrefabName(id), prefabs[static_cast<size_t>(id - 1)]);

@@ -1,0 +1,85 @@
+#include "boot/LuaMgr.h"
+
+#include <lua.hpp>
+
+#include "boot/LuaGameApi.h"
+#include "boot/ResourceMgr.h"
+#include "engine/assets/Resources.h"
+#include "engine/core/Engine.h"
+#include "engine/log/Log.h"
+
+namespace {
+// Hot-fix scripts are small; these stop a broken or hostile one long before a player would notice.
+constexpr engine::LuaLimits kLimits{.memoryBytes = 16u << 20, .instructionBudget = 10'000'000};
+
+std::optional<std::string> LoadBuiltInModule(const std::string& filePath) {
+  engine::Log::Info(filePath);
+  return engine::Engine::Current().resources().LoadText(filePath);
+}
+}  // namespace
+
+void LuaMgr::Awake() {
+  Init();
+  HotFix();
+}
+
+void LuaMgr::Init() {
+  evnDic.clear();
+  luaEnv = engine::LuaState::Create(kLimits);
+  if (!luaEnv) return;
+  luaEnv->SetModuleLoader(LoadBuiltInModule);
+  LuaGameApi::Install(*luaEnv);
+}
+
+void LuaMgr::HotFix() {
+  if (!luaEnv) return;
+  for (const std::string& script : ResourceMgr::Instance()->LoadAllLuaSctipt()) {
+    if (!luaEnv->Run(script, "chunk")) return;
+  }
+}
+
+const engine::LuaRef* LuaMgr::CreateLuaSciptEnv(const std::string& scriptEnvName, engine::Component* compt) {
+  if (evnDic.contains(scriptEnvName)) {
+    engine::Log::Error("exit same name " + scriptEnvName);
+    return nullptr;
+  }
+  if (!luaEnv) return nullptr;
+  engine::LuaRef env = luaEnv->NewTable();
+  {
+    engine::LuaRef meta = luaEnv->NewTable();
+    if (!luaEnv->SetField(meta, "__index", luaEnv->Globals()) || !luaEnv->SetMetatable(env, meta)) return nullptr;
+  }  // the environment keeps its metatable alive
+  if (compt) {
+    engine::LuaRef self;
+    luaEnv->Protected([&](lua_State* L) {
+      LuaGameApi::PushComponent(L, *compt);
+      self = luaEnv->PopRef(L);
+    });
+    if (!luaEnv->SetField(env, "self", self)) return nullptr;
+  }
+  return &evnDic.emplace(scriptEnvName, std::move(env)).first->second;
+}
+
+void LuaMgr::DisposLuaScriptEnv(const std::string& scriptEnvName) {
+  if (evnDic.erase(scriptEnvName) == 0) engine::Log::Info("not exit " + scriptEnvName);
+}
+
+bool LuaMgr::ExecuteLua(const std::string& scriptEnvName, const std::string& path) {
+  const auto env = evnDic.find(scriptEnvName);
+  if (env == evnDic.end()) {
+    engine::Log::Info("not exit " + scriptEnvName);
+    return false;
+  }
+  const std::optional<std::string> text = LoadLuaScript(path);
+  if (!text) {
+    engine::Log::Error("Script is null " + path);
+    return false;
+  }
+  return luaEnv->Run(*text, scriptEnvName, &env->second);
+}
+
+std::optional<std::string> LuaMgr::LoadLuaScript(const std::string& filePath) {
+  std::optional<std::string> text = engine::Engine::Current().resources().LoadText(filePath);
+  if (!text) engine::Log::Error("Load Fail " + filePath);
+  return text;
+}
