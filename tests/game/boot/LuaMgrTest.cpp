@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "boot/LuaMgr.h"
+#include "boot/ResourceMgr.h"
+#include "common/TestWorld.h"
+#include "data/PlayerData.h"
+#include "engine/core/Engine.h"
+#include "engine/io/AtomicFile.h"
+
+namespace {
+
+using Files = std::map<std::string, std::string>;
+
+// A test world whose assets hold only the files given (paths under the assets folder).
+class ScriptWorld {
+ public:
+  explicit ScriptWorld(const Files& files) {
+    for (const auto& [path, text] : files) {
+      const std::filesystem::path file = assets_.path() / path;
+      std::filesystem::create_directories(file.parent_path());
+      EXPECT_TRUE(engine::WriteFileAtomically(file, text));
+    }
+    world_ = std::make_unique<test::TestWorld>(test::TestWorldOptions{.assetsDir = assets_.path()});
+  }
+  test::TestWorld& world() { return *world_; }
+  engine::LogCapture& log() { return world_->log(); }
+  std::vector<std::string> Texts() {
+    std::vector<std::string> texts;
+    for (const auto& line : log().Lines()) texts.push_back(line.text);
+    return texts;
+  }
+  /// Runs source in the host's globals.
+  bool Run(const std::string& source) { return LuaMgr::luaEnv->Run(source, "probe"); }
+
+ private:
+  test::TempDir assets_;
+  std::unique_ptr<test::TestWorld> world_;
+};
+
+struct Keeper : engine::Component {};
+
+TEST(LuaMgr, HotFixRunsTheScriptsInNameOrderUntilOneFails) {
+  ScriptWorld w(Files{{"Resources/Lua/a_first.lua", "order = 'a'"},
+                      {"Resources/Lua/b_breaks.lua", "order = order .. 'b' error('broken')"},
+                      {"Resources/Lua/c_later.lua", "order = order .. 'c'"}});
+  LuaMgr::Instance();
+  EXPECT_EQ(w.Texts(), (std::vector<std::string>{"Hot Fix a_first", "Hot Fix b_breaks", "Hot Fix c_later",
+                                                 R"(lua: chunk: [string "chunk"]:1: broken)"}));
+  w.log().Clear();
+  EXPECT_TRUE(w.Run("game.log('order ' .. order)"));
+  EXPECT_EQ(w.Texts(), std::vector<std::string>{"order ab"});
+}
+
+TEST(LuaMgr, WithoutScriptsHotFixRunsNothing) {
+  ScriptWorld w(Files{{"Resources/Other/readme.txt", "not a script"}});
+  LuaMgr* host = LuaMgr::Instance();
+  host->HotFix();
+  EXPECT_TRUE(w.Texts().empty());
+  EXPECT_TRUE(w.Run("game.log('ready')"));
+  EXPECT_EQ(w.Texts(), std::vector<std::string>{"ready"});
+}
+
+TEST(LuaMgr, RequireLogsThePathThenLoadsExactlyThatBuiltInResource) {
+  ScriptWorld w(
+      {{"Resources/Lua/Helper.lua", "return { answer = 42 }"}, {"secret.lua", "return 'outside the resources'"}});
+  ResourceMgr::Instance()->curLoadResType =
+      LoadResType::AssetBundle;  // the loader reads built-in resources all the same
+  LuaMgr::Instance();
+  w.log().Clear();
+  EXPECT_TRUE(w.Run("game.log('answer ' .. require('Lua/Helper').answer)"));
+  EXPECT_EQ(w.Texts(), (std::vector<std::string>{"Lua/Helper", "answer 42"}));
+
+  for (const std::string path : {"Lua.Helper", "../secret", "Lua/Helper.lua"}) {
+    SCOPED_TRACE(path);
+    w.log().Clear();
+    EXPECT_FALSE(w.Run("require('" + path + "')"));
+    const auto texts = w.Texts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0], path) << "the path is logged first, as given";
+    EXPECT_NE(texts[1].find("module '" + path + "' not found"), std::string::npos) << texts[1];
+  }
+}
+
+TEST(LuaMgr, EnvironmentsSeeSelfAndTheGlobalsButKeepTheirOwnAssignments) {
+  ScriptWorld w(Files{{"Resources/Scripts/Greet.lua", "game.log(greet(self.name))"},
+                      {"Resources/Scripts/SetSecret.lua", "secret = 'mine'"},
+                      {"Resources/Scripts/ShowSecret.lua", "game.log('secret ' .. tostring(secret))"},
+                      {"Resources/Scripts/Breaks.lua", "error('inside')"}});
+  LuaMgr& host = *LuaMgr::Instance();
+  ASSERT_TRUE(w.Run("function greet(who) return 'hello ' .. who end"));
+  Keeper* keeper = w.world().engine().CreateObject("Keeper").AddComponent<Keeper>();
+  ASSERT_NE(host.CreateLuaSciptEnv("ui", keeper), nullptr);
+  ASSERT_NE(host.CreateLuaSciptEnv("one", nullptr), nullptr);
+  ASSERT_NE(host.CreateLuaSciptEnv("two", nullptr), nullptr);
+  EXPECT_EQ(host.CreateLuaSciptEnv("one", keeper), nullptr);
+
+  EXPECT_TRUE(host.ExecuteLua("ui", "Scripts/Greet"));
+  EXPECT_TRUE(host.ExecuteLua("one", "Scripts/SetSecret"));
+  EXPECT_TRUE(host.ExecuteLua("one", "Scripts/ShowSecret"));
+  EXPECT_TRUE(host.ExecuteLua("two", "Scripts/ShowSecret"));
+  EXPECT_TRUE(w.Run("game.log('secret ' .. tostring(secret))"));
+  EXPECT_FALSE(host.ExecuteLua("two", "Scripts/Breaks"));
+  EXPECT_EQ(w.Texts(), (std::vector<std::string>{"exit same name one", "hello Keeper", "secret mine", "secret nil",
+                                                 "secret nil", R"(lua: two: [string "two"]:1: inside)"}));
+  EXPECT_EQ(w.log().Lines()[0].level, engine::LogLevel::Error);
+}
+
+TEST(LuaMgr, MissingNamesAndScriptsAreLoggedAndRunNothing) {
+  ScriptWorld w(Files{{"Resources/Scripts/Mark.lua", "game.log('ran')"}});
+  LuaMgr& host = *LuaMgr::Instance();
+  ASSERT_NE(host.CreateLuaSciptEnv("env", nullptr), nullptr);
+  EXPECT_FALSE(host.ExecuteLua("env", "Scripts/Absent"));
+  host.DisposLuaScriptEnv("env");
+  EXPECT_FALSE(host.ExecuteLua("env", "Scripts/Mark"));
+  host.DisposLuaScriptEnv("env");
+  ASSERT_NE(host.CreateLuaSciptEnv("env", nullptr), nullptr) << "a disposed name is free again";
+  const std::vector<std::pair<engine::LogLevel, std::string>> expected = {
+      {engine::LogLevel::Error, "Load Fail Scripts/Absent"},
+      {engine::LogLevel::Error, "Script is null Scripts/Absent"},
+      {engine::LogLevel::Info, "not exit env"},
+      {engine::LogLevel::Info, "not exit env"}};
+  const auto lines = w.log().Lines();
+  ASSERT_EQ(lines.size(), expected.size());
+  for (size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(lines[i].level, expected[i].first) << i;
+    EXPECT_EQ(lines[i].text, expected[i].second) << i;
+  }
+}
+
+TEST(LuaMgr, SelfNoticesItsComponentIsGone) {
+  ScriptWorld w(Files{{"Resources/Scripts/Look.lua", "game.log(tostring(self.alive) .. ' ' .. tostring(self.name))"}});
+  LuaMgr& host = *LuaMgr::Instance();
+  engine::GameObject& holder = w.world().engine().CreateObject("Holder");
+  ASSERT_NE(host.CreateLuaSciptEnv("env", holder.AddComponent<Keeper>()), nullptr);
+  EXPECT_TRUE(host.ExecuteLua("env", "Scripts/Look"));
+  w.world().engine().DestroyImmediate(holder);
+  EXPECT_TRUE(host.ExecuteLua("env", "Scripts/Look"));
+  EXPECT_EQ(w.Texts(), (std::vector<std::string>{"true Holder", "false nil"}));
+}
+
+TEST(LuaMgr, RunawayScriptsAreStoppedAndTheGameGoesOn) {
+  ScriptWorld w(
+      {{"Resources/Scripts/Endless.lua", "while true do end"},
+       {"Resources/Scripts/Bomb.lua", "local t = {} while true do t[#t + 1] = string.rep('x', 4096) .. #t end"}});
+  LuaMgr& host = *LuaMgr::Instance();
+  ASSERT_NE(host.CreateLuaSciptEnv("env", nullptr), nullptr);
+  EXPECT_FALSE(host.ExecuteLua("env", "Scripts/Endless"));
+  w.world().Step(2);
+  EXPECT_FALSE(host.ExecuteLua("env", "Scripts/Bomb"));
+  w.world().Step(2);
+  EXPECT_TRUE(w.Run("game.log('still scripting')"));
+  EXPECT_EQ(w.Texts(),
+            (std::vector<std::string>{"lua: env stopped: instruction budget of 10000000 instructions exceeded",
+                                      "lua: env stopped: memory cap of 16777216 bytes reached", "still scripting"}));
+  EXPECT_EQ(w.world().engine().time().FrameCount(), 4u);
+}
+
+TEST(LuaMgr, ScriptsReadTheProfile) {
+  ScriptWorld w(Files{});
+  PlayerData::ReleaseInstance();
+  PlayerData& profile = *PlayerData::Instance();
+  profile.SetScore(1234);
+  profile.SetHightCount(77);
+  LuaMgr::Instance();
+  w.log().Clear();
+  const char* show = "local p = game.profile() game.log(p.score .. ' ' .. p.bestSize .. ' ' .. tostring(p.nickName))";
+  profile.SetNickName(std::nullopt);
+  EXPECT_TRUE(w.Run(show));
+  profile.SetNickName("Rex");
+  EXPECT_TRUE(w.Run(show));
+  EXPECT_EQ(w.Texts(), (std::vector<std::string>{"1234 77 nil", "1234 77 Rex"}));
+  PlayerData::ReleaseInstance();
+}
+
+}  // namespace
