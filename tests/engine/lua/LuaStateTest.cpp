@@ -165,6 +165,9 @@ TEST_F(LuaStateTest, ReferencesOutliveTheirStateHarmlessly) {
   }
   EXPECT_FALSE(table.IsSet());
   table.Reset();
+  auto lua = NewState();
+  EXPECT_FALSE(lua->Call(table, "stale call"));
+  EXPECT_EQ(ErrorTexts(), std::vector<std::string>{"lua: stale call: not a function"});
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/assets/Resources.h"
 
@@ -152,6 +155,39 @@ TEST_F(GameControlTest, OnlyThePlayersEliminationOfTheLastRivalEndsTheMatch) {
   for (DinasourGroup* group : control.groupList) EXPECT_FALSE(group->isMove);
   EXPECT_FALSE(CameraFollow::Instance()->isFollow);
   EXPECT_TRUE(world.log().Contains("ReportEnd 2"));
+}
+
+struct EndingCase {
+  const char* name;
+  void (*end)(GameControl&);
+};
+
+TEST_F(GameControlTest, ListenersHearEachMatchStartAndEndOnceInOrder) {
+  const std::vector<EndingCase> endings = {
+      {"time up", [](GameControl& c) { c.StopGame(); }},
+      {"last rival eliminated by the player", [](GameControl& c) { c.ReportEnd(1, 0); }},
+      {"player eliminated", [](GameControl& c) { c.ReportEnd(0, 1); }},
+  };
+  GameControl& control = LoadArena(1, 2);
+  MissionCheckMgr::Instance()->Init();
+  std::vector<std::string> heard;
+  control.AddMatchStartListener([&] { heard.push_back("start a"); });
+  control.AddMatchEndListener([&] { heard.push_back("end"); });
+  bool added = false;
+  control.AddMatchStartListener([&] {
+    heard.push_back("start b");
+    if (!std::exchange(added, true)) control.AddMatchEndListener([&] { heard.push_back("end added at start"); });
+  });
+  for (const EndingCase& ending : endings) {
+    SCOPED_TRACE(ending.name);
+    heard.clear();
+    control.StartGame();
+    ending.end(control);
+    control.StopGame();  // the countdown after an ending changes nothing
+    control.GameEndReset();
+    EXPECT_EQ(heard, (std::vector<std::string>{"start a", "start b", "end", "end added at start"}));
+    world.Step();
+  }
 }
 
 TEST_F(GameControlTest, WhenThePlayerIsEliminatedTheCameraStopsAndTheRivalsGoOn) {
