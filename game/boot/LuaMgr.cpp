@@ -14,7 +14,7 @@ constexpr engine::LuaLimits kLimits{.memoryBytes = 16u << 20, .instructionBudget
 
 std::optional<std::string> LoadBuiltInModule(const std::string& filePath) {
   engine::Log::Info(filePath);
-  return engine::Engine::Current().resources().LoadText(filePath);
+  return engine::Engine::Current().Get<engine::Resources>().LoadText(filePath);
 }
 }  // namespace
 
@@ -79,7 +79,7 @@ bool LuaMgr::ExecuteLua(const std::string& scriptEnvName, const std::string& pat
 }
 
 std::optional<std::string> LuaMgr::LoadLuaScript(const std::string& filePath) {
-  std::optional<std::string> text = engine::Engine::Current().resources().LoadText(filePath);
+  std::optional<std::string> text = engine::Engine::Current().Get<engine::Resources>().LoadText(filePath);
   if (!text) engine::Log::Error("Load Fail " + filePath);
   return text;
 }

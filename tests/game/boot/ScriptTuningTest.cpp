@@ -12,7 +12,7 @@
 #include "common/TestWorld.h"
 #include "data/AINameData.h"
 #include "data/PlayerData.h"
-#include "engine/core/SceneManager.h"
+#include "engine/assets/SceneManager.h"
 #include "engine/io/AtomicFile.h"
 
 namespace {
@@ -33,7 +33,7 @@ class ScriptedGame {
     PlayerData::ReleaseInstance();
     AINameData::ReleaseInstance();
     world_ = std::make_unique<test::TestWorld>(test::TestWorldOptions{.seed = 4, .assetsDir = assets_.path()});
-    EXPECT_TRUE(world_->engine().scenes().LoadScene("MainScene"));
+    EXPECT_TRUE(world_->engine().Get<engine::SceneManager>().LoadScene("MainScene").Loaded());
     world_->Step();
   }
   ~ScriptedGame() {
