@@ -17,6 +17,7 @@ void EditorResourcesInfoData::Init() {
   InitFromPath((folder.parent_path() / "AssetBundles" / ResourcesInfoData::fileName).string());
 }
 
+// idDict stays empty unless a list was read, so the lookups need not ask isExistFile.
 bool EditorResourcesInfoData::InitFromPath(const std::string& path) {
   idDict.clear();
   isExistFile = std::filesystem::is_regular_file(path);
@@ -38,12 +39,12 @@ int EditorResourcesInfoData::IdOf(const std::string& bundleName) const {
 
 std::string EditorResourcesInfoData::GetHashCode(const std::string& bundleName) {
   const int id = IdOf(bundleName);
-  return isExistFile && id > 0 ? GetProperty("hashCode", id) : std::string();
+  return id > 0 ? GetProperty("hashCode", id) : std::string();
 }
 
 int EditorResourcesInfoData::GetVersionCode(const std::string& bundleName) {
   const int id = IdOf(bundleName);
-  if (!isExistFile || id < 0) return 0;
+  if (id < 0) return 0;
   return csv::ParseInt(GetProperty("versionCode", id)).value_or(0);
 }
 

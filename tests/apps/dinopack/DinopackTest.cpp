@@ -248,3 +248,26 @@ TEST(Dinopack, AKeyThatIsNotAReleaseKeyStopsTheBuild) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Dinopack, ABadSettingOrABrokenPreviousReleaseStopsTheBuild) {
+  for (const char* folder : {"../outside", "Resources/../Lua", "Resources/./Lua", "With Space", "Resources\\\\Lua"}) {
+    Project project;
+    project.Put("assets/Resources/HotFixConfig.json",
+                std::string(R"({"assetDirectoryList": [{"path": ")") + folder + R"("}]})");
+    const Outcome outcome = project.Build("x");
+    EXPECT_EQ(outcome.code, 1) << folder;
+    EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << folder << ": " << outcome.err;
+    EXPECT_FALSE(fs::exists(project.Path("x"))) << folder;
+  }
+  for (const char* resVer : {"", "5\n", "five\n1.0.0\n", "5\nbeta\n"}) {
+    Project project;
+    ASSERT_EQ(project.Build("r2").code, 0);
+    project.Put("r2/resVer.txt", resVer);
+    EXPECT_EQ(project.Build("x", {"--previous", project.Path("r2")}).code, 1) << resVer;
+    EXPECT_FALSE(fs::exists(project.Path("x"))) << resVer;
+  }
+}
+
+}  // namespace

@@ -56,6 +56,14 @@ TEST(ResourcePack, ListsItsAssetsInNameOrderAndFindsThemByEveryForm) {
       {"", std::nullopt},
   };
   for (const auto& [name, expected] : cases) EXPECT_EQ(pack->Find(name), expected) << name;
+
+  engine::ResourcePackWriter dotted;
+  dotted.Add("Data/.keep", "");
+  PackFile dottedFile(dotted.Build().value_or(""));
+  auto dottedPack = engine::ResourcePack::Open(dottedFile.path);
+  ASSERT_TRUE(dottedPack);
+  EXPECT_EQ(dottedPack->Find(".keep"), "Data/.keep") << "a leading dot starts the name, not an extension";
+  EXPECT_FALSE(dottedPack->Find("Data/"));
 }
 
 TEST(ResourcePack, LoadsBytesTextsAndWholeFolders) {

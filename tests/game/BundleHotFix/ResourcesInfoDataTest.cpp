@@ -75,7 +75,7 @@ TEST(ResourcesInfoData, RefusesAListThatIsNotOneWithOneLine) {
 }
 
 TEST(ResourcesInfoData, TellsWhichPackNamesCanBecomeFileNames) {
-  for (const char* name : {"resources.data.csv.n", "Bundle", "a_b-c.9"}) {
+  for (const char* name : {"resources.data.csv.n", "Bundle", "a_b-c.9", "v0.Z"}) {
     EXPECT_TRUE(ResourcesInfoData::IsSafeBundleName(name)) << name;
   }
   for (const char* name : {"", ".", "..", "../x", "a..b", "/abs", "a/b", "a\\b", "a b", "ä.n", "a:b"}) {
@@ -110,6 +110,11 @@ TEST(EditorResourcesInfoData, GivesTheNextVersionOfEachPack) {
   EXPECT_TRUE(world.log().Contains("New Bundle"));
   EXPECT_EQ(found.GetVersionCode("c.n"), 0);
   EXPECT_EQ(found.GetHashCode("c.n"), "");
+
+  test::WriteRaw(project.path() / "AssetBundles/ResourceInfoData.csv", "id,bundleName\r1,a.n\r1,b.n");
+  BundleHotFix::EditorResourcesInfoData broken;
+  EXPECT_FALSE(broken.InitFromPath((project.path() / "AssetBundles/ResourceInfoData.csv").string()));
+  EXPECT_EQ(broken.GetVersionCode("a.n"), 0);
 }
 
 }  // namespace
