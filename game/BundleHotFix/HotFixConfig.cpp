@@ -40,7 +40,7 @@ bool ReadField(HotFixConfig& config, const std::string& key, const Json& value) 
 
 HotFixConfig* HotFixConfig::Instance() {
   if (instance) return instance.get();
-  const std::optional<std::string> text = engine::Engine::Current().resources().LoadText(assetName);
+  const std::optional<std::string> text = engine::Engine::Current().Get<engine::Resources>().LoadText(assetName);
   if (!text) {
     engine::Log::Error("HotFixConfig: the settings asset is missing from the built-in resources");
     return nullptr;
