@@ -6,11 +6,13 @@
 #include "engine/log/Log.h"
 
 namespace engine {
-namespace {
+
 bool IsTextExtension(const std::filesystem::path& ext) {
   static const char* const kText[] = {".txt", ".csv", ".json", ".lua", ".bytes", ".xml", ""};
   return std::any_of(std::begin(kText), std::end(kText), [&ext](const char* e) { return ext == e; });
 }
+
+namespace {
 
 // Paths come from data files; one that climbs out of the resources folder is not a resource.
 bool IsSafeRelative(std::string_view path) {

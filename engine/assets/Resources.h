@@ -47,6 +47,9 @@ class Resources {
   std::map<std::string, nlohmann::json, std::less<>> cache_;
 };
 
+/// Whether a file with this extension (".csv", or none) is a text asset.
+bool IsTextExtension(const std::filesystem::path& ext);
+
 /// Parses JSON text; null after one error line naming label and the byte where parsing stopped.
 std::optional<nlohmann::json> ParseJsonText(std::string_view text, std::string_view label);
 

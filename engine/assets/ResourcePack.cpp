@@ -1,0 +1,133 @@
+#include "engine/assets/ResourcePack.h"
+
+#include <zip.h>
+
+#include <algorithm>
+#include <array>
+#include <functional>
+
+#include "engine/log/Log.h"
+
+namespace engine {
+namespace {
+
+std::string ZipErrorText(int code) {
+  zip_error_t error;
+  zip_error_init_with_code(&error, code);
+  std::string text = zip_error_strerror(&error);
+  zip_error_fini(&error);
+  return text;
+}
+
+std::string_view FileName(std::string_view path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// The part before the last "." of the file name; a leading "." belongs to the stem.
+std::string_view WithoutExtension(std::string_view path) {
+  const size_t dot = path.rfind('.');
+  const size_t nameStart = path.size() - FileName(path).size();
+  return dot == std::string_view::npos || dot <= nameStart ? path : path.substr(0, dot);
+}
+
+std::string_view Extension(std::string_view path) { return path.substr(WithoutExtension(path).size()); }
+
+}  // namespace
+
+ResourcePack::ResourcePack(zip* archive, std::string label, std::vector<std::string> names)
+    : archive_(archive), label_(std::move(label)), names_(std::move(names)) {}
+
+ResourcePack::~ResourcePack() { Close(); }
+
+std::unique_ptr<ResourcePack> ResourcePack::Open(const std::filesystem::path& path) {
+  const std::string label = path.string();
+  int code = 0;
+  zip* archive = zip_open(label.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+  if (!archive) {
+    Log::Error("resource pack " + label + " not opened: " + ZipErrorText(code));
+    return nullptr;
+  }
+  std::vector<std::string> names;
+  const zip_int64_t count = zip_get_num_entries(archive, 0);
+  for (zip_int64_t i = 0; i < count; ++i) {
+    const char* name = zip_get_name(archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
+    if (name && *name && std::string_view(name).back() != '/') names.emplace_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  return std::unique_ptr<ResourcePack>(new ResourcePack(archive, label, std::move(names)));
+}
+
+void ResourcePack::Close() {
+  if (!archive_) return;
+  zip_discard(archive_);
+  archive_ = nullptr;
+}
+
+std::optional<std::string> ResourcePack::Find(std::string_view name) const {
+  const std::function<bool(std::string_view)> rules[] = {
+      [name](std::string_view path) { return path == name; },
+      [name](std::string_view path) { return WithoutExtension(path) == name; },
+      [name](std::string_view path) { return FileName(path) == name; },
+      [name](std::string_view path) { return WithoutExtension(FileName(path)) == name; },
+  };
+  for (const auto& fits : rules) {
+    const auto found = std::find_if(names_.begin(), names_.end(), fits);
+    if (found != names_.end()) return *found;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> ResourcePack::LoadBytes(std::string_view name) const {
+  if (!archive_) return std::nullopt;
+  const std::optional<std::string> path = Find(name);
+  if (!path) return std::nullopt;
+  return ReadEntry(*path);
+}
+
+std::optional<TextAsset> ResourcePack::LoadText(std::string_view name) const {
+  if (!archive_) return std::nullopt;
+  const std::optional<std::string> path = Find(name);
+  if (!path || !IsTextExtension(std::filesystem::path(Extension(*path)))) return std::nullopt;
+  std::optional<std::string> text = ReadEntry(*path);
+  if (!text) return std::nullopt;
+  return TextAsset{std::string(WithoutExtension(FileName(*path))), std::move(*text)};
+}
+
+std::vector<TextAsset> ResourcePack::LoadAllTexts(std::string_view folder) const {
+  std::vector<TextAsset> assets;
+  if (!archive_) return assets;
+  const std::string prefix = folder.empty() ? std::string() : std::string(folder) + "/";
+  for (const std::string& path : names_) {
+    if (!path.starts_with(prefix) || !IsTextExtension(std::filesystem::path(Extension(path)))) continue;
+    if (std::optional<std::string> text = ReadEntry(path)) {
+      assets.push_back({std::string(WithoutExtension(FileName(path))), std::move(*text)});
+    }
+  }
+  return assets;
+}
+
+// Read in pieces rather than trusting the size a damaged directory claims; libzip checks the CRC at the end.
+std::optional<std::string> ResourcePack::ReadEntry(const std::string& path) const {
+  zip_file_t* file = zip_fopen(archive_, path.c_str(), ZIP_FL_ENC_RAW);
+  if (!file) {
+    Log::Error("resource pack " + label_ + ": " + path + " not read: " + zip_strerror(archive_));
+    return std::nullopt;
+  }
+  std::string bytes;
+  std::array<char, 64 * 1024> buffer{};
+  zip_int64_t got = 0;
+  while ((got = zip_fread(file, buffer.data(), buffer.size())) > 0)
+    bytes.append(buffer.data(), static_cast<size_t>(got));
+  const std::string readError = got < 0 ? zip_file_strerror(file) : std::string();
+  const int closeError = zip_fclose(file);
+  if (got < 0 || closeError != 0) {
+    const std::string reason = got < 0 ? readError : ZipErrorText(closeError);
+    Log::Error("resource pack " + label_ + ": " + path + " not read: " + reason);
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+}  // namespace engine
