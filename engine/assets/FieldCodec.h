@@ -95,10 +95,19 @@ struct FieldCodec<F, std::enable_if_t<std::is_integral_v<F> && !std::is_same_v<F
   }
 };
 
+/// Whether a JSON number can be stored in the floating-point type F without becoming infinite.
+template <class F>
+bool FitsInFloat(const nlohmann::json& v) {
+  if (!v.is_number_float()) return true;  // every whole number of 64 bits is inside a float's range
+  const double d = v.get<double>();
+  return d >= std::numeric_limits<F>::lowest() && d <= std::numeric_limits<F>::max();
+}
+
 template <class F>
 struct FieldCodec<F, std::enable_if_t<std::is_floating_point_v<F>>> {
   static bool Read(const nlohmann::json& v, F& out, LoadContext& ctx) {
     if (!v.is_number()) return ctx.Fail("expected a number"), false;
+    if (!FitsInFloat<F>(v)) return ctx.Fail("number out of range"), false;
     out = v.get<F>();
     return true;
   }
@@ -126,9 +135,11 @@ struct FieldCodec<std::string> {
 template <glm::length_t N>
 struct FieldCodec<glm::vec<N, float, glm::defaultp>> {
   static bool Read(const nlohmann::json& v, glm::vec<N, float, glm::defaultp>& out, LoadContext& ctx) {
-    if (!v.is_array() || v.size() != N) return ctx.Fail("expected an array of " + std::to_string(N) + " numbers"), false;
+    if (!v.is_array() || v.size() != N)
+      return ctx.Fail("expected an array of " + std::to_string(N) + " numbers"), false;
     for (glm::length_t i = 0; i < N; ++i) {
       if (!v[i].is_number()) return ctx.Fail("expected an array of " + std::to_string(N) + " numbers"), false;
+      if (!FitsInFloat<float>(v[i])) return ctx.Fail("number out of range at index " + std::to_string(i)), false;
       out[i] = v[i].get<float>();
     }
     return true;
@@ -140,7 +151,8 @@ struct FieldCodec<std::vector<E>, std::enable_if_t<!std::is_pointer_v<E>>> {
   static bool Read(const nlohmann::json& v, std::vector<E>& out, LoadContext& ctx) {
     if (!v.is_array()) return ctx.Fail("expected an array"), false;
     std::vector<E> items(v.size());
-    if (!ReadItems(v, items, ctx, [&ctx](const nlohmann::json& item, E& to) { return FieldCodec<E>::Read(item, to, ctx); })) {
+    if (!ReadItems(v, items, ctx,
+                   [&ctx](const nlohmann::json& item, E& to) { return FieldCodec<E>::Read(item, to, ctx); })) {
       return false;
     }
     out = std::move(items);
@@ -158,15 +170,16 @@ Transform* TransformOf(GameObject* obj);
 template <>
 struct FieldCodec<GameObject*> {
   static bool Read(const nlohmann::json& v, GameObject*& out, LoadContext& ctx) {
-    return detail::ReadRef(v, ctx, [&out](GameObject* o, Component*) { return (out = o), true; }, false);
+    return detail::ReadRef(
+        v, ctx, [&out](GameObject* o, Component*) { return (out = o), true; }, false);
   }
 };
 
 template <>
 struct FieldCodec<Transform*> {
   static bool Read(const nlohmann::json& v, Transform*& out, LoadContext& ctx) {
-    return detail::ReadRef(v, ctx, [&out](GameObject* o, Component*) { return (out = detail::TransformOf(o)), true; },
-                           false);
+    return detail::ReadRef(
+        v, ctx, [&out](GameObject* o, Component*) { return (out = detail::TransformOf(o)), true; }, false);
   }
 };
 
@@ -188,7 +201,8 @@ struct FieldCodec<std::vector<P*>> {
   static bool Read(const nlohmann::json& v, std::vector<P*>& out, LoadContext& ctx) {
     if (!v.is_array()) return ctx.Fail("expected an array of references"), false;
     out.assign(v.size(), nullptr);
-    return ReadItems(v, out, ctx, [&ctx](const nlohmann::json& item, P*& to) { return FieldCodec<P*>::Read(item, to, ctx); });
+    return ReadItems(v, out, ctx,
+                     [&ctx](const nlohmann::json& item, P*& to) { return FieldCodec<P*>::Read(item, to, ctx); });
   }
 };
 

@@ -1,6 +1,7 @@
 #include "engine/pool/ObjectPool.h"
 
 #include "engine/assets/ObjectFile.h"
+#include "engine/assets/Resources.h"
 #include "engine/core/Engine.h"
 #include "engine/log/Log.h"
 
@@ -9,16 +10,18 @@ namespace engine {
 ObjectPool::ObjectPool(Engine& engine, std::string name, Transform& home)
     : engine_(&engine), name_(std::move(name)), home_(&home) {}
 
-void ObjectPool::AddTemplate(std::string templateName, const nlohmann::json* doc, std::string label) {
-  Slot& slot = slots_[std::move(templateName)];
-  slot.doc = doc;
-  slot.label = std::move(label);
+void ObjectPool::AddTemplate(std::string templateName, std::string path) {
+  slots_[std::move(templateName)].path = std::move(path);
 }
 
 bool ObjectPool::HasTemplate(std::string_view templateName) const { return slots_.find(templateName) != slots_.end(); }
 
 GameObject* ObjectPool::Build(Slot& slot) {
-  GameObject* obj = ObjectFile::Instantiate(*engine_, *slot.doc, slot.label, home_);
+  Resources& resources = engine_->resources();
+  // Held for the build: a hook of the new object may unload the template meanwhile.
+  const std::shared_ptr<const nlohmann::json> doc = resources.LoadTemplate(slot.path);
+  if (!doc) return nullptr;
+  GameObject* obj = ObjectFile::Instantiate(*engine_, *doc, resources.TemplateLabel(slot.path), home_);
   if (!obj) return nullptr;
   ++slot.created;
   members_[obj] = Member{&slot, Ref<GameObject>(obj), false};
@@ -43,7 +46,7 @@ GameObject* ObjectPool::TakeIdle(Slot& slot) {
 
 GameObject* ObjectPool::Take(std::string_view templateName) {
   auto it = slots_.find(templateName);
-  if (it == slots_.end() || !it->second.doc) {
+  if (it == slots_.end()) {
     Log::Error("pool " + name_ + " has no template " + std::string(templateName));
     return nullptr;
   }
@@ -71,7 +74,7 @@ void ObjectPool::Return(GameObject& obj) {
 
 void ObjectPool::Preload(std::string_view templateName, int count) {
   auto it = slots_.find(templateName);
-  if (it == slots_.end() || !it->second.doc) {
+  if (it == slots_.end()) {
     Log::Error("pool " + name_ + " has no template " + std::string(templateName));
     return;
   }
@@ -98,22 +101,6 @@ int ObjectPool::IdleCount(std::string_view templateName) const {
 int ObjectPool::CreatedCount(std::string_view templateName) const {
   auto it = slots_.find(templateName);
   return it == slots_.end() ? 0 : it->second.created;
-}
-
-ObjectPool* PoolManager::Get(std::string_view name) {
-  auto it = pools_.find(name);
-  return it == pools_.end() ? nullptr : it->second.get();
-}
-
-ObjectPool& PoolManager::Create(Engine& engine, std::string name, Transform& home) {
-  auto pool = std::make_unique<ObjectPool>(engine, name, home);
-  ObjectPool& ref = *pool;
-  pools_[std::move(name)] = std::move(pool);
-  return ref;
-}
-
-void PoolManager::Remove(std::string_view name) {
-  if (auto it = pools_.find(name); it != pools_.end()) pools_.erase(it);
 }
 
 }  // namespace engine

@@ -1,8 +1,10 @@
 #pragma once
-// A named pool of objects built from templates: take by template name (first in, first out), return.
-// A returned object keeps its field values until it is taken and prepared again.
-#include <nlohmann/json.hpp>
-
+// Module pool: named pools of objects built from templates, and the scene component that sets one up.
+// Depends on: core (objects, references), assets (templates, object files), log.
+//
+// A pool takes by template name (first in, first out) and returns; a returned object keeps its field
+// values until it is taken and prepared again. A pool holds its templates by resource path, so a
+// template unloaded and replaced in the resource cache is what the pool builds next.
 #include <deque>
 #include <map>
 #include <string>
@@ -27,8 +29,8 @@ class ObjectPool {
   /// The pool's own transform, under which idle objects wait.
   Transform& transform() const { return *home_; }
 
-  /// Registers a template under templateName; doc must outlive the pool (the resource cache keeps it).
-  void AddTemplate(std::string templateName, const nlohmann::json* doc, std::string label);
+  /// Registers the template at resource path under templateName; it is read from the resources at each build.
+  void AddTemplate(std::string templateName, std::string path);
   bool HasTemplate(std::string_view templateName) const;
 
   /// The oldest returned object of that template, else a new one; active, under the pool's transform
@@ -44,8 +46,7 @@ class ObjectPool {
 
  private:
   struct Slot {
-    const nlohmann::json* doc = nullptr;
-    std::string label;
+    std::string path;
     std::deque<const GameObject*> idle;  // keys of members_, oldest first
     int created = 0;
   };
@@ -63,17 +64,6 @@ class ObjectPool {
   Transform* home_;
   std::map<std::string, Slot, std::less<>> slots_;
   std::unordered_map<const GameObject*, Member> members_;
-};
-
-/// Every pool of the loaded scenes, by name.
-class PoolManager {
- public:
-  ObjectPool* Get(std::string_view name);
-  ObjectPool& Create(Engine& engine, std::string name, Transform& home);
-  void Remove(std::string_view name);
-
- private:
-  std::map<std::string, std::unique_ptr<ObjectPool>, std::less<>> pools_;
 };
 
 }  // namespace engine

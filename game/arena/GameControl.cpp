@@ -13,7 +13,6 @@
 #include "data/PlayerData.h"
 #include "engine/core/Engine.h"
 #include "engine/log/Log.h"
-#include "engine/pool/ObjectPool.h"
 #include "engine/pool/PoolManager.h"
 
 namespace {

@@ -57,7 +57,7 @@ class FixtureWorld : public TestWorld {
   /// The template at path under the fixture resources, built as a live root; null when it does not build.
   engine::GameObject* Build(const std::string& path) {
     engine::Resources& resources = engine().Get<::engine::Resources>();
-    const nlohmann::json* doc = resources.LoadTemplate(path);
+    const auto doc = resources.LoadTemplate(path);
     return doc ? engine::ObjectFile::Instantiate(engine(), *doc, resources.TemplateLabel(path)) : nullptr;
   }
 };

@@ -4,7 +4,6 @@
 
 #include "common/EngineFixtures.h"
 #include "engine/assets/SceneManager.h"
-#include "engine/pool/ObjectPool.h"
 #include "engine/pool/Pool.h"
 #include "engine/pool/PoolManager.h"
 

@@ -3,7 +3,6 @@
 #include "SteeringFixture.h"
 #include "arena/WanderDiansour.h"
 #include "arena/WanderDinasourGenerator.h"
-#include "engine/pool/ObjectPool.h"
 #include "engine/pool/PoolManager.h"
 
 namespace {
