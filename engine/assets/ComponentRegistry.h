@@ -31,9 +31,11 @@ struct ComponentType {
 struct NotNegative {};
 inline constexpr NotNegative kNotNegative{};
 
+// clang-format 14 splits requires clauses from their declarations.
+// clang-format off
 namespace detail {
 template <class F>
-requires std::is_arithmetic_v<F> && std::is_signed_v<F>
+  requires std::is_arithmetic_v<F> && std::is_signed_v<F>
 bool AnyNegative(const F& v) { return v < F{}; }
 
 template <glm::length_t N, class F>
@@ -51,9 +53,7 @@ bool AnyNegative(const std::vector<E>& items) {
 }  // namespace detail
 
 template <class F>
-concept SignedField = requires(const F& f) {
-  detail::AnyNegative(f);
-};
+concept SignedField = requires(const F& f) { detail::AnyNegative(f); };
 
 template <class T>
 class ComponentBinding {
@@ -62,7 +62,8 @@ class ComponentBinding {
 
   /// Lets files set member (of T or one of its bases) from a value of the same name.
   template <class F, class Owner>
-  requires std::is_base_of_v<Owner, T> ComponentBinding& Field(const std::string& name, F Owner::*member) {
+    requires std::is_base_of_v<Owner, T>
+  ComponentBinding& Field(const std::string& name, F Owner::*member) {
     type_->fields[name] = [member](Component& c, const nlohmann::json& value, LoadContext& ctx) {
       return FieldCodec<F>::Read(value, static_cast<T&>(c).*member, ctx);
     };
@@ -71,8 +72,8 @@ class ComponentBinding {
 
   /// As Field, refusing a negative value.
   template <class F, class Owner>
-  requires std::is_base_of_v<Owner, T> && SignedField<F> ComponentBinding& Field(const std::string& name,
-                                                                                 F Owner::*member, NotNegative) {
+    requires std::is_base_of_v<Owner, T> && SignedField<F>
+  ComponentBinding& Field(const std::string& name, F Owner::*member, NotNegative) {
     type_->fields[name] = [member](Component& c, const nlohmann::json& value, LoadContext& ctx) {
       F& field = static_cast<T&>(c).*member;
       if (!FieldCodec<F>::Read(value, field, ctx)) return false;
@@ -85,6 +86,7 @@ class ComponentBinding {
  private:
   ComponentType* type_;
 };
+// clang-format on
 
 class ComponentRegistry {
  public:

@@ -135,8 +135,7 @@ struct FieldCodec<std::string> {
 template <glm::length_t N>
 struct FieldCodec<glm::vec<N, float, glm::defaultp>> {
   static bool Read(const nlohmann::json& v, glm::vec<N, float, glm::defaultp>& out, LoadContext& ctx) {
-    if (!v.is_array() || v.size() != N)
-      return ctx.Fail("expected an array of " + std::to_string(N) + " numbers"), false;
+    if (!v.is_array() || v.size() != N) return ctx.Fail("expected an array of " + std::to_string(N) + " numbers"), false;
     for (glm::length_t i = 0; i < N; ++i) {
       if (!v[i].is_number()) return ctx.Fail("expected an array of " + std::to_string(N) + " numbers"), false;
       if (!FitsInFloat<float>(v[i])) return ctx.Fail("number out of range at index " + std::to_string(i)), false;
@@ -151,8 +150,7 @@ struct FieldCodec<std::vector<E>, std::enable_if_t<!std::is_pointer_v<E>>> {
   static bool Read(const nlohmann::json& v, std::vector<E>& out, LoadContext& ctx) {
     if (!v.is_array()) return ctx.Fail("expected an array"), false;
     std::vector<E> items(v.size());
-    if (!ReadItems(v, items, ctx,
-                   [&ctx](const nlohmann::json& item, E& to) { return FieldCodec<E>::Read(item, to, ctx); })) {
+    if (!ReadItems(v, items, ctx, [&ctx](const nlohmann::json& item, E& to) { return FieldCodec<E>::Read(item, to, ctx); })) {
       return false;
     }
     out = std::move(items);
@@ -170,16 +168,15 @@ Transform* TransformOf(GameObject* obj);
 template <>
 struct FieldCodec<GameObject*> {
   static bool Read(const nlohmann::json& v, GameObject*& out, LoadContext& ctx) {
-    return detail::ReadRef(
-        v, ctx, [&out](GameObject* o, Component*) { return (out = o), true; }, false);
+    return detail::ReadRef(v, ctx, [&out](GameObject* o, Component*) { return (out = o), true; }, false);
   }
 };
 
 template <>
 struct FieldCodec<Transform*> {
   static bool Read(const nlohmann::json& v, Transform*& out, LoadContext& ctx) {
-    return detail::ReadRef(
-        v, ctx, [&out](GameObject* o, Component*) { return (out = detail::TransformOf(o)), true; }, false);
+    return detail::ReadRef(v, ctx, [&out](GameObject* o, Component*) { return (out = detail::TransformOf(o)), true; },
+                           false);
   }
 };
 
@@ -201,8 +198,7 @@ struct FieldCodec<std::vector<P*>> {
   static bool Read(const nlohmann::json& v, std::vector<P*>& out, LoadContext& ctx) {
     if (!v.is_array()) return ctx.Fail("expected an array of references"), false;
     out.assign(v.size(), nullptr);
-    return ReadItems(v, out, ctx,
-                     [&ctx](const nlohmann::json& item, P*& to) { return FieldCodec<P*>::Read(item, to, ctx); });
+    return ReadItems(v, out, ctx, [&ctx](const nlohmann::json& item, P*& to) { return FieldCodec<P*>::Read(item, to, ctx); });
   }
 };
 
