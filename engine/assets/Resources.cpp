@@ -1,6 +1,7 @@
 #include "engine/assets/Resources.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/assets/FolderSource.h"
 #include "engine/io/AtomicFile.h"
@@ -119,7 +120,7 @@ size_t Resources::UnloadFolder(std::string_view folder) {
   return std::erase_if(templates_, [folder](const auto& entry) { return IsUnder(entry.first, folder); });
 }
 
-void Resources::UnloadAll() { templates_.clear(); }
+size_t Resources::UnloadAll() { return std::exchange(templates_, {}).size(); }
 
 const nlohmann::json* Resources::LoadSceneFile(std::string_view name) {
   const std::string label = "Scenes/" + std::string(name) + ".json";

@@ -46,8 +46,8 @@ class Resources {
   bool Unload(std::string_view path);
   /// Drops every cached template under folder, its subfolders included; how many.
   size_t UnloadFolder(std::string_view folder);
-  /// Drops every cached template.
-  void UnloadAll();
+  /// Drops every cached template; how many.
+  size_t UnloadAll();
 
   /// A parsed scene file from the scenes folder; null after one error line. Scenes are not resources:
   /// the unload calls leave them.
