@@ -16,26 +16,36 @@ void ObjectPool::AddTemplate(std::string templateName, std::string path) {
 
 bool ObjectPool::HasTemplate(std::string_view templateName) const { return slots_.find(templateName) != slots_.end(); }
 
-GameObject* ObjectPool::Build(Slot& slot) {
-  Resources& resources = engine_->resources();
-  // Held for the build: a hook of the new object may unload the template meanwhile.
-  const std::shared_ptr<const nlohmann::json> doc = resources.LoadTemplate(slot.path);
-  if (!doc) return nullptr;
-  GameObject* obj = ObjectFile::Instantiate(*engine_, *doc, resources.TemplateLabel(slot.path), home_);
+std::shared_ptr<const nlohmann::json> ObjectPool::Template(std::string_view templateName, Slot*& slot) {
+  auto it = slots_.find(templateName);
+  if (it == slots_.end()) {
+    Log::Error("pool " + name_ + " has no template " + std::string(templateName));
+    return nullptr;
+  }
+  slot = &it->second;
+  return engine_->resources().LoadTemplate(slot->path);
+}
+
+GameObject* ObjectPool::Build(Slot& slot, const std::shared_ptr<const nlohmann::json>& doc) {
+  GameObject* obj = ObjectFile::Instantiate(*engine_, *doc, engine_->resources().TemplateLabel(slot.path), home_);
   if (!obj) return nullptr;
   ++slot.created;
-  members_[obj] = Member{&slot, Ref<GameObject>(obj), false};
+  members_[obj] = Member{&slot, Ref<GameObject>(obj), doc, false};
   return obj;
 }
 
-GameObject* ObjectPool::TakeIdle(Slot& slot) {
+GameObject* ObjectPool::TakeIdle(Slot& slot, const nlohmann::json* current) {
   while (!slot.idle.empty()) {
     const auto member = members_.find(slot.idle.front());
     slot.idle.pop_front();
     if (member == members_.end() || !member->second.idle || member->second.slot != &slot) continue;
     GameObject* obj = member->second.object.Get();
+    if (obj && member->second.builtFrom.lock().get() != current) {
+      GameObject::Destroy(*obj);  // built from a template that has been replaced since
+      obj = nullptr;
+    }
     if (!obj) {
-      members_.erase(member);  // destroyed while it waited here
+      members_.erase(member);
       continue;
     }
     member->second.idle = false;
@@ -45,13 +55,12 @@ GameObject* ObjectPool::TakeIdle(Slot& slot) {
 }
 
 GameObject* ObjectPool::Take(std::string_view templateName) {
-  auto it = slots_.find(templateName);
-  if (it == slots_.end()) {
-    Log::Error("pool " + name_ + " has no template " + std::string(templateName));
-    return nullptr;
-  }
-  GameObject* obj = TakeIdle(it->second);
-  if (!obj) obj = Build(it->second);
+  Slot* slot = nullptr;
+  // Held for the build: a hook of the new object may unload the template meanwhile.
+  const auto doc = Template(templateName, slot);
+  if (!doc) return nullptr;
+  GameObject* obj = TakeIdle(*slot, doc.get());
+  if (!obj) obj = Build(*slot, doc);
   if (obj) obj->SetActive(true);
   return obj;
 }
@@ -73,17 +82,15 @@ void ObjectPool::Return(GameObject& obj) {
 }
 
 void ObjectPool::Preload(std::string_view templateName, int count) {
-  auto it = slots_.find(templateName);
-  if (it == slots_.end()) {
-    Log::Error("pool " + name_ + " has no template " + std::string(templateName));
-    return;
-  }
+  Slot* slot = nullptr;
+  const auto doc = Template(templateName, slot);
+  if (!doc) return;
   for (int i = 0; i < count; ++i) {
-    GameObject* obj = Build(it->second);
+    GameObject* obj = Build(*slot, doc);
     if (!obj) return;
     obj->SetActive(false);
     members_[obj].idle = true;
-    it->second.idle.push_back(obj);
+    slot->idle.push_back(obj);
   }
 }
 

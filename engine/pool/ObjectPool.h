@@ -5,8 +5,11 @@
 // A pool takes by template name (first in, first out) and returns; a returned object keeps its field
 // values until it is taken and prepared again. A pool holds its templates by resource path, so a
 // template unloaded and replaced in the resource cache is what the pool builds next.
+#include <nlohmann/json.hpp>
+
 #include <deque>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -35,6 +38,7 @@ class ObjectPool {
 
   /// The oldest returned object of that template, else a new one; active, under the pool's transform
   /// when new. Null (with a log line) for an unknown template or a template that does not build.
+  /// Idle objects built from a template that was unloaded since are destroyed, not handed out.
   GameObject* Take(std::string_view templateName);
   /// Deactivates obj and queues it for a later Take; objects not from this pool, or already in it, are refused.
   void Return(GameObject& obj);
@@ -54,10 +58,13 @@ class ObjectPool {
   struct Member {
     Slot* slot = nullptr;
     Ref<GameObject> object;
+    std::weak_ptr<const nlohmann::json> builtFrom;  // expired or not current: the template was replaced
     bool idle = false;
   };
-  GameObject* Build(Slot& slot);
-  GameObject* TakeIdle(Slot& slot);
+  /// The current template of templateName and its slot; null after one error line.
+  std::shared_ptr<const nlohmann::json> Template(std::string_view templateName, Slot*& slot);
+  GameObject* Build(Slot& slot, const std::shared_ptr<const nlohmann::json>& doc);
+  GameObject* TakeIdle(Slot& slot, const nlohmann::json* current);
 
   Engine* engine_;
   std::string name_;

@@ -169,23 +169,29 @@ TEST(ObjectPool, ATemplateReplacedInTheCacheBetweenTwoTakesGivesTheNewValuesToTh
   EXPECT_EQ(CountOf(fromOther), 5) << "every pool of that template builds the new one";
   EXPECT_EQ(CountOf(first), 1) << "an object built before keeps what it was built with";
 
+  const engine::Ref<engine::GameObject> firstRef(first);
   f.pool->Return(*first);
-  EXPECT_EQ(f.pool->Take("Body"), first) << "returned objects are still handed out first";
+  engine::GameObject* afterReturn = f.pool->Take("Body");
+  ASSERT_NE(afterReturn, nullptr);
+  EXPECT_NE(afterReturn, first) << "an idle object of the old template is not handed out";
+  EXPECT_EQ(CountOf(afterReturn), 5);
   f.world.Step();
+  EXPECT_EQ(firstRef.Get(), nullptr) << "it is destroyed instead";
   EXPECT_EQ(f.world.log().CountAt(engine::LogLevel::Error), 0);
 }
 
 TEST(ObjectPool, ATemplateReplacedByABrokenFileBuildsNothingUntilItIsMended) {
   ReplaceFixture f;
   f.ReplaceBody(R"({ "name": "Body", "components": [{ "type": "Probe", "speed": 1e39 }] })");
-  ASSERT_NE(f.pool->Take("Body"), nullptr) << "the preloaded one";
-  EXPECT_EQ(f.pool->Take("Body"), nullptr);
+  ASSERT_EQ(f.pool->IdleCount("Body"), 1) << "preloaded";
+  EXPECT_EQ(f.pool->Take("Body"), nullptr) << "not even the idle one of the old template";
   EXPECT_EQ(f.world.log().Count("Resources/Templates/Body.json: /components/0/speed: number out of range"), 1);
 
   f.ReplaceBody(R"({ "name": "Body", "components": [{ "type": "Probe", "count": 9 }] })");
   engine::GameObject* mended = f.pool->Take("Body");
   ASSERT_NE(mended, nullptr);
   EXPECT_EQ(CountOf(mended), 9);
+  EXPECT_EQ(f.pool->CreatedCount("Body"), 2);
 }
 
 }  // namespace
