@@ -1,8 +1,7 @@
 #pragma once
-// Module assets: built-in resources, object templates and scene files, and the component registry
-// that turns their fields into components.
-// Depends on: core (objects, components), io (files, paths), log; EngineComponents.cpp also names the
-// engine's own file-visible components (pool, physics, animation, camera).
+// Module assets: built-in resources, object templates and scene files, the component registry that
+// turns their fields into components, and the scene manager.
+// Depends on: core (objects, components), io (files, paths), log.
 //
 // Resources answers texts and templates from an ordered list of sources, the front one first; the
 // built-in folder is always the last. Parsed templates are cached by path until they are unloaded.

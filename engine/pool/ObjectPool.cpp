@@ -23,11 +23,11 @@ std::shared_ptr<const nlohmann::json> ObjectPool::Template(std::string_view temp
     return nullptr;
   }
   slot = &it->second;
-  return engine_->resources().LoadTemplate(slot->path);
+  return engine_->Get<Resources>().LoadTemplate(slot->path);
 }
 
 GameObject* ObjectPool::Build(Slot& slot, const std::shared_ptr<const nlohmann::json>& doc) {
-  GameObject* obj = ObjectFile::Instantiate(*engine_, *doc, engine_->resources().TemplateLabel(slot.path), home_);
+  GameObject* obj = ObjectFile::Instantiate(*engine_, *doc, engine_->Get<Resources>().TemplateLabel(slot.path), home_);
   if (!obj) return nullptr;
   ++slot.created;
   members_[obj] = Member{&slot, Ref<GameObject>(obj), doc, false};

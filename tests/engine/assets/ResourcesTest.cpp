@@ -23,7 +23,7 @@ std::string NameIn(const nlohmann::json* doc) { return doc ? doc->value("name", 
 struct CopiedWorld {
   test::FixtureCopy files;
   test::FixtureWorld world{files.path()};
-  engine::Resources& resources = world.engine().resources();
+  engine::Resources& resources = world.engine().Get<engine::Resources>();
 
   static inline const std::vector<std::string> kPaths = {"Templates/Body", "Templates/Herd", "Templates/Deep/Part",
                                                          "Other/Spare"};

@@ -135,13 +135,13 @@ struct ReplaceFixture {
   test::FixtureWorld world{files.path()};
   engine::ObjectPool* pool = nullptr;
   ReplaceFixture() {
-    EXPECT_TRUE(world.engine().scenes().LoadScene("Pools"));
-    pool = world.engine().pools().Get("DinasourPool");
+    EXPECT_TRUE(world.engine().Get<engine::SceneManager>().LoadScene("Pools").Loaded());
+    pool = world.engine().Get<engine::PoolManager>().Get("DinasourPool");
     EXPECT_NE(pool, nullptr);
   }
   void ReplaceBody(const std::string& text) {
     test::WriteRaw(files.Resource("Templates/Body.json"), text);
-    world.engine().resources().Unload("Templates/Body");
+    world.engine().Get<engine::Resources>().Unload("Templates/Body");
   }
 };
 
@@ -159,9 +159,9 @@ TEST(ObjectPool, ATemplateReplacedInTheCacheBetweenTwoTakesGivesTheNewValuesToTh
   ASSERT_NE(cached, nullptr);
   EXPECT_EQ(CountOf(cached), 1) << "the file alone changes nothing until its template is unloaded";
 
-  f.world.engine().resources().Unload("Templates/Body");
+  f.world.engine().Get<engine::Resources>().Unload("Templates/Body");
   engine::GameObject* second = f.pool->Take("Body");
-  engine::GameObject* fromOther = f.world.engine().pools().Get("UIItemPool")->Take("Body");
+  engine::GameObject* fromOther = f.world.engine().Get<engine::PoolManager>().Get("UIItemPool")->Take("Body");
   ASSERT_TRUE(second && fromOther);
   EXPECT_EQ(CountOf(second), 5);
   EXPECT_NE(second->transform().Find("Tail"), nullptr);
