@@ -116,10 +116,14 @@ class TreeBuilder {
       ctx_.SetPlace(place + "/" + key);
       glm::vec3 vec{0.0f};
       if (!FieldCodec<glm::vec3>::Read(value, vec, ctx_)) return false;
-      if (key == "position") t.SetLocalPosition(vec);
-      else if (key == "euler") t.SetLocalEulerAngles(vec);
-      else if (key == "scale") t.SetLocalScale(vec);
-      else return Fail(place + "/" + key, "unknown key"), false;
+      if (key == "position")
+        t.SetLocalPosition(vec);
+      else if (key == "euler")
+        t.SetLocalEulerAngles(vec);
+      else if (key == "scale")
+        t.SetLocalScale(vec);
+      else
+        return Fail(place + "/" + key, "unknown key"), false;
     }
     return true;
   }

@@ -13,6 +13,7 @@
 #include "data/PlayerData.h"
 #include "engine/core/Engine.h"
 #include "engine/log/Log.h"
+#include "engine/pool/ObjectPool.h"
 #include "engine/pool/PoolManager.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
+#include "engine/pool/ObjectPool.h"
 #include "engine/pool/PoolManager.h"
 
 namespace {

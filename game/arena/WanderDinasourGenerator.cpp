@@ -8,6 +8,7 @@
 #include "arena/WanderDiansour.h"
 #include "engine/core/Engine.h"
 #include "engine/log/Log.h"
+#include "engine/pool/ObjectPool.h"
 #include "engine/pool/PoolManager.h"
 
 namespace {

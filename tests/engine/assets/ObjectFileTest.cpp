@@ -122,23 +122,20 @@ TEST_P(BrokenTemplate, LogsOneErrorNamingFileAndPlaceAndLeavesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BrokenTemplate,
-    ::testing::Values(BrokenCase{"Malformed", "not valid JSON at byte"},
-                      BrokenCase{"UnknownType", "/children/0/components/0/type:"},
-                      BrokenCase{"UnknownField", "/components/0/colour:"},
-                      BrokenCase{"WrongFieldType", "/components/0/speed:"},
-                      BrokenCase{"OutOfRange", "/components/0/count:"},
-                      BrokenCase{"DanglingRef", "/children/0/components/0/target:"},
-                      BrokenCase{"DanglingRefInList", "/components/0/targets/1:"},
-                      BrokenCase{"UnknownLayer", "/children/0/layer:"},
-                      BrokenCase{"NumberOverflow", "not valid JSON: "},
-                      BrokenCase{"FloatOutOfRange", "/components/0/speed: number out of range"},
-                      BrokenCase{"FloatOutOfRangeInVector", "/components/0/offset: number out of range at index 1"},
-                      BrokenCase{"FloatOutOfRangeInTransform", "/transform/scale: number out of range at index 2"},
-                      BrokenCase{"NegativeRadius", "/components/0/radius: must not be negative"},
-                      BrokenCase{"NegativeHeight", "/components/0/height: must not be negative"},
-                      BrokenCase{"NegativeSize", "/components/0/size: must not be negative"},
-                      BrokenCase{"NegativeMass", "/components/0/mass: must not be negative"},
-                      BrokenCase{"NegativePreload", "/components/0/preload: must not be negative"}),
+    ::testing::Values(
+        BrokenCase{"Malformed", "not valid JSON at byte"}, BrokenCase{"UnknownType", "/children/0/components/0/type:"},
+        BrokenCase{"UnknownField", "/components/0/colour:"}, BrokenCase{"WrongFieldType", "/components/0/speed:"},
+        BrokenCase{"OutOfRange", "/components/0/count:"}, BrokenCase{"DanglingRef", "/children/0/components/0/target:"},
+        BrokenCase{"DanglingRefInList", "/components/0/targets/1:"}, BrokenCase{"UnknownLayer", "/children/0/layer:"},
+        BrokenCase{"NumberOverflow", "not valid JSON: "},
+        BrokenCase{"FloatOutOfRange", "/components/0/speed: number out of range"},
+        BrokenCase{"FloatOutOfRangeInVector", "/components/0/offset: number out of range at index 1"},
+        BrokenCase{"FloatOutOfRangeInTransform", "/transform/scale: number out of range at index 2"},
+        BrokenCase{"NegativeRadius", "/components/0/radius: must not be negative"},
+        BrokenCase{"NegativeHeight", "/components/0/height: must not be negative"},
+        BrokenCase{"NegativeSize", "/components/0/size: must not be negative"},
+        BrokenCase{"NegativeMass", "/components/0/mass: must not be negative"},
+        BrokenCase{"NegativePreload", "/components/0/preload: must not be negative"}),
     [](const auto& info) { return std::string(info.param.file); });
 
 }  // namespace

@@ -17,7 +17,7 @@
 #include "engine/animation/Animator.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
-#include "engine/pool/PoolManager.h"
+#include "engine/pool/ObjectPool.h"
 #include "engine/pool/Pool.h"
 #include "engine/pool/PoolManager.h"
 

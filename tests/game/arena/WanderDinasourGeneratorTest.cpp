@@ -3,6 +3,7 @@
 #include "SteeringFixture.h"
 #include "arena/WanderDiansour.h"
 #include "arena/WanderDinasourGenerator.h"
+#include "engine/pool/ObjectPool.h"
 #include "engine/pool/PoolManager.h"
 
 namespace {
