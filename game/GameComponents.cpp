@@ -31,13 +31,13 @@ void RegisterArenaBodies(engine::ComponentRegistry& registry) {
       .Field("angleSpeed", &DinasourGroup::angleSpeed)
       .Field("mainDinasourScale", &DinasourGroup::mainDinasourScale)
       .Field("normalDinasourScale", &DinasourGroup::normalDinasourScale)
-      .Field("initMenberCount", &DinasourGroup::initMenberCount)
-      .Field("MaxMemberCount", &DinasourGroup::MaxMemberCount)
-      .Field("groupRange", &DinasourGroup::groupRange)
+      .Field("initMenberCount", &DinasourGroup::initMenberCount, engine::kNotNegative)
+      .Field("MaxMemberCount", &DinasourGroup::MaxMemberCount, engine::kNotNegative)
+      .Field("groupRange", &DinasourGroup::groupRange, engine::kNotNegative)
       .Field("checkTouchFrameRate", &DinasourGroup::checkTouchFrameRate);
   registry.Register<GameControl>("GameControl")
       .Field("groupPointContainer", &GameControl::groupPointContainer)
-      .Field("groupCount", &GameControl::groupCount);
+      .Field("groupCount", &GameControl::groupCount, engine::kNotNegative);
 }
 
 void RegisterArenaSteering(engine::ComponentRegistry& registry) {
@@ -54,7 +54,7 @@ void RegisterArenaSteering(engine::ComponentRegistry& registry) {
   registry.Register<WanderDinasourGenerator>("WanderDinasourGenerator")
       .Field("pointContainer", &WanderDinasourGenerator::pointContainer)
       .Field("intervalTime", &WanderDinasourGenerator::intervalTime)
-      .Field("maxGenerateCount", &WanderDinasourGenerator::maxGenerateCount);
+      .Field("maxGenerateCount", &WanderDinasourGenerator::maxGenerateCount, engine::kNotNegative);
   registry.Register<CameraFollow>("CameraFollow")
       .Field("selfTransform", &CameraFollow::selfTransform)
       .Field("followSpeed", &CameraFollow::followSpeed)

@@ -95,10 +95,19 @@ struct FieldCodec<F, std::enable_if_t<std::is_integral_v<F> && !std::is_same_v<F
   }
 };
 
+/// Whether a JSON number can be stored in the floating-point type F without becoming infinite.
+template <class F>
+bool FitsInFloat(const nlohmann::json& v) {
+  if (!v.is_number_float()) return true;  // every whole number of 64 bits is inside a float's range
+  const double d = v.get<double>();
+  return d >= std::numeric_limits<F>::lowest() && d <= std::numeric_limits<F>::max();
+}
+
 template <class F>
 struct FieldCodec<F, std::enable_if_t<std::is_floating_point_v<F>>> {
   static bool Read(const nlohmann::json& v, F& out, LoadContext& ctx) {
     if (!v.is_number()) return ctx.Fail("expected a number"), false;
+    if (!FitsInFloat<F>(v)) return ctx.Fail("number out of range"), false;
     out = v.get<F>();
     return true;
   }
@@ -129,6 +138,7 @@ struct FieldCodec<glm::vec<N, float, glm::defaultp>> {
     if (!v.is_array() || v.size() != N) return ctx.Fail("expected an array of " + std::to_string(N) + " numbers"), false;
     for (glm::length_t i = 0; i < N; ++i) {
       if (!v[i].is_number()) return ctx.Fail("expected an array of " + std::to_string(N) + " numbers"), false;
+      if (!FitsInFloat<float>(v[i])) return ctx.Fail("number out of range at index " + std::to_string(i)), false;
       out[i] = v[i].get<float>();
     }
     return true;

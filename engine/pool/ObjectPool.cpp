@@ -1,6 +1,7 @@
 #include "engine/pool/ObjectPool.h"
 
 #include "engine/assets/ObjectFile.h"
+#include "engine/assets/Resources.h"
 #include "engine/core/Engine.h"
 #include "engine/log/Log.h"
 
@@ -9,30 +10,42 @@ namespace engine {
 ObjectPool::ObjectPool(Engine& engine, std::string name, Transform& home)
     : engine_(&engine), name_(std::move(name)), home_(&home) {}
 
-void ObjectPool::AddTemplate(std::string templateName, const nlohmann::json* doc, std::string label) {
-  Slot& slot = slots_[std::move(templateName)];
-  slot.doc = doc;
-  slot.label = std::move(label);
+void ObjectPool::AddTemplate(std::string templateName, std::string path) {
+  slots_[std::move(templateName)].path = std::move(path);
 }
 
 bool ObjectPool::HasTemplate(std::string_view templateName) const { return slots_.find(templateName) != slots_.end(); }
 
-GameObject* ObjectPool::Build(Slot& slot) {
-  GameObject* obj = ObjectFile::Instantiate(*engine_, *slot.doc, slot.label, home_);
+std::shared_ptr<const nlohmann::json> ObjectPool::Template(std::string_view templateName, Slot*& slot) {
+  auto it = slots_.find(templateName);
+  if (it == slots_.end()) {
+    Log::Error("pool " + name_ + " has no template " + std::string(templateName));
+    return nullptr;
+  }
+  slot = &it->second;
+  return engine_->Get<Resources>().LoadTemplate(slot->path);
+}
+
+GameObject* ObjectPool::Build(Slot& slot, const std::shared_ptr<const nlohmann::json>& doc) {
+  GameObject* obj = ObjectFile::Instantiate(*engine_, *doc, engine_->Get<Resources>().TemplateLabel(slot.path), home_);
   if (!obj) return nullptr;
   ++slot.created;
-  members_[obj] = Member{&slot, Ref<GameObject>(obj), false};
+  members_[obj] = Member{&slot, Ref<GameObject>(obj), doc, false};
   return obj;
 }
 
-GameObject* ObjectPool::TakeIdle(Slot& slot) {
+GameObject* ObjectPool::TakeIdle(Slot& slot, const nlohmann::json* current) {
   while (!slot.idle.empty()) {
     const auto member = members_.find(slot.idle.front());
     slot.idle.pop_front();
     if (member == members_.end() || !member->second.idle || member->second.slot != &slot) continue;
     GameObject* obj = member->second.object.Get();
+    if (obj && member->second.builtFrom.lock().get() != current) {
+      GameObject::Destroy(*obj);  // built from a template that has been replaced since
+      obj = nullptr;
+    }
     if (!obj) {
-      members_.erase(member);  // destroyed while it waited here
+      members_.erase(member);
       continue;
     }
     member->second.idle = false;
@@ -42,13 +55,12 @@ GameObject* ObjectPool::TakeIdle(Slot& slot) {
 }
 
 GameObject* ObjectPool::Take(std::string_view templateName) {
-  auto it = slots_.find(templateName);
-  if (it == slots_.end() || !it->second.doc) {
-    Log::Error("pool " + name_ + " has no template " + std::string(templateName));
-    return nullptr;
-  }
-  GameObject* obj = TakeIdle(it->second);
-  if (!obj) obj = Build(it->second);
+  Slot* slot = nullptr;
+  // Held for the build: a hook of the new object may unload the template meanwhile.
+  const auto doc = Template(templateName, slot);
+  if (!doc) return nullptr;
+  GameObject* obj = TakeIdle(*slot, doc.get());
+  if (!obj) obj = Build(*slot, doc);
   if (obj) obj->SetActive(true);
   return obj;
 }
@@ -70,17 +82,15 @@ void ObjectPool::Return(GameObject& obj) {
 }
 
 void ObjectPool::Preload(std::string_view templateName, int count) {
-  auto it = slots_.find(templateName);
-  if (it == slots_.end() || !it->second.doc) {
-    Log::Error("pool " + name_ + " has no template " + std::string(templateName));
-    return;
-  }
+  Slot* slot = nullptr;
+  const auto doc = Template(templateName, slot);
+  if (!doc) return;
   for (int i = 0; i < count; ++i) {
-    GameObject* obj = Build(it->second);
+    GameObject* obj = Build(*slot, doc);
     if (!obj) return;
     obj->SetActive(false);
     members_[obj].idle = true;
-    it->second.idle.push_back(obj);
+    slot->idle.push_back(obj);
   }
 }
 
@@ -98,22 +108,6 @@ int ObjectPool::IdleCount(std::string_view templateName) const {
 int ObjectPool::CreatedCount(std::string_view templateName) const {
   auto it = slots_.find(templateName);
   return it == slots_.end() ? 0 : it->second.created;
-}
-
-ObjectPool* PoolManager::Get(std::string_view name) {
-  auto it = pools_.find(name);
-  return it == pools_.end() ? nullptr : it->second.get();
-}
-
-ObjectPool& PoolManager::Create(Engine& engine, std::string name, Transform& home) {
-  auto pool = std::make_unique<ObjectPool>(engine, name, home);
-  ObjectPool& ref = *pool;
-  pools_[std::move(name)] = std::move(pool);
-  return ref;
-}
-
-void PoolManager::Remove(std::string_view name) {
-  if (auto it = pools_.find(name); it != pools_.end()) pools_.erase(it);
 }
 
 }  // namespace engine

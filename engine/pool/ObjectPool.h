@@ -1,10 +1,15 @@
 #pragma once
-// A named pool of objects built from templates: take by template name (first in, first out), return.
-// A returned object keeps its field values until it is taken and prepared again.
+// Module pool: named pools of objects built from templates, and the scene component that sets one up.
+// Depends on: core (objects, references), assets (templates, object files), log.
+//
+// A pool takes by template name (first in, first out) and returns; a returned object keeps its field
+// values until it is taken and prepared again. A pool holds its templates by resource path, so a
+// template unloaded and replaced in the resource cache is what the pool builds next.
 #include <nlohmann/json.hpp>
 
 #include <deque>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -27,12 +32,13 @@ class ObjectPool {
   /// The pool's own transform, under which idle objects wait.
   Transform& transform() const { return *home_; }
 
-  /// Registers a template under templateName; doc must outlive the pool (the resource cache keeps it).
-  void AddTemplate(std::string templateName, const nlohmann::json* doc, std::string label);
+  /// Registers the template at resource path under templateName; it is read from the resources at each build.
+  void AddTemplate(std::string templateName, std::string path);
   bool HasTemplate(std::string_view templateName) const;
 
   /// The oldest returned object of that template, else a new one; active, under the pool's transform
   /// when new. Null (with a log line) for an unknown template or a template that does not build.
+  /// Idle objects built from a template that was unloaded since are destroyed, not handed out.
   GameObject* Take(std::string_view templateName);
   /// Deactivates obj and queues it for a later Take; objects not from this pool, or already in it, are refused.
   void Return(GameObject& obj);
@@ -44,8 +50,7 @@ class ObjectPool {
 
  private:
   struct Slot {
-    const nlohmann::json* doc = nullptr;
-    std::string label;
+    std::string path;
     std::deque<const GameObject*> idle;  // keys of members_, oldest first
     int created = 0;
   };
@@ -53,27 +58,19 @@ class ObjectPool {
   struct Member {
     Slot* slot = nullptr;
     Ref<GameObject> object;
+    std::weak_ptr<const nlohmann::json> builtFrom;  // expired or not current: the template was replaced
     bool idle = false;
   };
-  GameObject* Build(Slot& slot);
-  GameObject* TakeIdle(Slot& slot);
+  /// The current template of templateName and its slot; null after one error line.
+  std::shared_ptr<const nlohmann::json> Template(std::string_view templateName, Slot*& slot);
+  GameObject* Build(Slot& slot, const std::shared_ptr<const nlohmann::json>& doc);
+  GameObject* TakeIdle(Slot& slot, const nlohmann::json* current);
 
   Engine* engine_;
   std::string name_;
   Transform* home_;
   std::map<std::string, Slot, std::less<>> slots_;
   std::unordered_map<const GameObject*, Member> members_;
-};
-
-/// Every pool of the loaded scenes, by name.
-class PoolManager {
- public:
-  ObjectPool* Get(std::string_view name);
-  ObjectPool& Create(Engine& engine, std::string name, Transform& home);
-  void Remove(std::string_view name);
-
- private:
-  std::map<std::string, std::unique_ptr<ObjectPool>, std::less<>> pools_;
 };
 
 }  // namespace engine

@@ -21,10 +21,10 @@ void Pool::Awake() {
   pool_ = &engine.Get<PoolManager>().Create(engine, poolName, transform());
   for (size_t i = 0; i < templates.size(); ++i) {
     const std::string& path = templates[i];
-    const nlohmann::json* doc = engine.Get<Resources>().LoadTemplate(path);
-    if (!doc) continue;
+    // Loaded here so that a missing or malformed template is reported with the scene.
+    if (!engine.Get<Resources>().LoadTemplate(path)) continue;
     const std::string name = std::filesystem::path(path).filename().string();
-    pool_->AddTemplate(name, doc, engine.Get<Resources>().TemplateLabel(path));
+    pool_->AddTemplate(name, path);
     if (i < preload.size() && preload[i] > 0) pool_->Preload(name, preload[i]);
   }
 }

@@ -21,20 +21,20 @@ void RegisterEngineComponents(ComponentRegistry& registry) {
   registry.Register<Pool>("Pool")
       .Field("poolName", &Pool::poolName)
       .Field("templates", &Pool::templates)
-      .Field("preload", &Pool::preload);
+      .Field("preload", &Pool::preload, kNotNegative);
   registry.Register<RigidBody>("RigidBody")
-      .Field("mass", &RigidBody::mass)
+      .Field("mass", &RigidBody::mass, kNotNegative)
       .Field("useGravity", &RigidBody::useGravity)
       .Field("freezeRotation", &RigidBody::freezeRotation)
       .Field("isKinematic", &RigidBody::isKinematic)
       .Field("drag", &RigidBody::drag)
       .Field("friction", &RigidBody::friction);
-  RegisterCollider<SphereCollider>(registry, "SphereCollider").Field("radius", &SphereCollider::radius);
+  RegisterCollider<SphereCollider>(registry, "SphereCollider").Field("radius", &SphereCollider::radius, kNotNegative);
   RegisterCollider<CapsuleCollider>(registry, "CapsuleCollider")
-      .Field("radius", &CapsuleCollider::radius)
-      .Field("height", &CapsuleCollider::height)
+      .Field("radius", &CapsuleCollider::radius, kNotNegative)
+      .Field("height", &CapsuleCollider::height, kNotNegative)
       .Field("direction", &CapsuleCollider::direction);
-  RegisterCollider<BoxCollider>(registry, "BoxCollider").Field("size", &BoxCollider::size);
+  RegisterCollider<BoxCollider>(registry, "BoxCollider").Field("size", &BoxCollider::size, kNotNegative);
   RegisterCollider<PlaneCollider>(registry, "PlaneCollider");
   registry.Register<PhysicsScene>("PhysicsScene")
       .Field("flatArena", &PhysicsScene::flatArena)

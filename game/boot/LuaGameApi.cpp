@@ -41,7 +41,7 @@ WanderDinasourGenerator* RequireGenerator(lua_State* L) {
 
 // The speed a herd takes from its template when no script has set one.
 std::optional<float> TemplateMoveSpeed() {
-  const nlohmann::json* doc = engine::Engine::Current().Get<engine::Resources>().LoadTemplateIfPresent(kGroupTemplate);
+  const auto doc = engine::Engine::Current().Get<engine::Resources>().LoadTemplateIfPresent(kGroupTemplate);
   if (!doc || !doc->contains("components")) return std::nullopt;
   for (const nlohmann::json& component : (*doc)["components"]) {
     if (component.value("type", "") != "DinasourGroup") continue;

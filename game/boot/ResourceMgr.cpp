@@ -47,7 +47,7 @@ std::vector<std::string> ResourceMgr::LoadAllLuaSctipt() {
 
 engine::GameObject* ResourceMgr::ResourcesLoadPrefab(const std::string& path, const std::string& name) {
   engine::Engine& engine = engine::Engine::Current();
-  const nlohmann::json* doc = engine.Get<::engine::Resources>().LoadTemplateIfPresent(path);
+  const auto doc = engine.Get<::engine::Resources>().LoadTemplateIfPresent(path);
   if (!doc) {
     engine::Log::Warning(path + " load fail");
     return nullptr;

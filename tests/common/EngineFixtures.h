@@ -47,17 +47,29 @@ inline void RegisterProbe(engine::ComponentRegistry& registry) {
       .Field("targets", &Probe::targets);
 }
 
-/// A test world on the engine fixtures with the probe registered.
+/// A copy of the engine fixtures that a test may rewrite; removed when the object goes.
+class FixtureCopy {
+ public:
+  FixtureCopy() { std::filesystem::copy(EngineFixturesDir(), dir_.path(), std::filesystem::copy_options::recursive); }
+  const std::filesystem::path& path() const { return dir_.path(); }
+  std::filesystem::path Resource(const std::string& file) const { return dir_.path() / "Resources" / file; }
+
+ private:
+  TempDir dir_;
+};
+
+/// A test world on the engine fixtures (or a copy of them) with the probe registered.
 class FixtureWorld : public TestWorld {
  public:
-  FixtureWorld() : TestWorld(TestWorldOptions{1, EngineFixturesDir()}) {
+  explicit FixtureWorld(const std::filesystem::path& assets = EngineFixturesDir())
+      : TestWorld(TestWorldOptions{1, assets}) {
     RegisterProbe(engine().Get<::engine::ComponentRegistry>());
   }
 
   /// The template at path under the fixture resources, built as a live root; null when it does not build.
   engine::GameObject* Build(const std::string& path) {
     engine::Resources& resources = engine().Get<::engine::Resources>();
-    const nlohmann::json* doc = resources.LoadTemplate(path);
+    const auto doc = resources.LoadTemplate(path);
     return doc ? engine::ObjectFile::Instantiate(engine(), *doc, resources.TemplateLabel(path)) : nullptr;
   }
 };

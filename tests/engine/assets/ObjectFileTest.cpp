@@ -4,6 +4,8 @@
 
 #include "common/EngineFixtures.h"
 #include "engine/core/Layers.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/RigidBody.h"
 
 namespace {
 
@@ -82,6 +84,21 @@ TEST(ObjectFile, TemplateWithNestedChildrenAndReferencesBuildsEveryFieldTwiceOve
   EXPECT_EQ(world.log().CountAt(engine::LogLevel::Error), 0);
 }
 
+TEST(ObjectFile, NumbersAtTheEdgeOfTheirRangeAndZeroSizesBuild) {
+  test::FixtureWorld world;
+  engine::GameObject* edges = world.Build("Templates/Edges");
+  ASSERT_NE(edges, nullptr);
+  const Probe* probe = edges->GetComponent<Probe>();
+  ASSERT_NE(probe, nullptr);
+  EXPECT_FLOAT_EQ(probe->speed, -3.4e38f);
+  EXPECT_FLOAT_EQ(probe->offset.x, 3.4e38f);
+  EXPECT_EQ(probe->count, -1) << "a field registered without the option may be negative";
+  EXPECT_FLOAT_EQ(edges->GetComponent<engine::SphereCollider>()->radius, 0.0f);
+  EXPECT_FLOAT_EQ(edges->GetComponent<engine::RigidBody>()->mass, 0.0f);
+  world.Step();
+  EXPECT_EQ(world.log().CountAt(engine::LogLevel::Error), 0);
+}
+
 struct BrokenCase {
   const char* file;
   const char* place;
@@ -103,15 +120,22 @@ TEST_P(BrokenTemplate, LogsOneErrorNamingFileAndPlaceAndLeavesNothing) {
   world.Step();
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BrokenTemplate,
-                         ::testing::Values(BrokenCase{"Malformed", "not valid JSON at byte"},
-                                           BrokenCase{"UnknownType", "/children/0/components/0/type:"},
-                                           BrokenCase{"UnknownField", "/components/0/colour:"},
-                                           BrokenCase{"WrongFieldType", "/components/0/speed:"},
-                                           BrokenCase{"OutOfRange", "/components/0/count:"},
-                                           BrokenCase{"DanglingRef", "/children/0/components/0/target:"},
-                                           BrokenCase{"DanglingRefInList", "/components/0/targets/1:"},
-                                           BrokenCase{"UnknownLayer", "/children/0/layer:"}),
-                         [](const auto& info) { return std::string(info.param.file); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BrokenTemplate,
+    ::testing::Values(
+        BrokenCase{"Malformed", "not valid JSON at byte"}, BrokenCase{"UnknownType", "/children/0/components/0/type:"},
+        BrokenCase{"UnknownField", "/components/0/colour:"}, BrokenCase{"WrongFieldType", "/components/0/speed:"},
+        BrokenCase{"OutOfRange", "/components/0/count:"}, BrokenCase{"DanglingRef", "/children/0/components/0/target:"},
+        BrokenCase{"DanglingRefInList", "/components/0/targets/1:"}, BrokenCase{"UnknownLayer", "/children/0/layer:"},
+        BrokenCase{"NumberOverflow", "not valid JSON: "},
+        BrokenCase{"FloatOutOfRange", "/components/0/speed: number out of range"},
+        BrokenCase{"FloatOutOfRangeInVector", "/components/0/offset: number out of range at index 1"},
+        BrokenCase{"FloatOutOfRangeInTransform", "/transform/scale: number out of range at index 2"},
+        BrokenCase{"NegativeRadius", "/components/0/radius: must not be negative"},
+        BrokenCase{"NegativeHeight", "/components/0/height: must not be negative"},
+        BrokenCase{"NegativeSize", "/components/0/size: must not be negative"},
+        BrokenCase{"NegativeMass", "/components/0/mass: must not be negative"},
+        BrokenCase{"NegativePreload", "/components/0/preload: must not be negative"}),
+    [](const auto& info) { return std::string(info.param.file); });
 
 }  // namespace

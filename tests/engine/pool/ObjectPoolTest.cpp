@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "common/EngineFixtures.h"
+#include "common/TestFiles.h"
 #include "engine/assets/SceneManager.h"
-#include "engine/pool/ObjectPool.h"
 #include "engine/pool/Pool.h"
 #include "engine/pool/PoolManager.h"
 
@@ -123,6 +123,75 @@ TEST(Pool, ASecondPoolOfTheSameNameIsRefusedAndTheFirstKeepsWorking) {
 
   ASSERT_TRUE(engine.Get<::engine::SceneManager>().LoadScene("Second").Loaded());
   EXPECT_EQ(engine.Get<::engine::PoolManager>().Get("DinasourPool"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The pools of the "Pools" scene on a copy of the fixtures, so that a test can replace Templates/Body.
+struct ReplaceFixture {
+  test::FixtureCopy files;
+  test::FixtureWorld world{files.path()};
+  engine::ObjectPool* pool = nullptr;
+  ReplaceFixture() {
+    EXPECT_TRUE(world.engine().Get<engine::SceneManager>().LoadScene("Pools").Loaded());
+    pool = world.engine().Get<engine::PoolManager>().Get("DinasourPool");
+    EXPECT_NE(pool, nullptr);
+  }
+  void ReplaceBody(const std::string& text) {
+    test::WriteRaw(files.Resource("Templates/Body.json"), text);
+    world.engine().Get<engine::Resources>().Unload("Templates/Body");
+  }
+};
+
+int CountOf(const engine::GameObject* obj) { return obj->GetComponent<Probe>()->count; }
+
+TEST(ObjectPool, ATemplateReplacedInTheCacheBetweenTwoTakesGivesTheNewValuesToTheNextInstance) {
+  ReplaceFixture f;
+  engine::GameObject* first = f.pool->Take("Body");
+  ASSERT_NE(first, nullptr);
+
+  test::WriteRaw(
+      f.files.Resource("Templates/Body.json"),
+      R"({ "name": "Body", "components": [{ "type": "Probe", "count": 5 }], "children": [{ "name": "Tail" }] })");
+  engine::GameObject* cached = f.pool->Take("Body");
+  ASSERT_NE(cached, nullptr);
+  EXPECT_EQ(CountOf(cached), 1) << "the file alone changes nothing until its template is unloaded";
+
+  f.world.engine().Get<engine::Resources>().Unload("Templates/Body");
+  engine::GameObject* second = f.pool->Take("Body");
+  engine::GameObject* fromOther = f.world.engine().Get<engine::PoolManager>().Get("UIItemPool")->Take("Body");
+  ASSERT_TRUE(second && fromOther);
+  EXPECT_EQ(CountOf(second), 5);
+  EXPECT_NE(second->transform().Find("Tail"), nullptr);
+  EXPECT_EQ(second->transform().Find("Head"), nullptr);
+  EXPECT_EQ(CountOf(fromOther), 5) << "every pool of that template builds the new one";
+  EXPECT_EQ(CountOf(first), 1) << "an object built before keeps what it was built with";
+
+  const engine::Ref<engine::GameObject> firstRef(first);
+  f.pool->Return(*first);
+  engine::GameObject* afterReturn = f.pool->Take("Body");
+  ASSERT_NE(afterReturn, nullptr);
+  EXPECT_NE(afterReturn, first) << "an idle object of the old template is not handed out";
+  EXPECT_EQ(CountOf(afterReturn), 5);
+  f.world.Step();
+  EXPECT_EQ(firstRef.Get(), nullptr) << "it is destroyed instead";
+  EXPECT_EQ(f.world.log().CountAt(engine::LogLevel::Error), 0);
+}
+
+TEST(ObjectPool, ATemplateReplacedByABrokenFileBuildsNothingUntilItIsMended) {
+  ReplaceFixture f;
+  f.ReplaceBody(R"({ "name": "Body", "components": [{ "type": "Probe", "speed": 1e39 }] })");
+  ASSERT_EQ(f.pool->IdleCount("Body"), 1) << "preloaded";
+  EXPECT_EQ(f.pool->Take("Body"), nullptr) << "not even the idle one of the old template";
+  EXPECT_EQ(f.world.log().Count("Resources/Templates/Body.json: /components/0/speed: number out of range"), 1);
+
+  f.ReplaceBody(R"({ "name": "Body", "components": [{ "type": "Probe", "count": 9 }] })");
+  engine::GameObject* mended = f.pool->Take("Body");
+  ASSERT_NE(mended, nullptr);
+  EXPECT_EQ(CountOf(mended), 9);
+  EXPECT_EQ(f.pool->CreatedCount("Body"), 2);
 }
 
 }  // namespace

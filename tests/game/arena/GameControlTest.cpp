@@ -22,7 +22,7 @@ class GameControlTest : public ::testing::Test {
  protected:
   /// Members a rival starts with besides its leader: the herd template's value.
   int TemplateInitMembers() {
-    const nlohmann::json* doc = world.engine().Get<::engine::Resources>().LoadTemplate("Prefabs/DinasourGroup");
+    const auto doc = world.engine().Get<::engine::Resources>().LoadTemplate("Prefabs/DinasourGroup");
     return doc ? (*doc)["components"][0]["initMenberCount"].get<int>() : -1;
   }
 
