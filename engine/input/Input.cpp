@@ -96,7 +96,7 @@ void Input::BeginFrame() {
   }
   for (int b = 0; b < kMouseButtons; ++b) {
     // A claim lasts through the frame that reports the release.
-    if (!mouseHeld_[b] && !mouseWasHeld_[b]) mouseClaimed_[b] = false;
+    if (mouseUp_[b] || !mouseWasHeld_[b]) mouseClaimed_[b] = false;
     mouseDown_[b] = mousePressedSince_[b];
     mouseUp_[b] = mouseReleasedSince_[b];
     mouseWasHeld_[b] = mouseHeld_[b];
