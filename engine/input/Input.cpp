@@ -67,11 +67,6 @@ void Input::ClaimTouch(int fingerId) {
   std::erase_if(frameTouches_, [fingerId](const Touch& t) { return t.fingerId == fingerId; });
 }
 
-bool Input::IsTouchClaimed(int fingerId) const {
-  return std::any_of(fingers_.begin(), fingers_.end(),
-                     [fingerId](const Finger& f) { return f.id == fingerId && f.claimed; });
-}
-
 void Input::BeginFrame() {
   // Fingers whose end was reported last frame are gone now.
   std::erase_if(fingers_, [](const Finger& f) { return f.endReported; });

@@ -49,7 +49,6 @@ class Input {
   const std::vector<Touch>& AllTouches() const { return allTouches_; }
   /// Hides a finger from TouchCount/GetTouch until it lifts: a press that landed on a widget.
   void ClaimTouch(int fingerId);
-  bool IsTouchClaimed(int fingerId) const;
   /// Hides a mouse button from the GetMouseButton* calls until it is released.
   void ClaimMouseButton(int button);
   MouseButtonState RawMouseButton(int button) const;

@@ -29,7 +29,7 @@ TEST(EaseTest, CurvesHaveTheirShapes) {
       {Ease::Linear, 0.3f, 0.3f},        {Ease::InQuad, 0.5f, 0.25f},       {Ease::OutQuad, 0.5f, 0.75f},
       {Ease::InOutQuad, 0.25f, 0.125f},  {Ease::InOutCubic, 0.5f, 0.5f},    {Ease::InCubic, 0.5f, 0.125f},
       {Ease::OutSine, 0.5f, 0.70711f},   {Ease::InExpo, 0.5f, 0.03125f},    {Ease::OutBounce, 1.0f / 2.75f, 1.0f},
-      {Ease::InBack, 0.5f, -0.0876975f}, {Ease::OutBack, 0.5f, 1.0876975f},
+      {Ease::InBack, 0.5f, -0.0876975f}, {Ease::OutBack, 0.5f, 1.0876975f}, {Ease::InOutBounce, 0.25f, 0.1171875f},
   };
   for (const auto& p : points) {
     EXPECT_NEAR(EaseValue(p.ease, p.t), p.expected, 1e-4f) << "curve " << static_cast<int>(p.ease) << " at " << p.t;

@@ -149,8 +149,29 @@ TEST_F(TweenServiceTest, AHandleOfAnEndedTweenDoesNotReachTheTweenInItsSlot) {
   first.SetId("stale").SetLoops(-1).Stop();
   EXPECT_TRUE(second.IsActive());
   EXPECT_EQ(tweens.ActiveCount("stale"), 0);
+  auto third = tweens.ScaleLocal(a, {3, 3, 3}, 1.0f);  // a record of its own
+  EXPECT_EQ(tweens.ActiveCount(), 2);
   tweens.Tick(1.0f);
   EXPECT_EQ(a.LocalPosition().x, 5.0f);
+  EXPECT_EQ(a.LocalScale().x, 3.0f);
+  EXPECT_FALSE(third.IsActive());
+}
+
+TEST_F(TweenServiceTest, AHandleStopsItsTweenWhereItIs) {
+  engine::Transform& a = Make("A");
+  int completions = 0;
+  auto handle = tweens.MoveLocal(a, {10, 0, 0}, 1.0f).OnComplete([&] { ++completions; });
+  tweens.Tick(0.5f);
+  handle.Stop();
+  tweens.Tick(1.0f);
+  EXPECT_NEAR(a.LocalPosition().x, 5.0f, kEps);
+  EXPECT_EQ(completions, 0);
+  EXPECT_FALSE(handle.IsActive());
+}
+
+TEST_F(TweenServiceTest, TheServiceIsCurrentWhileItLives) {
+  EXPECT_TRUE(TweenService::HasCurrent());
+  EXPECT_EQ(&TweenService::Current(), &tweens);
 }
 
 TEST_F(TweenServiceTest, ATweenWhoseObjectWasDestroyedEndsQuietly) {

@@ -147,10 +147,14 @@ TEST(RectTransformTest, AScreenChangeKeepsAnchoredPlacesAndChildrenFollowTheirPa
   ExpectRect(label.CanvasRect(), {{610, 1090}, {710, 1130}}, "9:16");
 
   world.engine().screen() = {1080, 2340};
-  world.Step();  // the events stage brings the layout to the new size
-  ExpectRect(top.CanvasRect(), {{0, 1360}, {720, 1560}}, "taller, top bar");
+  // Asking for a rectangle brings its chain up to the new size at once.
   ExpectRect(label.CanvasRect(), {{610, 1370}, {710, 1410}}, "taller, label");
-  EXPECT_NEAR(label.transform().Position().y, 1370 - 780, kEps) << "the transform follows as well";
+  ExpectRect(top.CanvasRect(), {{0, 1360}, {720, 1560}}, "taller, top bar");
+
+  world.engine().screen() = {540, 960};
+  world.Step();  // the events stage brings every transform to the new size
+  EXPECT_NEAR(label.transform().Position().y, 1090 - 640, kEps);
+  EXPECT_NEAR(top.transform().Position().y, 640, kEps);
 }
 
 TEST(RectTransformTest, APanelMovedUnderAnotherParentTakesItsSize) {
@@ -171,6 +175,8 @@ TEST(RectTransformTest, APanelMovedUnderAnotherParentTakesItsSize) {
 TEST(UICameraTest, WorldPointsReachTheCanvasThroughTheArenaAndUICameras) {
   test::UITestWorld world;
   world.engine().screen() = {540, 960};
+  // The UI may live anywhere in the world, away from the arena.
+  world.canvas().transform().SetPosition({500, -200, 0});
   engine::GameObject& arenaObj = world.engine().CreateObject("Main Camera");
   auto* arena = arenaObj.AddComponent<engine::Camera>();
   arenaObj.transform().SetPosition({0, 30, -20});
@@ -186,15 +192,17 @@ TEST(UICameraTest, WorldPointsReachTheCanvasThroughTheArenaAndUICameras) {
   const glm::vec3 onCanvas = uiCamera->ScreenToWorldPoint({pixel.x, pixel.y, 0});
   engine::RectTransform& label = world.AddRect("SelfItem", {});
   label.transform().SetPosition({onCanvas.x, onCanvas.y, 0});
+  EXPECT_NEAR(label.AnchoredPosition().x, pixel.x / 0.75f - 360, kEps);
 
   const Rect screen = label.ScreenRect();
   EXPECT_NEAR(screen.Center().x, pixel.x, kEps);
   EXPECT_NEAR(screen.Center().y, pixel.y, kEps);
   EXPECT_NEAR(screen.Size().x, 100 * 0.75f, kEps);
   // And the UI camera maps the canvas corners to the screen corners.
-  const glm::vec3 corner = uiCamera->WorldToScreenPoint({360, 640, 0});
+  const glm::vec3 corner = uiCamera->WorldToScreenPoint({500 + 360, -200 + 640, 0});
   EXPECT_NEAR(corner.x, 540, kEps);
   EXPECT_NEAR(corner.y, 960, kEps);
+  EXPECT_NEAR(corner.z, world.canvas().planeDistance, kEps) << "the canvas lies in front of the camera";
 }
 
 }  // namespace

@@ -93,6 +93,14 @@ TEST_F(PointerTest, AHigherSortingOrderCanvasIsOnTop) {
   EXPECT_EQ(world.ui().HitTest(kCentre), &sheet);
   popup->sortingOrder = -1;
   EXPECT_EQ(world.ui().HitTest(kCentre), buttonImage);
+
+  // A canvas inside another belongs to the outer tree and is no root of its own.
+  auto* nested = buttonImage->gameObject().AddComponent<engine::Canvas>();
+  EXPECT_FALSE(nested->IsRoot());
+  EXPECT_TRUE(popup->IsRoot());
+  std::vector<engine::Canvas*> roots;
+  engine::Canvas::RootCanvases(world.engine(), roots);
+  EXPECT_EQ(roots, (std::vector<engine::Canvas*>{popup, &world.canvas()}));
 }
 
 TEST_F(PointerTest, APressAndReleaseOnTheButtonClicksEverySubscriberInOrder) {
@@ -117,6 +125,12 @@ TEST_F(PointerTest, OnlyAPressAndReleaseBothOnTheButtonClick) {
   world.Drag(kCentre);
   world.Release();
   EXPECT_TRUE(clicks.empty()) << "pressed off the button";
+
+  world.Press(kCentre);
+  world.engine().input().ReleaseTouch(0, true);
+  world.Step();
+  EXPECT_TRUE(clicks.empty()) << "canceled";
+  EXPECT_FALSE(button->IsPressed());
 
   button->interactable = false;
   world.Tap(kCentre);
@@ -209,6 +223,21 @@ TEST_F(SliderTest, PressAndDragSetTheValueClampedAndNotifyWithTheSlider) {
   world.Drag({535, 480});  // still past it: no change, no call
   world.Release();
   EXPECT_EQ(seen.size(), 2u);
+}
+
+TEST_F(SliderTest, TheMouseDragsItToo) {
+  engine::Input& input = world.engine().input();
+  input.SetMousePosition({120, 480});
+  input.SetMouseButton(0, true);
+  world.Step();
+  input.SetMousePosition({120 + 300 * 0.75f, 600});  // off the track vertically still drags
+  world.Step();
+  EXPECT_NEAR(slider->Value(), 0.75f, 1e-4f);
+  input.SetMouseButton(0, false);
+  world.Step();
+  input.SetMousePosition({120, 480});
+  world.Step();
+  EXPECT_NEAR(slider->Value(), 0.75f, 1e-4f) << "moving without the button changes nothing";
 }
 
 TEST_F(SliderTest, ValuesFromCodeAreClampedAndOnlyChangesNotify) {
