@@ -1,28 +1,14 @@
 #include "engine/tween/TweenService.h"
 
-#include <cassert>
 #include <utility>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Transform.h"
 
 namespace engine {
-namespace {
-TweenService* current = nullptr;
-}  // namespace
+TweenService::TweenService(Engine& engine) : engine_(engine) { engine.AddStageHandler(Stage::Tweens, *this); }
 
-TweenService::TweenService() {
-  assert(current == nullptr && "one tween service at a time");
-  current = this;
-}
-
-TweenService::~TweenService() { current = nullptr; }
-
-TweenService& TweenService::Current() {
-  assert(current != nullptr);
-  return *current;
-}
-
-bool TweenService::HasCurrent() { return current != nullptr; }
+void TweenService::RunStage(Stage stage) { Tick(engine_.time().DeltaTime()); }
 
 TweenHandle TweenService::Create(Channel channel, Transform& target, float duration) {
   uint32_t slot;

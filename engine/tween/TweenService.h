@@ -2,7 +2,7 @@
 // Tweens: local position, scale and rotation of scene objects animated over game time, with a
 // delay, loops (restart, yoyo, incremental, -1 for ever), ease curves, ids, stop by id or target
 // and completion callbacks. Records are pooled: a running tween allocates nothing per frame.
-// Depends on: core (objects, transforms, checked references).
+// Depends on: core (objects, transforms, checked references, stages).
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -14,23 +14,25 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
+#include "engine/core/Stage.h"
 #include "engine/tween/Ease.h"
 #include "engine/tween/TweenHandle.h"
 
 namespace engine {
 
-/// Runs every tween of the process; the frame calls Tick once, after the timed routines.
-/// A tween whose object was destroyed ends quietly, without its completion callback.
-class TweenService {
+class Engine;
+
+/// Runs every tween of one engine (a service, engine.Get<TweenService>()); its stage ticks them once
+/// a frame by the game clock, after the timed routines. A tween whose object was destroyed ends
+/// quietly, without its completion callback.
+class TweenService final : public StageHandler {
  public:
-  TweenService();
-  ~TweenService();
+  /// Plugs itself into the engine's tweens stage.
+  explicit TweenService(Engine& engine);
   TweenService(const TweenService&) = delete;
   TweenService& operator=(const TweenService&) = delete;
 
-  /// The service of this process; there is one at a time, as there is one engine.
-  static TweenService& Current();
-  static bool HasCurrent();
+  void RunStage(Stage stage) override;
 
   /// Moves the local position from its value at the start to `to`.
   TweenHandle MoveLocal(Transform& target, glm::vec3 to, float duration);
@@ -90,6 +92,7 @@ class TweenService {
   void Complete(uint32_t slot);
   void Free(uint32_t slot);
 
+  Engine& engine_;
   std::vector<Record> records_;
   std::vector<uint32_t> free_;
   uint64_t tick_ = 0;

@@ -6,15 +6,10 @@
 #include "engine/camera/Camera.h"
 #include "engine/core/Engine.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UISystem.h"
 
 namespace engine {
 namespace {
-
-// Enabled canvases in the order they were enabled; the dispatcher walks this instead of every object.
-std::vector<Canvas*>& EnabledCanvases() {
-  static std::vector<Canvas*> canvases;
-  return canvases;
-}
 
 void SyncTree(const Transform& node) {
   if (const auto* rect = node.gameObject().GetComponent<RectTransform>()) rect->Sync();
@@ -26,8 +21,10 @@ void SyncTree(const Transform& node) {
 Canvas::~Canvas() { Unlist(); }
 
 void Canvas::OnEnable() {
-  if (listed_) return;
-  EnabledCanvases().push_back(this);
+  // The dispatcher walks its engine's list instead of every object; a bare engine has none.
+  auto* ui = gameObject().engine().Find<UISystem>();
+  if (listed_ || !ui) return;
+  ui->AddCanvas(*this);
   listed_ = true;
 }
 
@@ -35,7 +32,7 @@ void Canvas::OnDisable() { Unlist(); }
 
 void Canvas::Unlist() {
   if (!listed_) return;
-  std::erase(EnabledCanvases(), this);
+  gameObject().engine().Get<UISystem>().RemoveCanvas(*this);
   listed_ = false;
 }
 
@@ -83,17 +80,6 @@ void Canvas::PlaceCamera() {
   Transform& view = camera->transform();
   view.SetRotation(transform().Rotation());
   view.SetPosition(transform().Position() - transform().Forward() * planeDistance);
-}
-
-void Canvas::RootCanvases(const Engine& engine, std::vector<Canvas*>& out) {
-  out.clear();
-  for (Canvas* canvas : EnabledCanvases()) {
-    if (&canvas->gameObject().engine() == &engine && canvas->IsActiveAndEnabled() && canvas->IsRoot()) {
-      out.push_back(canvas);
-    }
-  }
-  std::stable_sort(out.begin(), out.end(),
-                   [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
 }
 
 }  // namespace engine

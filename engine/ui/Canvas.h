@@ -46,9 +46,6 @@ class Canvas : public Component {
   /// Places the camera and brings every rectangle below up to the current screen size.
   void Refresh();
 
-  /// The enabled root canvases of an engine, lowest sorting order first (ties: oldest first).
-  static void RootCanvases(const Engine& engine, std::vector<Canvas*>& out);
-
  private:
   void PlaceCamera();
   void Unlist();

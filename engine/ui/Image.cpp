@@ -1,6 +1,6 @@
 #include "engine/ui/Image.h"
 
-#include "engine/core/GameObject.h"
+#include "engine/core/Engine.h"
 #include "engine/log/Log.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/SpriteAtlas.h"
@@ -9,8 +9,9 @@
 namespace engine {
 
 void Image::Awake() {
-  if (spriteName_.empty() || sprite_ || !UISystem::HasCurrent()) return;
-  const SpriteAtlas* atlas = UISystem::Current().Atlas(atlas_);
+  auto* ui = gameObject().engine().Find<UISystem>();
+  if (spriteName_.empty() || sprite_ || !ui) return;
+  const SpriteAtlas* atlas = ui->Atlas(atlas_);
   const Sprite* sprite = atlas ? atlas->Find(spriteName_) : nullptr;
   if (!sprite) {
     Log::Warning("image " + gameObject().name + ": no sprite \"" + spriteName_ + "\" in " + atlas_);

@@ -1,9 +1,9 @@
 #include "engine/ui/UISystem.h"
 
 #include <algorithm>
-#include <cassert>
 #include <ranges>
 
+#include "engine/assets/Resources.h"
 #include "engine/core/Engine.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
@@ -12,27 +12,23 @@
 
 namespace engine {
 namespace {
-UISystem* current = nullptr;
 constexpr int kLeftMouseButton = 0;
 }  // namespace
 
-UISystem::UISystem(Engine& engine) : engine_(engine) {
-  assert(current == nullptr && "one UI at a time");
-  current = this;
+UISystem::UISystem(Engine& engine) : engine_(engine) { engine.AddStageHandler(Stage::UIEvents, *this); }
+
+void UISystem::RootCanvases(std::vector<Canvas*>& out) const {
+  out.clear();
+  for (Canvas* canvas : enabledCanvases_) {
+    if (canvas->IsActiveAndEnabled() && canvas->IsRoot()) out.push_back(canvas);
+  }
+  std::stable_sort(out.begin(), out.end(),
+                   [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
 }
-
-UISystem::~UISystem() { current = nullptr; }
-
-UISystem& UISystem::Current() {
-  assert(current != nullptr);
-  return *current;
-}
-
-bool UISystem::HasCurrent() { return current != nullptr; }
 
 void UISystem::EventsStage() {
   gui_.BeginFrame();
-  Canvas::RootCanvases(engine_, canvases_);
+  RootCanvases(canvases_);
   for (Canvas* canvas : canvases_) canvas->Refresh();
   DispatchPointer();
 }
@@ -140,7 +136,7 @@ PointerEvent UISystem::EventFor(const Pointer& pointer, glm::vec2 position) {
 }
 
 Graphic* UISystem::HitTest(glm::vec2 pixels) const {
-  Canvas::RootCanvases(engine_, canvases_);
+  RootCanvases(canvases_);
   // Highest sorting order first; within a canvas, what is drawn last is on top.
   for (Canvas* canvas : std::ranges::reverse_view(canvases_)) {
     if (Graphic* hit = HitNode(canvas->transform(), pixels)) return hit;
@@ -176,7 +172,7 @@ Selectable* UISystem::SelectableFor(const Graphic& graphic) {
 const SpriteAtlas* UISystem::Atlas(std::string_view path) {
   auto it = atlases_.find(path);
   if (it == atlases_.end())
-    it = atlases_.emplace(std::string(path), SpriteAtlas::Load(engine_.resources(), path)).first;
+    it = atlases_.emplace(std::string(path), SpriteAtlas::Load(engine_.Get<Resources>(), path)).first;
   return it->second ? &*it->second : nullptr;
 }
 

@@ -26,7 +26,7 @@ class TweenServiceTest : public ::testing::Test {
   }
 
   test::TestWorld world;
-  TweenService tweens;
+  TweenService& tweens = world.engine().Get<TweenService>();
 };
 
 TEST_F(TweenServiceTest, AMoveReachesItsEndOnTimeAndCompletesOnce) {
@@ -169,9 +169,25 @@ TEST_F(TweenServiceTest, AHandleStopsItsTweenWhereItIs) {
   EXPECT_FALSE(handle.IsActive());
 }
 
-TEST_F(TweenServiceTest, TheServiceIsCurrentWhileItLives) {
-  EXPECT_TRUE(TweenService::HasCurrent());
-  EXPECT_EQ(&TweenService::Current(), &tweens);
+/// Records the tweened x as the late every-frame hooks see it.
+class LateReader : public engine::Component {
+ public:
+  std::vector<float> seen;
+  void LateUpdate() override { seen.push_back(transform().LocalPosition().x); }
+};
+
+TEST_F(TweenServiceTest, TheFrameTicksTweensByTheGameClockBeforeTheLateHooks) {
+  engine::Transform& t = Make("Hand");
+  auto* reader = t.gameObject().AddComponent<LateReader>();
+  tweens.MoveLocal(t, {60, 0, 0}, 1.0f);
+  world.Step(3);
+  EXPECT_EQ(reader->seen.size(), 3u);
+  for (size_t i = 0; i < reader->seen.size(); ++i) {
+    EXPECT_NEAR(reader->seen[i], static_cast<float>(i + 1), 1e-3f) << "frame " << i;
+  }
+  world.StepSeconds(1.0);
+  EXPECT_EQ(t.LocalPosition().x, 60.0f);
+  EXPECT_EQ(tweens.ActiveCount(), 0);
 }
 
 TEST_F(TweenServiceTest, ATweenWhoseObjectWasDestroyedEndsQuietly) {

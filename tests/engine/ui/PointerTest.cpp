@@ -99,7 +99,7 @@ TEST_F(PointerTest, AHigherSortingOrderCanvasIsOnTop) {
   EXPECT_FALSE(nested->IsRoot());
   EXPECT_TRUE(popup->IsRoot());
   std::vector<engine::Canvas*> roots;
-  engine::Canvas::RootCanvases(world.engine(), roots);
+  world.ui().RootCanvases(roots);
   EXPECT_EQ(roots, (std::vector<engine::Canvas*>{popup, &world.canvas()}));
 }
 

@@ -1,36 +1,15 @@
 #pragma once
-// A headless engine with the UI system run in its events stage (after input, before the
-// every-frame hooks), a root canvas, and helpers to build widgets and press the screen.
+// A headless engine with a root canvas, and helpers to build widgets and press the screen.
 #include <string>
 
 #include "common/TestWorld.h"
 #include "engine/core/Engine.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UISystem.h"
 
 namespace test {
-
-/// Runs the UI events stage in the physics slot, which the frame reaches right after input; with
-/// the fixed clock that slot runs once per frame.
-class UIStageShim : public engine::FixedStepStage {
- public:
-  UIStageShim(engine::Engine& engine, engine::UISystem& ui) : engine_(engine), ui_(ui) {
-    engine.SetFixedStepStage(this);
-  }
-  ~UIStageShim() override { engine_.SetFixedStepStage(&engine_.physics()); }
-  void FixedStep(float dt) override {
-    ui_.EventsStage();
-    engine_.physics().FixedStep(dt);
-  }
-  void DispatchEvents() override { engine_.physics().DispatchEvents(); }
-
- private:
-  engine::Engine& engine_;
-  engine::UISystem& ui_;
-};
 
 struct RectSpec {
   glm::vec2 anchorMin{0.5f};
@@ -42,7 +21,7 @@ struct RectSpec {
 
 class UITestWorld : public TestWorld {
  public:
-  explicit UITestWorld(TestWorldOptions options = {}) : TestWorld(options), ui_(engine()), shim_(engine(), ui_) {
+  explicit UITestWorld(TestWorldOptions options = {}) : TestWorld(options), ui_(engine().Get<engine::UISystem>()) {
     canvasObject_ = &engine().CreateObject("Canvas");
     canvas_ = canvasObject_->AddComponent<engine::Canvas>();
   }
@@ -88,8 +67,7 @@ class UITestWorld : public TestWorld {
   }
 
  private:
-  engine::UISystem ui_;
-  UIStageShim shim_;
+  engine::UISystem& ui_;
   engine::GameObject* canvasObject_ = nullptr;
   engine::Canvas* canvas_ = nullptr;
 };

@@ -157,7 +157,6 @@ TEST(UIFileTest, ABadColourOrAMissingSpriteIsReported) {
 
 TEST(ImmediateGuiTest, LabelsLastOneFrame) {
   test::UITestWorld world;
-  EXPECT_EQ(&engine::UISystem::Current(), &world.ui());
   engine::ImmediateGui& gui = world.ui().Gui();
   const engine::GuiStyle red{50, {1, 0, 0, 1}, engine::TextAnchor::UpperLeft};
   gui.Label({{0, 100}, {200, 300}}, "59.94", red);
