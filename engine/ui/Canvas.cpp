@@ -11,9 +11,12 @@
 namespace engine {
 namespace {
 
-void SyncTree(const Transform& node) {
-  if (const auto* rect = node.gameObject().GetComponent<RectTransform>()) rect->Sync();
-  for (const Transform* child : node.Children()) SyncTree(*child);
+// Each child is synced in its parent's rectangle, which the walk already has.
+void SyncChildren(const Transform& node, const Rect& nodeRect) {
+  for (const Transform* child : node.Children()) {
+    const auto* rect = child->gameObject().GetComponent<RectTransform>();
+    SyncChildren(*child, rect ? rect->SyncIn(nodeRect) : Rect{});
+  }
 }
 
 }  // namespace
@@ -69,7 +72,7 @@ glm::vec2 Canvas::CanvasToScreenPoint(glm::vec2 point) const { return point * Sc
 
 void Canvas::Refresh() {
   PlaceCamera();
-  SyncTree(transform());
+  SyncChildren(transform(), LocalRect());
 }
 
 void Canvas::PlaceCamera() {

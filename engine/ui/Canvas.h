@@ -1,8 +1,6 @@
 #pragma once
 #include <glm/glm.hpp>
 
-#include <vector>
-
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/ui/Rect.h"
@@ -11,7 +9,6 @@ namespace engine {
 
 class Camera;
 class ComponentRegistry;
-class Engine;
 
 /// The root of a UI tree: a rectangle in canvas units, centred on the object, scaled to the screen
 /// from a reference size. Its camera, when set, is made orthographic and placed so that its world

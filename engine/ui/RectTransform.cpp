@@ -37,16 +37,14 @@ Rect RectTransform::LocalRect() const {
   return {-p * size, (1.0f - p) * size};
 }
 
-glm::vec2 RectTransform::AnchorReference() const {
-  const Rect parent = ParentRect();
-  const glm::vec2 low = parent.min + anchorMin * parent.Size();
-  const glm::vec2 high = parent.min + anchorMax * parent.Size();
-  return glm::mix(low, high, pivot);
+void RectTransform::Sync() const {
+  if (!IsCanvasRoot()) SyncIn(ParentRect());
 }
 
-void RectTransform::Sync() const {
-  if (IsCanvasRoot()) return;
-  const glm::vec2 reference = AnchorReference();
+Rect RectTransform::SyncIn(const Rect& parent) const {
+  const glm::vec2 low = parent.min + anchorMin * parent.Size();
+  const glm::vec2 high = parent.min + anchorMax * parent.Size();
+  const glm::vec2 reference = glm::mix(low, high, pivot);
   glm::vec3 local = transform().LocalPosition();
   if (synced_ && anchoredPosition_ == lastAnchored_ && glm::vec2(local) != lastLocal_) {
     anchoredPosition_ = glm::vec2(local) - reference;
@@ -57,6 +55,8 @@ void RectTransform::Sync() const {
   lastAnchored_ = anchoredPosition_;
   lastLocal_ = glm::vec2(local);
   synced_ = true;
+  const glm::vec2 size = parent.Size() * (anchorMax - anchorMin) + sizeDelta;
+  return {-pivot * size, (1.0f - pivot) * size};
 }
 
 void RectTransform::SyncChain() const {

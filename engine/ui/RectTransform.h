@@ -48,13 +48,14 @@ class RectTransform : public Component {
 
   /// Reconciles the anchored and the local position after either or the parent's size changed.
   void Sync() const;
+  /// As Sync, with the parent's rectangle already known; returns this one's (a walk passes it down).
+  Rect SyncIn(const Rect& parent) const;
 
  private:
   friend void RegisterUIComponents(ComponentRegistry& registry);
 
   bool IsCanvasRoot() const;
   Rect ParentRect() const;
-  glm::vec2 AnchorReference() const;
   glm::vec2 EffectivePivot() const;
   void SyncChain() const;
 

@@ -18,12 +18,13 @@ constexpr int kLeftMouseButton = 0;
 UISystem::UISystem(Engine& engine) : engine_(engine) { engine.AddStageHandler(Stage::UIEvents, *this); }
 
 void UISystem::RootCanvases(std::vector<Canvas*>& out) const {
+  // Inserted in order rather than stable-sorted: a stable sort takes a buffer from the heap every frame.
   out.clear();
+  const auto lower = [](int order, const Canvas* c) { return order < c->sortingOrder; };
   for (Canvas* canvas : enabledCanvases_) {
-    if (canvas->IsActiveAndEnabled() && canvas->IsRoot()) out.push_back(canvas);
+    if (!canvas->IsActiveAndEnabled() || !canvas->IsRoot()) continue;
+    out.insert(std::upper_bound(out.begin(), out.end(), canvas->sortingOrder, lower), canvas);
   }
-  std::stable_sort(out.begin(), out.end(),
-                   [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
 }
 
 void UISystem::EventsStage() {
