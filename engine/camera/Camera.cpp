@@ -50,7 +50,8 @@ float Camera::Aspect() const {
   return static_cast<float>(screen.width) / static_cast<float>(screen.height);
 }
 
-glm::vec2 Camera::HalfExtentAtUnitDepth() const {
+glm::vec2 Camera::HalfExtent() const {
+  if (orthographic) return {orthographicSize * Aspect(), orthographicSize};
   const float fov = std::clamp(fieldOfView, kMinFieldOfView, kMaxFieldOfView);
   const float halfHeight = std::tan(glm::radians(fov) * 0.5f);
   return {halfHeight * Aspect(), halfHeight};
@@ -59,9 +60,9 @@ glm::vec2 Camera::HalfExtentAtUnitDepth() const {
 glm::vec3 Camera::WorldToScreenPoint(const glm::vec3& world) const {
   const Transform& t = gameObject().transform();
   const glm::vec3 view = glm::inverse(t.Rotation()) * (world - t.Position());
-  float depth = view.z;
+  float depth = orthographic ? 1.0f : view.z;
   if (std::abs(depth) < kMinDepth) depth = depth < 0.0f ? -kMinDepth : kMinDepth;
-  const glm::vec2 ndc = glm::vec2(view.x, view.y) / (depth * HalfExtentAtUnitDepth());
+  const glm::vec2 ndc = glm::vec2(view.x, view.y) / (depth * HalfExtent());
   const Screen& screen = gameObject().engine().screen();
   return {(ndc.x + 1.0f) * 0.5f * static_cast<float>(screen.width),
           (ndc.y + 1.0f) * 0.5f * static_cast<float>(screen.height), view.z};
@@ -72,7 +73,7 @@ glm::vec3 Camera::ScreenToWorldPoint(const glm::vec3& screen) const {
   const float width = static_cast<float>(std::max(size.width, 1));
   const float height = static_cast<float>(std::max(size.height, 1));
   const glm::vec2 ndc(screen.x / width * 2.0f - 1.0f, screen.y / height * 2.0f - 1.0f);
-  const glm::vec2 planar = ndc * HalfExtentAtUnitDepth() * screen.z;
+  const glm::vec2 planar = ndc * HalfExtent() * (orthographic ? 1.0f : screen.z);
   const Transform& t = gameObject().transform();
   return t.Position() + t.Rotation() * glm::vec3(planar, screen.z);
 }

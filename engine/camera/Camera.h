@@ -1,6 +1,6 @@
 #pragma once
-// Cameras: a perspective view along the object's forward axis and the conversions between world
-// points and pixels of the engine's screen (origin bottom-left, y up).
+// Cameras: a perspective or orthographic view along the object's forward axis and the conversions
+// between world points and pixels of the engine's screen (origin bottom-left, y up).
 // Depends on: core.
 #include <glm/glm.hpp>
 
@@ -16,6 +16,9 @@ class Camera : public Component {
   float fieldOfView = 60.0f;
   float nearClipPlane = 0.3f;
   float farClipPlane = 1000.0f;
+  /// An orthographic camera sees orthographicSize world units above and below its centre at any depth.
+  bool orthographic = false;
+  float orthographicSize = 5.0f;
 
   ~Camera() override;
   void OnEnable() override;
@@ -34,8 +37,8 @@ class Camera : public Component {
   float Aspect() const;
 
  private:
-  /// Half the view's width and height at one unit of depth.
-  glm::vec2 HalfExtentAtUnitDepth() const;
+  /// Half the view's width and height at one unit of depth (perspective) or at any depth (orthographic).
+  glm::vec2 HalfExtent() const;
   void Unlist();
 
   bool listed_ = false;

@@ -14,7 +14,8 @@ Input::Finger* Input::FindFinger(int id) {
 void Input::PressTouch(int fingerId, glm::vec2 position) {
   if (FindFinger(fingerId)) return;
   // A finger that was never reported must not surface later, when the first one lifts.
-  if (!multiTouchEnabled && std::any_of(fingers_.begin(), fingers_.end(), [](const Finger& f) { return !f.released; })) {
+  if (!multiTouchEnabled &&
+      std::any_of(fingers_.begin(), fingers_.end(), [](const Finger& f) { return !f.released; })) {
     return;
   }
   Finger f;
@@ -45,15 +46,31 @@ void Input::SetMouseButton(int button, bool down) {
   mouseHeld_[button] = down;
 }
 
-bool Input::GetMouseButton(int button) const {
-  return button >= 0 && button < kMouseButtons && (mouseWasHeld_[button] || mouseDown_[button]);
+MouseButtonState Input::RawMouseButton(int button) const {
+  if (button < 0 || button >= kMouseButtons) return {};
+  return {mouseWasHeld_[button] || mouseDown_[button], mouseDown_[button], mouseUp_[button]};
 }
-bool Input::GetMouseButtonDown(int button) const { return button >= 0 && button < kMouseButtons && mouseDown_[button]; }
-bool Input::GetMouseButtonUp(int button) const { return button >= 0 && button < kMouseButtons && mouseUp_[button]; }
+
+bool Input::GetMouseButton(int button) const { return RawMouseButton(button).held && !mouseClaimed_[button]; }
+bool Input::GetMouseButtonDown(int button) const { return RawMouseButton(button).down && !mouseClaimed_[button]; }
+bool Input::GetMouseButtonUp(int button) const { return RawMouseButton(button).up && !mouseClaimed_[button]; }
+
+void Input::ClaimMouseButton(int button) {
+  if (button >= 0 && button < kMouseButtons) mouseClaimed_[button] = true;
+}
+
+void Input::ClaimTouch(int fingerId) {
+  for (auto& f : fingers_) {
+    // A finger pressed again since this frame began is a new touch, not the one reported.
+    if (f.id == fingerId && !f.pressed) f.claimed = true;
+  }
+  std::erase_if(frameTouches_, [fingerId](const Touch& t) { return t.fingerId == fingerId; });
+}
 
 void Input::BeginFrame() {
   // Fingers whose end was reported last frame are gone now.
   std::erase_if(fingers_, [](const Finger& f) { return f.endReported; });
+  allTouches_.clear();
   frameTouches_.clear();
   for (auto& f : fingers_) {
     Touch t{f.id, TouchPhase::Stationary, f.position};
@@ -68,10 +85,13 @@ void Input::BeginFrame() {
       t.phase = TouchPhase::Moved;
     }
     f.moved = false;
-    frameTouches_.push_back(t);
+    allTouches_.push_back(t);
+    if (!f.claimed) frameTouches_.push_back(t);
     if (!multiTouchEnabled) break;
   }
   for (int b = 0; b < kMouseButtons; ++b) {
+    // A claim lasts through the frame that reports the release.
+    if (mouseUp_[b] || !mouseWasHeld_[b]) mouseClaimed_[b] = false;
     mouseDown_[b] = mousePressedSince_[b];
     mouseUp_[b] = mouseReleasedSince_[b];
     mouseWasHeld_[b] = mouseHeld_[b];

@@ -16,6 +16,13 @@ struct Touch {
   glm::vec2 position{0.0f};  // screen pixels, origin bottom-left, y up
 };
 
+/// A mouse button as the UI reads it, whether or not the UI has claimed it.
+struct MouseButtonState {
+  bool held = false;
+  bool down = false;
+  bool up = false;
+};
+
 class Input {
  public:
   static constexpr int kMouseButtons = 3;
@@ -23,9 +30,11 @@ class Input {
   /// When false only the first finger down is reported; fingers pressed while it is down are ignored.
   bool multiTouchEnabled = true;
 
+  /// Touches of this frame that no widget has claimed (what gameplay steers by).
   int TouchCount() const { return static_cast<int>(frameTouches_.size()); }
   Touch GetTouch(int index) const { return frameTouches_[static_cast<size_t>(index)]; }
   glm::vec2 MousePosition() const { return mousePosition_; }
+  /// Mouse buttons as gameplay sees them: false while a widget holds the button.
   bool GetMouseButton(int button) const;
   bool GetMouseButtonDown(int button) const;
   bool GetMouseButtonUp(int button) const;
@@ -35,6 +44,14 @@ class Input {
   void ReleaseTouch(int fingerId, bool canceled = false);
   void SetMousePosition(glm::vec2 position) { mousePosition_ = position; }
   void SetMouseButton(int button, bool down);
+
+  /// Every touch of this frame, claimed ones included; the UI dispatcher reads these.
+  const std::vector<Touch>& AllTouches() const { return allTouches_; }
+  /// Hides a finger from TouchCount/GetTouch until it lifts: a press that landed on a widget.
+  void ClaimTouch(int fingerId);
+  /// Hides a mouse button from the GetMouseButton* calls until it is released.
+  void ClaimMouseButton(int button);
+  MouseButtonState RawMouseButton(int button) const;
 
   /// Fixes the phases seen during the coming frame; called by the main loop.
   void BeginFrame();
@@ -48,10 +65,12 @@ class Input {
     bool released = false;  // went up since the last frame
     bool canceled = false;
     bool endReported = false;
+    bool claimed = false;
   };
   Finger* FindFinger(int id);
 
   std::vector<Finger> fingers_;
+  std::vector<Touch> allTouches_;
   std::vector<Touch> frameTouches_;
   glm::vec2 mousePosition_{0.0f};
   std::array<bool, kMouseButtons> mouseHeld_{};
@@ -60,6 +79,7 @@ class Input {
   std::array<bool, kMouseButtons> mouseUp_{};
   std::array<bool, kMouseButtons> mousePressedSince_{};
   std::array<bool, kMouseButtons> mouseReleasedSince_{};
+  std::array<bool, kMouseButtons> mouseClaimed_{};
 };
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include "engine/physics/RigidBody.h"
 #include "engine/pool/Pool.h"
 #include "engine/runtime/StandardEngine.h"
+#include "engine/ui/UIComponents.h"
 
 namespace engine {
 namespace {
@@ -47,7 +48,10 @@ void RegisterEngineComponents(ComponentRegistry& registry) {
   registry.Register<Camera>("Camera")
       .Field("fieldOfView", &Camera::fieldOfView)
       .Field("nearClipPlane", &Camera::nearClipPlane)
-      .Field("farClipPlane", &Camera::farClipPlane);
+      .Field("farClipPlane", &Camera::farClipPlane)
+      .Field("orthographic", &Camera::orthographic)
+      .Field("orthographicSize", &Camera::orthographicSize);
+  RegisterUIComponents(registry);
 }
 
 }  // namespace engine

@@ -6,6 +6,8 @@
 #include "engine/camera/CameraList.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/pool/PoolManager.h"
+#include "engine/tween/TweenService.h"
+#include "engine/ui/UISystem.h"
 
 namespace engine {
 
@@ -22,6 +24,8 @@ void InstallStandardModules(Engine& engine) {
   engine.Install(std::make_unique<PoolManager>());
   engine.SetFixedStepHandler(&engine.Install(std::make_unique<PhysicsWorld>()));
   engine.Install(std::make_unique<SceneManager>(engine));
+  engine.Install(std::make_unique<UISystem>(engine));
+  engine.Install(std::make_unique<TweenService>(engine));
 }
 
 }  // namespace engine

@@ -1,8 +1,8 @@
 #pragma once
 // The standard engine: core with every module installed — the component registry with the engine's
-// file-visible components, built-in resources, scenes, pools, physics and cameras — and their stages
+// file-visible components, built-in resources, scenes, pools, physics, cameras, UI and tweens — and their stages
 // plugged into the frame. The game, its tests and its benchmarks all start from here.
-// Depends on: core, assets, pool, physics, camera, animation.
+// Depends on: core, assets, pool, physics, camera, animation, ui, tween, host.
 #include <memory>
 
 #include "engine/core/Engine.h"
@@ -15,7 +15,7 @@ class ComponentRegistry;
 std::unique_ptr<Engine> CreateStandardEngine(EngineOptions options);
 /// Installs the standard modules into an engine that has none yet.
 void InstallStandardModules(Engine& engine);
-/// The engine's own file-visible components (pools, physics, cameras, animators).
+/// The engine's own file-visible components (pools, physics, cameras, animators, UI widgets).
 void RegisterEngineComponents(ComponentRegistry& registry);
 
 }  // namespace engine
