@@ -62,6 +62,17 @@ std::optional<std::string> Resources::LoadText(std::string_view path) const {
   return std::nullopt;
 }
 
+std::optional<std::filesystem::path> Resources::FindFile(std::string_view path,
+                                                         std::initializer_list<std::string_view> extensions) const {
+  if (!IsSafeRelative(path)) return std::nullopt;
+  for (std::string_view ext : extensions) {
+    std::filesystem::path file = root_ / (std::string(path) + std::string(ext));
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(file, ec)) return file;
+  }
+  return std::nullopt;
+}
+
 std::vector<TextAsset> Resources::LoadAllTexts(std::string_view folder) const {
   if (!IsSafeRelative(folder)) return {};
   for (const auto& source : sources_) {

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -31,6 +32,9 @@ class Resources {
 
   /// The text of the asset at path (no extension), or nothing when there is none.
   std::optional<std::string> LoadText(std::string_view path) const;
+  /// The built-in file of the asset at path (no extension) with the first of extensions present, or nothing.
+  std::optional<std::filesystem::path> FindFile(std::string_view path,
+                                                std::initializer_list<std::string_view> extensions) const;
   /// Every text asset directly in folder, in name order, all from the first source that has the folder.
   std::vector<TextAsset> LoadAllTexts(std::string_view folder) const;
   /// A parsed template (path + ".json"); null after one error line when missing or malformed.

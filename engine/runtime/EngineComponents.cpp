@@ -1,5 +1,6 @@
 #include "engine/animation/Animator.h"
 #include "engine/assets/ComponentRegistry.h"
+#include "engine/audio/AudioController.h"
 #include "engine/camera/Camera.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsScene.h"
@@ -44,6 +45,9 @@ void RegisterEngineComponents(ComponentRegistry& registry) {
       .Field("worldMin", &PhysicsScene::worldMin)
       .Field("worldMax", &PhysicsScene::worldMax)
       .Field("solverIterations", &PhysicsScene::solverIterations);
+  registry.Register<AudioController>("AudioController")
+      .Field("categories", &AudioController::categories)
+      .Field("items", &AudioController::items);
   registry.Register<Animator>("Animator").Field("initialState", &Animator::initialState);
   registry.Register<Camera>("Camera")
       .Field("fieldOfView", &Camera::fieldOfView)

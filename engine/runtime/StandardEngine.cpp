@@ -3,6 +3,7 @@
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Resources.h"
 #include "engine/assets/SceneManager.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/camera/CameraList.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/pool/PoolManager.h"
@@ -26,6 +27,7 @@ void InstallStandardModules(Engine& engine) {
   engine.Install(std::make_unique<SceneManager>(engine));
   engine.Install(std::make_unique<UISystem>(engine));
   engine.Install(std::make_unique<TweenService>(engine));
+  engine.Install(std::make_unique<AudioSystem>(engine));
 }
 
 }  // namespace engine

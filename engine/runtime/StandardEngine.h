@@ -1,8 +1,8 @@
 #pragma once
 // The standard engine: core with every module installed — the component registry with the engine's
-// file-visible components, built-in resources, scenes, pools, physics, cameras, UI and tweens — and their stages
-// plugged into the frame. The game, its tests and its benchmarks all start from here.
-// Depends on: core, assets, pool, physics, camera, animation, ui, tween, host.
+// file-visible components, built-in resources, scenes, pools, physics, cameras, UI, tweens and audio — and
+// their stages plugged into the frame. The game, its tests and its benchmarks all start from here.
+// Depends on: core, assets, pool, physics, camera, animation, ui, tween, audio, host.
 #include <memory>
 
 #include "engine/core/Engine.h"
