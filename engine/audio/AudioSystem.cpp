@@ -41,11 +41,11 @@ void AudioSystem::AddCategory(const AudioCategorySetting& setting) {
   categories_.push_back({setting.name, std::max(setting.volume, 0.0f)});
 }
 
-bool AudioSystem::AddItem(const AudioItemSetting& setting, const std::optional<std::filesystem::path>& clipFile) {
+void AudioSystem::AddItem(const AudioItemSetting& setting, const std::optional<std::filesystem::path>& clipFile) {
   const int category = FindCategory(setting.category);
   if (category < 0) {
     Log::Error("audio item " + setting.id + ": no audio category \"" + setting.category + "\"");
-    return false;
+    return;
   }
   Item item{setting, clipFile, category};
   item.clip = clipFile ? backend_->LoadClip(*clipFile) : -1;
@@ -55,7 +55,6 @@ bool AudioSystem::AddItem(const AudioItemSetting& setting, const std::optional<s
   } else {
     items_.push_back(std::move(item));
   }
-  return true;
 }
 
 float AudioSystem::CategoryVolume(std::string_view category) const {

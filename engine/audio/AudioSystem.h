@@ -55,8 +55,8 @@ class AudioSystem final : public StageHandler {
   /// Adds a category, or sets the volume of the one of that name.
   void AddCategory(const AudioCategorySetting& setting);
   /// Adds or replaces an item; clipFile is its clip's file, or nothing for an item that stays silent.
-  /// False after one log line when the item's category does not exist.
-  bool AddItem(const AudioItemSetting& setting, const std::optional<std::filesystem::path>& clipFile);
+  /// An item of a category that does not exist is left out after one log line.
+  void AddItem(const AudioItemSetting& setting, const std::optional<std::filesystem::path>& clipFile);
   bool HasItem(std::string_view id) const { return FindItem(id) >= 0; }
 
   /// The category's volume as last set; 0 for an unknown category.

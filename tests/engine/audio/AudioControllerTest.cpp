@@ -11,7 +11,9 @@ TEST(AudioController, ConfiguresItemsFromWavAndOggClips) {
   AudioFixture f;
   EXPECT_TRUE(f.audio.HasItem("Beep"));
   EXPECT_TRUE(f.audio.HasItem("Chime"));
+  EXPECT_FLOAT_EQ(f.audio.CategoryVolume("Music"), 1.0f);
   EXPECT_FLOAT_EQ(f.audio.CategoryVolume("Sound"), 0.5f);
+  EXPECT_FLOAT_EQ(f.audio.CategoryVolume("Voices"), 0.0f);
   EXPECT_TRUE(f.audio.Play("Chime", 1.0f));  // OGG, 0.25 s
   f.world.StepSeconds(0.2);
   EXPECT_EQ(f.audio.PlayingCount("Chime"), 1);
@@ -37,6 +39,18 @@ TEST(AudioController, AClipThatIsMissingOrNotASoundGivesOneLineAndPlaysNothing) 
     EXPECT_TRUE(f.journal().empty()) << c.container;
     EXPECT_EQ(f.world.log().Lines().size(), 1u) << "playing a silent item adds no line";
   }
+}
+
+TEST(AudioController, ASecondContainerReplacesItemsOfTheSameIdAndStopsTheirVoices) {
+  AudioFixture f;
+  const engine::AudioHandle beep = f.audio.Play("Beep", 1.0f);
+  const engine::AudioHandle theme = f.audio.PlayMusic("Theme", 1.0f);
+  ASSERT_NE(f.world.Build("Audio/Container"), nullptr);
+  EXPECT_FALSE(f.audio.IsPlaying(beep));
+  EXPECT_FALSE(f.audio.IsPlaying(theme));
+  EXPECT_EQ(f.audio.PlayingCount("Beep"), 0);
+  EXPECT_TRUE(f.audio.Play("Beep", 1.0f));
+  EXPECT_EQ(f.audio.PlayingCount("Beep"), 1);
 }
 
 TEST(AudioController, AnItemOfAnUnknownCategoryIsLeftOut) {

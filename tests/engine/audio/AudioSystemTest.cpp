@@ -37,6 +37,8 @@ TEST(AudioSystem, CategoryVolumeReachesPlayingVoicesOfThatCategoryOnly) {
   EXPECT_FLOAT_EQ(f.device().VolumeOf(beep.voice), 0.8f * 0.25f);
   EXPECT_FLOAT_EQ(f.device().VolumeOf(theme.voice), 0.5f);
   EXPECT_EQ(f.OpsOf("Theme"), std::vector<Op>{Op::Play});
+  EXPECT_EQ(f.OpsOf("Beep"), (std::vector<Op>{Op::Play, Op::Volume}));
+  EXPECT_FLOAT_EQ(f.journal().back().volume, 0.8f * 0.25f);
 
   const engine::AudioHandle later = f.audio.Play("Chime", 1.0f);
   EXPECT_FLOAT_EQ(f.device().VolumeOf(later.voice), 0.25f);
@@ -77,6 +79,7 @@ TEST(AudioSystem, NewMusicReplacesTheOldAndPausesAndResumesOnItsChannel) {
   EXPECT_FALSE(f.audio.IsPlaying(other));
   EXPECT_FALSE(f.audio.Music());
   EXPECT_TRUE(f.audio.IsPlaying(beep));
+  EXPECT_EQ(f.audio.PlayingCount("Beep"), 1);
 }
 
 TEST(AudioSystem, LoopingMusicOutlastsItsClipWhileSoundsEndWithTheirs) {
@@ -156,6 +159,18 @@ TEST(AudioSystem, StopsAndPausesReachTheirItemCategoryOrEverything) {
   }
 }
 
+TEST(NullAudioBackend, PlaysOnlyClipsItLoaded) {
+  engine::LogCapture log;
+  engine::NullAudioBackend device;
+  EXPECT_EQ(device.LoadClip(test::EngineFixturesDir() / "Resources/Audio/beep.wav"), 0);
+  EXPECT_EQ(device.Play({.clip = 1, .label = "Beep"}), 0u);
+  EXPECT_EQ(device.Play({.clip = -1, .label = "Beep"}), 0u);
+  EXPECT_EQ(device.LoadClip(test::EngineFixturesDir() / "Resources/Audio/beep.mp3"), -1);
+  EXPECT_EQ(log.Count("beep.mp3 not loaded: neither .wav nor .ogg"), 1);
+  EXPECT_TRUE(device.Journal().empty());
+  EXPECT_EQ(device.Play({.clip = 0, .label = "Beep"}), 1u);
+}
+
 TEST(AudioSystem, AnUnknownItemPlaysNothingAndSaysSoOnce) {
   AudioFixture f;
   EXPECT_FALSE(f.audio.Play("Nope", 1.0f));
@@ -164,9 +179,11 @@ TEST(AudioSystem, AnUnknownItemPlaysNothingAndSaysSoOnce) {
   EXPECT_EQ(f.world.log().Count("no audio item \"Nope\""), 1);
 }
 
-TEST(AudioSystem, AStaleHandleChangesNothing) {
+TEST(AudioSystem, AHandleSetsItsVoicesVolumeUntilTheVoiceEnds) {
   AudioFixture f;
   const engine::AudioHandle beep = f.audio.Play("Beep", 1.0f);
+  f.audio.SetVolume(beep, 0.5f);
+  EXPECT_FLOAT_EQ(f.device().VolumeOf(beep.voice), 0.5f * 0.8f * 0.5f);
   f.world.StepSeconds(0.2);
   const engine::AudioHandle chime = f.audio.Play("Chime", 1.0f);
   f.audio.SetVolume(beep, 0.1f);

@@ -35,9 +35,10 @@ TEST(MixerAudioBackend, PlaysPausesAndStopsVoicesOnARealMixer) {
   ASSERT_TRUE(f.audio.OpenDevice()) << f.world.log().Lines().back().text;
   ASSERT_TRUE(f.audio.Backend().IsAudible());
 
-  const engine::AudioHandle theme = f.audio.PlayMusic("Theme", 1.0f);
   const engine::AudioHandle beep = f.audio.Play("Beep", 1.0f);
+  const engine::AudioHandle theme = f.audio.PlayMusic("Theme", 1.0f);
   ASSERT_TRUE(theme && beep) << "clips were loaded again on the new device";
+  EXPECT_TRUE(f.audio.IsPlaying(beep)) << "a sound never sits on the music channel";
   EXPECT_TRUE(f.audio.IsPlaying(theme));
   f.audio.PauseMusic();
   EXPECT_TRUE(f.audio.IsPlaying(theme)) << "paused music still holds its channel";
