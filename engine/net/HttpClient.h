@@ -1,7 +1,7 @@
 #pragma once
 // Web requests over libcurl: an asynchronous GET for the main thread's timed routines (http, https and
 // file:// for the packaged assets) and blocking HEAD and ranged GET calls for worker threads.
-// Depends on: threads, log.
+// Depends on: threads.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
