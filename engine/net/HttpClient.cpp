@@ -235,7 +235,6 @@ HttpRangeResult HttpClient::GetRangeToFile(const std::string& url, int64_t from,
       [&](long status, std::string_view chunk) {
         if (firstPiece && status == 200 && from > 0) {
           // The server ignored the range and sends the whole file: start the file again.
-          std::fflush(out.get());
           std::filesystem::resize_file(file, 0, ec);
           if (ec || std::fseek(out.get(), 0, SEEK_SET) != 0) {
             writeError = file.string() + ": cannot start the file again";

@@ -197,6 +197,10 @@ void TestHttpServer::Handle(const httplib::Request& request, httplib::Response& 
                                           });
     return;
   }
+  if (length == 0) {  // the library drops Content-Length for an empty provider, but not for empty content
+    response.set_content("", "application/octet-stream");
+    return;
+  }
   response.set_content_provider(length, "application/octet-stream",
                                 [stream, start, limit](size_t offset, size_t wanted, httplib::DataSink& sink) {
                                   return SendPiece(*stream, start, offset, wanted, limit, sink);

@@ -124,6 +124,7 @@ const BadInput kBadInputs[] = {
      "incorrect length check"},
     {"not gzip", [](const std::string&) { return std::string("PK\3\4 a zip file, not a gzip one"); },
      "corrupt gzip data"},
+    {"second member cut", [](const std::string& g) { return g + g.substr(0, g.size() - 4); }, "ends early"},
     {"garbage after the member", [](const std::string& g) { return g + "garbage"; }, "corrupt gzip data"},
 };
 

@@ -122,7 +122,9 @@ TEST_F(Http, GetReadsPackagedFilesThroughFileUrls) {
 
 TEST_F(Http, ServerErrorsAndMissingFilesAreErrors) {
   server.SetFault("/resVer.txt", {.status = 500});
-  for (const auto& [path, status] : {std::pair{"resVer.txt", 500}, std::pair{"absent.txt", 404}}) {
+  server.SetFault("/pack.gz", {.status = 400});
+  for (const auto& [path, status] :
+       {std::pair{"resVer.txt", 500}, std::pair{"pack.gz", 400}, std::pair{"absent.txt", 404}}) {
     SCOPED_TRACE(path);
     const engine::HttpResponse response = engine::HttpClient::Get(server.Url(path));
     EXPECT_EQ(response.status, status);
@@ -155,6 +157,11 @@ TEST_F(Http, HeadReportsTheLengthOnlyWhenTheServerSendsOne) {
   const engine::HttpHeadResult packaged = engine::HttpClient::Head("file://" + (served.path() / "pack.gz").string());
   ASSERT_TRUE(packaged.Ok()) << packaged.error;
   EXPECT_EQ(packaged.contentLength, 5000);
+
+  test::WriteRaw(served.path() / "empty.gz", "");
+  const engine::HttpHeadResult empty = engine::HttpClient::Head(server.Url("empty.gz"));
+  EXPECT_TRUE(empty.hasContentLength);
+  EXPECT_EQ(empty.contentLength, 0);
 
   server.SetFault("/pack.gz", {.noContentLength = true});
   const engine::HttpHeadResult none = engine::HttpClient::Head(server.Url("pack.gz"));

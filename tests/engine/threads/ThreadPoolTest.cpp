@@ -40,19 +40,20 @@ TEST(ThreadPool, ShutdownRunsEveryQueuedItemAndJoins) {
 TEST(ThreadPool, ItemsRunAtOnceOnEveryThread) {
   constexpr int kThreads = 4;
   engine::ThreadPool pool(kThreads);
+  EXPECT_EQ(pool.ThreadCount(), 4u);
   std::atomic<int> arrived{0};
-  std::atomic<bool> allMet{false};
+  std::atomic<int> sawAll{0};
   for (int i = 0; i < kThreads; ++i) {
     pool.Submit([&] {
       ++arrived;
       // Every item waits for all the others: this only ends if they really run side by side.
       const auto deadline = std::chrono::steady_clock::now() + 5s;
       while (arrived < kThreads && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
-      if (arrived == kThreads) allMet = true;
+      if (arrived == kThreads) ++sawAll;
     });
   }
   pool.WaitIdle();
-  EXPECT_TRUE(allMet);
+  EXPECT_EQ(sawAll, kThreads);
 }
 
 TEST(ThreadPool, SubmitWaitsAtTheCapUntilASlotFrees) {

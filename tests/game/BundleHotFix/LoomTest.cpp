@@ -49,6 +49,11 @@ TEST_F(LoomTest, TheFirstUseCreatesOneDispatcherObject) {
   EXPECT_EQ(world.engine().FindObjectsOfType<Loom>().size(), 1u);
 }
 
+TEST_F(LoomTest, AWorkItemAsTheFirstUseCreatesTheDispatcherToo) {
+  Loom::RunAsync([] {});
+  EXPECT_NE(world.engine().Find("Loom"), nullptr);
+}
+
 TEST_F(LoomTest, ADispatcherPlacedInTheSceneIsUsed) {
   Loom* placed = world.engine().CreateObject("Dispatcher").AddComponent<Loom>();
   EXPECT_EQ(Loom::Instance(), placed);
@@ -110,6 +115,7 @@ TEST_F(LoomTest, ANegativeDelayIsDueAtTheNextDispatchAfterTheImmediateActions) {
   EXPECT_EQ(journal, (std::vector<std::string>{"immediate", "delayed"}));
   world.Step(5);
   EXPECT_EQ(journal.size(), 2u);
+  EXPECT_EQ(world.log().CountAt(engine::LogLevel::Error), 0) << "a run item stayed in the delayed queue";
 }
 
 TEST_F(LoomTest, AFailingMainThreadActionIsLoggedAndTheBatchGoesOn) {
