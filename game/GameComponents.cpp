@@ -1,5 +1,6 @@
 #include "GameComponents.h"
 
+#include "BundleHotFix/Loom.h"
 #include "arena/CameraFollow.h"
 #include "arena/DinasourAnimatorManager.h"
 #include "arena/DinasourGroup.h"
@@ -82,6 +83,7 @@ void RegisterGameComponents(engine::Engine& engine) {
   registry.Register<AdManager>("AdManager");
   RegisterArenaBodies(registry);
   RegisterArenaSteering(registry);
+  registry.Register<BundleHotFix::Loom>("Loom");
   // Last in the main scene, so that its scripts find the match controller awake.
   registry.Register<LuaMgr>("LuaMgr");
 }

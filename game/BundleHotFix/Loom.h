@@ -1,0 +1,69 @@
+#pragma once
+// Hands work from worker threads back to the main thread, and runs work items on worker threads.
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "engine/core/Component.h"
+
+namespace BundleHotFix {
+
+/// An action due from engine time `time` (seconds) on.
+struct DelayedQueueItem {
+  double time = 0.0;  // double: a float's steps grow coarser than a frame after a long session
+  std::function<void()> action;
+};
+
+/// The main-thread queue: every frame it runs the actions queued since the last frame, then the
+/// delayed ones that have come due. Class-wide calls may come from any thread.
+class Loom : public engine::Component {
+ public:
+  using Action = std::function<void()>;
+
+  /// Work items allowed to run at once; a soft cap, since the test and the increment are separate steps.
+  static inline int maxThreads = 8;
+  /// Work items handed out and not yet finished.
+  static inline std::atomic<int> numThreads{0};
+
+  /// The dispatcher in use (set up at the first call), or null once it has gone with its scene.
+  static Loom* Instance();
+  /// Creates the scene object "Loom" with its dispatcher, once per run, while the game runs.
+  static void Initialize();
+  /// Runs action on the main thread at the next dispatch.
+  static void QueueOnMainThread(Action action);
+  /// time 0: as above; any other time: once the engine time has passed now + time.
+  static void QueueOnMainThread(Action action, float time);
+  /// Runs action on a pool thread; waits (1 ms sleeps) while maxThreads items are running.
+  static void RunAsync(Action action);
+  /// Runs a work item on its pool thread; an error it raises is logged, and its slot is freed in every case.
+  static void RunAction(const Action& action);
+  /// Tests only: forgets the dispatcher and the run's set-up flag.
+  static void ReleaseInstance();
+
+  void Awake() override;
+  void Update() override;
+  void OnDisable() override { Forget(); }
+  void OnDestroy() override { Forget(); }
+
+ private:
+  void Forget();
+  static double QueueTime();
+
+  static inline std::mutex instanceLock;
+  static inline Loom* _instance = nullptr;
+  static inline std::atomic<bool> initialized{false};
+  // Engine time is main-thread state: workers use the time of the last dispatch instead.
+  static inline std::atomic<double> dispatchTime{0.0};
+  static inline std::atomic<std::thread::id> mainThread;
+
+  std::mutex _actionsLock;
+  std::vector<Action> _actions;
+  std::mutex _delayedLock;
+  std::vector<DelayedQueueItem> _delayed;
+  std::vector<Action> _currentActions;
+  std::vector<DelayedQueueItem> _currentDelayed;
+};
+
+}  // namespace BundleHotFix

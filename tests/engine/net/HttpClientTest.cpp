@@ -1,0 +1,267 @@
+#include "engine/net/HttpClient.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "common/TestFiles.h"
+#include "common/TestHttpServer.h"
+#include "common/TestWorld.h"
+#include "engine/core/Engine.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+/// 5000 bytes where every position holds a different pattern, so a shifted copy never matches.
+std::string Pack() {
+  std::string content;
+  for (int i = 0; content.size() < 5000; ++i) content += std::to_string(i) + ",";
+  content.resize(5000);
+  return content;
+}
+
+class Http : public ::testing::Test {
+ protected:
+  test::TempDir served;
+  test::TempDir local;
+  const std::string pack = Pack();
+  test::TestHttpServer server{served.path()};
+
+  void SetUp() override {
+    test::WriteRaw(served.path() / "pack.gz", pack);
+    test::WriteRaw(served.path() / "resVer.txt", "5\n1.2.0\n");
+  }
+  fs::path Partial(size_t bytes) {
+    const fs::path file = local.path() / "pack.gz";
+    test::WriteRaw(file, pack.substr(0, bytes));
+    return file;
+  }
+};
+
+double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+/// Fetches one URL in a timed routine, as the boot code does.
+class Fetcher : public engine::Component {
+ public:
+  std::string text;
+  bool done = false;
+  engine::Routine Fetch(std::string url) {
+    std::shared_future<engine::HttpResponse> answer = engine::HttpClient::GetAsync(std::move(url));
+    co_await engine::WaitFuture(answer);
+    text = answer.get().text;
+    done = true;
+  }
+};
+
+TEST_F(Http, ARoutineWaitsForAnAsyncGetWhileFramesGoOn) {
+  test::TestWorld world;
+  server.SetFault("/resVer.txt", {.stallMs = 200});
+  auto* fetcher = world.engine().CreateObject("Boot").AddComponent<Fetcher>();
+  fetcher->StartRoutine("Fetch", fetcher->Fetch(server.Url("resVer.txt")));
+  const auto start = Clock::now();
+  int frames = 0;
+  while (!fetcher->done && SecondsSince(start) < 5.0) {
+    world.Step();
+    ++frames;
+  }
+  ASSERT_TRUE(fetcher->done);
+  EXPECT_EQ(fetcher->text, "5\n1.2.0\n");
+  EXPECT_GT(frames, 10) << "the frame loop waited for the network";
+}
+
+TEST_F(Http, AFaultSpoilsItsTurnsOfGetsThenClears) {
+  server.SetFault("/pack.gz", {.status = 500, .times = 2});
+  EXPECT_FALSE(engine::HttpClient::Head(server.Url("pack.gz")).Ok());  // a HEAD sees it but uses no turn
+  EXPECT_FALSE(engine::HttpClient::Get(server.Url("pack.gz")).Ok());
+  EXPECT_FALSE(engine::HttpClient::Get(server.Url("pack.gz")).Ok());
+  EXPECT_TRUE(engine::HttpClient::Get(server.Url("pack.gz")).Ok());
+  EXPECT_EQ(server.CountRequests("GET", "/pack.gz"), 3);
+
+  server.SetGlobalFault({.status = 503, .times = 1});
+  server.SetFault("/resVer.txt", {});  // a path's own entry stands in for the global fault
+  EXPECT_TRUE(engine::HttpClient::Get(server.Url("resVer.txt")).Ok());
+  EXPECT_EQ(engine::HttpClient::Get(server.Url("pack.gz")).status, 503);
+  EXPECT_TRUE(engine::HttpClient::Get(server.Url("pack.gz")).Ok());
+}
+
+TEST_F(Http, StoppingTheServerCutsAStallShort) {
+  const auto start = Clock::now();
+  {
+    test::TestHttpServer stalling(served.path());
+    stalling.SetGlobalFault({.stallMs = 8000});
+    auto answer = engine::HttpClient::GetAsync(stalling.Url("pack.gz"));
+    while (stalling.Requests().empty() && SecondsSince(start) < 5.0) std::this_thread::yield();
+  }
+  EXPECT_LT(SecondsSince(start), 4.0);
+}
+
+TEST_F(Http, GetReadsTextStatusAndBytes) {
+  const engine::HttpResponse response = engine::HttpClient::GetAsync(server.Url("resVer.txt")).get();
+  ASSERT_TRUE(response.Ok()) << response.error;
+  EXPECT_EQ(response.status, 200);
+  EXPECT_EQ(response.text, "5\n1.2.0\n");
+  ASSERT_EQ(response.Bytes().size(), 8u);
+  EXPECT_EQ(response.Bytes()[0], '5');
+}
+
+TEST_F(Http, GetReadsPackagedFilesThroughFileUrls) {
+  const engine::HttpResponse found =
+      engine::HttpClient::GetAsync("file://" + (served.path() / "resVer.txt").string()).get();
+  ASSERT_TRUE(found.Ok()) << found.error;
+  EXPECT_EQ(found.text, "5\n1.2.0\n");
+
+  const engine::HttpResponse missing =
+      engine::HttpClient::GetAsync("file://" + (served.path() / "absent.txt").string()).get();
+  EXPECT_FALSE(missing.Ok());
+  EXPECT_NE(missing.error.find("absent.txt"), std::string::npos) << missing.error;
+}
+
+TEST_F(Http, ServerErrorsAndMissingFilesAreErrors) {
+  server.SetFault("/resVer.txt", {.status = 500});
+  server.SetFault("/pack.gz", {.status = 400});
+  for (const auto& [path, status] :
+       {std::pair{"resVer.txt", 500}, std::pair{"pack.gz", 400}, std::pair{"absent.txt", 404}}) {
+    SCOPED_TRACE(path);
+    const engine::HttpResponse response = engine::HttpClient::Get(server.Url(path));
+    EXPECT_EQ(response.status, status);
+    EXPECT_NE(response.error.find("HTTP status " + std::to_string(status)), std::string::npos) << response.error;
+    const engine::HttpHeadResult head = engine::HttpClient::Head(server.Url(path));
+    EXPECT_FALSE(head.Ok());
+    EXPECT_EQ(head.status, status);
+  }
+}
+
+TEST_F(Http, SizeCapRefusesAnOversizedAnswerWithOrWithoutLength) {
+  for (const bool withLength : {true, false}) {
+    SCOPED_TRACE(withLength ? "Content-Length" : "chunked");
+    server.SetGlobalFault({.noContentLength = !withLength});
+    const engine::HttpResponse over = engine::HttpClient::Get(server.Url("pack.gz"), {.maxBodyBytes = 4999});
+    EXPECT_FALSE(over.Ok());
+    EXPECT_NE(over.error.find("answer larger than 4999 bytes"), std::string::npos) << over.error;
+    const engine::HttpResponse fits = engine::HttpClient::Get(server.Url("pack.gz"), {.maxBodyBytes = 5000});
+    EXPECT_TRUE(fits.Ok()) << fits.error;
+    EXPECT_EQ(fits.text, pack);
+  }
+}
+
+TEST_F(Http, HeadReportsTheLengthOnlyWhenTheServerSendsOne) {
+  const engine::HttpHeadResult head = engine::HttpClient::Head(server.Url("pack.gz"));
+  ASSERT_TRUE(head.Ok()) << head.error;
+  EXPECT_TRUE(head.hasContentLength);
+  EXPECT_EQ(head.contentLength, 5000);
+
+  const engine::HttpHeadResult packaged = engine::HttpClient::Head("file://" + (served.path() / "pack.gz").string());
+  ASSERT_TRUE(packaged.Ok()) << packaged.error;
+  EXPECT_EQ(packaged.contentLength, 5000);
+
+  test::WriteRaw(served.path() / "empty.gz", "");
+  const engine::HttpHeadResult empty = engine::HttpClient::Head(server.Url("empty.gz"));
+  EXPECT_TRUE(empty.hasContentLength);
+  EXPECT_EQ(empty.contentLength, 0);
+
+  server.SetFault("/pack.gz", {.noContentLength = true});
+  const engine::HttpHeadResult none = engine::HttpClient::Head(server.Url("pack.gz"));
+  ASSERT_TRUE(none.Ok()) << none.error;
+  EXPECT_FALSE(none.hasContentLength);
+  EXPECT_EQ(none.contentLength, -1);
+  EXPECT_EQ(server.CountRequests("HEAD", "/pack.gz"), 2);
+}
+
+TEST_F(Http, RangedGetStreamsTheRestToTheSink) {
+  std::string body;
+  long seenStatus = 0;
+  const engine::HttpRangeResult result =
+      engine::HttpClient::GetRange(server.Url("pack.gz"), 1000, [&](long status, std::string_view chunk) {
+        seenStatus = status;
+        body.append(chunk);
+        return true;
+      });
+  ASSERT_TRUE(result.Ok()) << result.error;
+  EXPECT_EQ(result.status, 206);
+  EXPECT_EQ(seenStatus, 206);
+  EXPECT_EQ(result.received, 4000);
+  EXPECT_EQ(body, pack.substr(1000));
+  ASSERT_EQ(server.Requests().size(), 1u);
+  EXPECT_EQ(server.Requests()[0].range, "bytes=1000-");
+}
+
+TEST_F(Http, ResumingAPartialFileCompletesIt) {
+  const fs::path file = Partial(1000);
+  const engine::HttpRangeResult result = engine::HttpClient::GetRangeToFile(server.Url("pack.gz"), 1000, file);
+  ASSERT_TRUE(result.Ok()) << result.error;
+  EXPECT_EQ(result.status, 206);
+  EXPECT_EQ(test::ReadRaw(file), pack);
+}
+
+TEST_F(Http, AServerIgnoringTheRangeRewritesTheFileFromZero) {
+  server.SetFault("/pack.gz", {.ignoreRange = true});
+  const fs::path file = Partial(1000);
+  const engine::HttpRangeResult result = engine::HttpClient::GetRangeToFile(server.Url("pack.gz"), 1000, file);
+  ASSERT_TRUE(result.Ok()) << result.error;
+  EXPECT_EQ(result.status, 200);
+  EXPECT_EQ(result.received, 5000);
+  EXPECT_EQ(test::ReadRaw(file), pack);
+}
+
+TEST_F(Http, ACutTransferFailsKeepsWhatCameAndResumesAfterwards) {
+  server.SetFault("/pack.gz", {.cutAfterBytes = 1500, .times = 1});
+  const fs::path file = Partial(1000);
+  const engine::HttpRangeResult cut = engine::HttpClient::GetRangeToFile(server.Url("pack.gz"), 1000, file);
+  EXPECT_FALSE(cut.Ok());
+  EXPECT_EQ(cut.received, 1500);
+  EXPECT_EQ(test::ReadRaw(file), pack.substr(0, 2500));
+
+  const engine::HttpRangeResult rest = engine::HttpClient::GetRangeToFile(server.Url("pack.gz"), 2500, file);
+  ASSERT_TRUE(rest.Ok()) << rest.error;
+  EXPECT_EQ(test::ReadRaw(file), pack);
+  EXPECT_EQ(server.Requests().back().range, "bytes=2500-");
+}
+
+TEST_F(Http, ACallerCanStopATransferBetweenPieces) {
+  const fs::path file = Partial(0);
+  int asked = 0;
+  const engine::HttpRangeResult result =
+      engine::HttpClient::GetRangeToFile(server.Url("pack.gz"), 0, file, [&](int64_t length) {
+        ++asked;
+        return false;
+      });
+  EXPECT_TRUE(result.Ok()) << result.error;
+  EXPECT_TRUE(result.stoppedBySink);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(fs::file_size(file), 0u);
+}
+
+TEST_F(Http, ResumingAtALengthTheFileDoesNotHaveIsRefused) {
+  const fs::path file = Partial(100);
+  const engine::HttpRangeResult result = engine::HttpClient::GetRangeToFile(server.Url("pack.gz"), 1000, file);
+  EXPECT_FALSE(result.Ok());
+  EXPECT_NE(result.error.find("the file is 100 bytes long"), std::string::npos) << result.error;
+  EXPECT_TRUE(server.Requests().empty());
+}
+
+TEST_F(Http, AStalledServerTimesOutOnTheLowSpeedLimit) {
+  server.SetGlobalFault({.stallMs = 4000});
+  const auto start = Clock::now();
+  const engine::HttpHeadResult head = engine::HttpClient::Head(server.Url("pack.gz"), {.lowSpeedSeconds = 1});
+  EXPECT_FALSE(head.Ok());
+  EXPECT_LT(SecondsSince(start), 3.0) << head.error;
+}
+
+TEST_F(Http, ARefusedConnectionFailsAtOnce) {
+  std::string url;
+  {
+    test::TestHttpServer gone(served.path());
+    url = gone.Url("pack.gz");
+  }
+  const auto start = Clock::now();
+  const engine::HttpResponse response = engine::HttpClient::Get(url);
+  EXPECT_FALSE(response.Ok());
+  EXPECT_EQ(response.status, 0);
+  EXPECT_LT(SecondsSince(start), 3.0);
+}
+
+}  // namespace
