@@ -1,16 +1,21 @@
 #include "engine/physics/Collider.h"
 
-#include <btBulletCollisionCommon.h>
-
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
-#include "engine/physics/BulletMath.h"
+#include "engine/physics/PhysicsBackend.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
 
 namespace engine {
-using detail::ToBt;
+namespace {
+// How far a box of these half extents along its own axes reaches down once turned by rotation.
+float BoxExtentBelow(const glm::quat& rotation, const glm::vec3& halfExtents) {
+  const glm::mat3 turn = glm::mat3_cast(rotation);
+  return std::abs(turn[0].y) * halfExtents.x + std::abs(turn[1].y) * halfExtents.y +
+         std::abs(turn[2].y) * halfExtents.z;
+}
+}  // namespace
 
 Collider::Collider() = default;
 // The last guard: a collider destroyed without its hooks (never woken) still leaves the world.
@@ -22,7 +27,7 @@ void Collider::OnDisable() { Physics(*this).RemoveCollider(*this); }
 void Collider::OnDestroy() { LeaveWorld(); }
 
 void Collider::LeaveWorld() {
-  // The body's Bullet object points at shape_, which goes with this collider.
+  // The body's library object uses this collider's shape, which goes with it.
   if (shapedBody_) shapedBody_->ReleaseShape();
   if (world_) world_->RemoveCollider(*this);
 }
@@ -32,20 +37,6 @@ RigidBody* Collider::attachedRigidbody() const {
   return body && body->ShapeCollider() == this ? body : nullptr;
 }
 
-btCollisionShape& Collider::Shape() {
-  if (!shape_) {
-    shape_ = MakeShape();
-    lastScale_ = glm::vec3(1.0f);
-    ApplyScale(transform().LossyScale());
-  }
-  return *shape_;
-}
-
-void Collider::ApplyScale(const glm::vec3& scale) {
-  lastScale_ = scale;
-  if (shape_) shape_->setLocalScaling(ToBt(glm::abs(scale)));
-}
-
 glm::vec3 Collider::WorldCenter() const { return transform().TransformPoint(center); }
 
 float SphereCollider::WorldRadius() const {
@@ -53,7 +44,12 @@ float SphereCollider::WorldRadius() const {
   return radius * std::max({s.x, s.y, s.z});
 }
 
-std::unique_ptr<btCollisionShape> SphereCollider::MakeShape() const { return std::make_unique<btSphereShape>(radius); }
+ShapeSpec SphereCollider::Spec() const { return {.kind = ShapeKind::Sphere, .radius = radius}; }
+
+float SphereCollider::ExtentBelowCenter(const glm::quat&, const glm::vec3& scale) const {
+  const glm::vec3 s = glm::abs(scale);
+  return radius * std::max({s.x, s.y, s.z});
+}
 
 bool SphereCollider::TouchesSphere(const glm::vec3& sphereCenter, float sphereRadius) const {
   const float reach = WorldRadius() + sphereRadius;
@@ -61,16 +57,19 @@ bool SphereCollider::TouchesSphere(const glm::vec3& sphereCenter, float sphereRa
   return glm::dot(d, d) <= reach * reach;
 }
 
-std::unique_ptr<btCollisionShape> CapsuleCollider::MakeShape() const {
-  const float cylinder = std::max(0.0f, height - 2.0f * radius);
-  switch (direction) {
-    case 0:
-      return std::make_unique<btCapsuleShapeX>(radius, cylinder);
-    case 2:
-      return std::make_unique<btCapsuleShapeZ>(radius, cylinder);
-    default:
-      return std::make_unique<btCapsuleShape>(radius, cylinder);
-  }
+ShapeSpec CapsuleCollider::Spec() const {
+  return {.kind = ShapeKind::Capsule, .radius = radius, .height = height, .direction = direction};
+}
+
+float CapsuleCollider::ExtentBelowCenter(const glm::quat& rotation, const glm::vec3& scale) const {
+  // The box around the capsule as Bullet bounds it: the radius scaled along the axis two after the
+  // capsule's, the straight part along its own.
+  const glm::vec3 s = glm::abs(scale);
+  const int axis = std::clamp(direction, 0, 2);
+  const float r = radius * s[(axis + 2) % 3];
+  glm::vec3 half(r);
+  half[axis] = r + std::max(0.0f, height * 0.5f - radius) * s[axis];
+  return BoxExtentBelow(rotation, half);
 }
 
 bool CapsuleCollider::TouchesSphere(const glm::vec3& sphereCenter, float sphereRadius) const {
@@ -91,8 +90,10 @@ bool CapsuleCollider::TouchesSphere(const glm::vec3& sphereCenter, float sphereR
   return glm::dot(d, d) <= reach * reach;
 }
 
-std::unique_ptr<btCollisionShape> BoxCollider::MakeShape() const {
-  return std::make_unique<btBoxShape>(ToBt(size * 0.5f));
+ShapeSpec BoxCollider::Spec() const { return {.kind = ShapeKind::Box, .size = size}; }
+
+float BoxCollider::ExtentBelowCenter(const glm::quat& rotation, const glm::vec3& scale) const {
+  return BoxExtentBelow(rotation, size * 0.5f * glm::abs(scale));
 }
 
 bool BoxCollider::TouchesSphere(const glm::vec3& sphereCenter, float sphereRadius) const {
@@ -104,9 +105,9 @@ bool BoxCollider::TouchesSphere(const glm::vec3& sphereCenter, float sphereRadiu
   return glm::dot(d, d) <= sphereRadius * sphereRadius;
 }
 
-std::unique_ptr<btCollisionShape> PlaneCollider::MakeShape() const {
-  return std::make_unique<btStaticPlaneShape>(btVector3(0, 1, 0), 0.0f);
-}
+ShapeSpec PlaneCollider::Spec() const { return {.kind = ShapeKind::Plane}; }
+
+float PlaneCollider::ExtentBelowCenter(const glm::quat&, const glm::vec3&) const { return 0.0f; }
 
 bool PlaneCollider::TouchesSphere(const glm::vec3& sphereCenter, float sphereRadius) const {
   const glm::vec3 up = transform().Up();

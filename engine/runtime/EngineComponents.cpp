@@ -43,7 +43,8 @@ void RegisterEngineComponents(ComponentRegistry& registry) {
       .Field("broadphase", &PhysicsScene::broadphase)
       .Field("worldMin", &PhysicsScene::worldMin)
       .Field("worldMax", &PhysicsScene::worldMax)
-      .Field("solverIterations", &PhysicsScene::solverIterations);
+      .Field("solverIterations", &PhysicsScene::solverIterations)
+      .Field("library", &PhysicsScene::library);
   registry.Register<Animator>("Animator").Field("initialState", &Animator::initialState);
   registry.Register<Camera>("Camera")
       .Field("fieldOfView", &Camera::fieldOfView)
