@@ -3,7 +3,6 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "engine/core/Engine.h"
-#include "engine/physics/BulletBackend.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
@@ -22,9 +21,19 @@ const engine::Collider* FirstCollider(const engine::GameObject& obj, bool trigge
 
 // The same shape type and size as the collider, scaled as the game scales it.
 std::unique_ptr<btCollisionShape> CopyShape(const engine::Collider& collider) {
-  std::unique_ptr<btCollisionShape> copy = engine::detail::MakeBulletShape(collider.Spec());
-  const glm::vec3 scale = glm::abs(collider.transform().LossyScale());
-  copy->setLocalScaling(Bt(scale));
+  auto& source = const_cast<engine::Collider&>(collider).Shape();
+  std::unique_ptr<btCollisionShape> copy;
+  if (auto* sphere = dynamic_cast<btSphereShape*>(&source)) {
+    copy = std::make_unique<btSphereShape>(sphere->getRadius() / sphere->getLocalScaling().x());
+  } else if (auto* capsule = dynamic_cast<btCapsuleShape*>(&source)) {
+    copy = std::make_unique<btCapsuleShape>(capsule->getRadius() / capsule->getLocalScaling().x(),
+                                            2.0f * capsule->getHalfHeight() / capsule->getLocalScaling().y());
+  } else if (auto* box = dynamic_cast<btBoxShape*>(&source)) {
+    copy = std::make_unique<btBoxShape>(box->getHalfExtentsWithMargin() / box->getLocalScaling());
+  } else {
+    copy = std::make_unique<btStaticPlaneShape>(btVector3(0, 1, 0), 0.0f);
+  }
+  copy->setLocalScaling(source.getLocalScaling());
   return copy;
 }
 

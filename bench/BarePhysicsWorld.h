@@ -1,13 +1,10 @@
 #pragma once
 // Bullet alone, with the bodies and shapes of a game arena, replaying the velocity changes the game
-// applied step by step: the floor under the game's frame cost on Bullet. TakeSnapshot serves the
-// Box2D side too.
+// applied step by step: the floor under the game's frame cost.
 #include <glm/glm.hpp>
 
 #include <memory>
 #include <vector>
-
-#include "BareWorld.h"
 
 namespace engine {
 class Collider;
@@ -38,13 +35,14 @@ struct ArenaSnapshot {
 /// What takes part in the arena's physics right now.
 ArenaSnapshot TakeSnapshot(engine::Engine& engine);
 
-class BarePhysicsWorld final : public BareWorld {
+class BarePhysicsWorld {
  public:
   /// Valid while the arena the snapshot was taken from still exists (shapes are copied from it).
   BarePhysicsWorld(const ArenaSnapshot& snapshot, const engine::PhysicsSettings& settings);
-  ~BarePhysicsWorld() override;
-  void Step(const glm::vec3* changes) override;
-  int BodyCount() const override;
+  ~BarePhysicsWorld();
+  /// One 1/60 s step after giving body i the velocity change changes[i].
+  void Step(const glm::vec3* changes);
+  int BodyCount() const;
 
  private:
   struct Impl;

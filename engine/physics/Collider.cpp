@@ -1,21 +1,16 @@
 #include "engine/physics/Collider.h"
 
+#include <btBulletCollisionCommon.h>
+
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
-#include "engine/physics/PhysicsBackend.h"
+#include "engine/physics/BulletMath.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
 
 namespace engine {
-namespace {
-// How far a box of these half extents along its own axes reaches down once turned by rotation.
-float BoxExtentBelow(const glm::quat& rotation, const glm::vec3& halfExtents) {
-  const glm::mat3 turn = glm::mat3_cast(rotation);
-  return std::abs(turn[0].y) * halfExtents.x + std::abs(turn[1].y) * halfExtents.y +
-         std::abs(turn[2].y) * halfExtents.z;
-}
-}  // namespace
+using detail::ToBt;
 
 Collider::Collider() = default;
 // The last guard: a collider destroyed without its hooks (never woken) still leaves the world.
@@ -27,7 +22,7 @@ void Collider::OnDisable() { Physics(*this).RemoveCollider(*this); }
 void Collider::OnDestroy() { LeaveWorld(); }
 
 void Collider::LeaveWorld() {
-  // The body's library object uses this collider's shape, which goes with it.
+  // The body's Bullet object points at shape_, which goes with this collider.
   if (shapedBody_) shapedBody_->ReleaseShape();
   if (world_) world_->RemoveCollider(*this);
 }
@@ -37,6 +32,20 @@ RigidBody* Collider::attachedRigidbody() const {
   return body && body->ShapeCollider() == this ? body : nullptr;
 }
 
+btCollisionShape& Collider::Shape() {
+  if (!shape_) {
+    shape_ = MakeShape();
+    lastScale_ = glm::vec3(1.0f);
+    ApplyScale(transform().LossyScale());
+  }
+  return *shape_;
+}
+
+void Collider::ApplyScale(const glm::vec3& scale) {
+  lastScale_ = scale;
+  if (shape_) shape_->setLocalScaling(ToBt(glm::abs(scale)));
+}
+
 glm::vec3 Collider::WorldCenter() const { return transform().TransformPoint(center); }
 
 float SphereCollider::WorldRadius() const {
@@ -44,12 +53,7 @@ float SphereCollider::WorldRadius() const {
   return radius * std::max({s.x, s.y, s.z});
 }
 
-ShapeSpec SphereCollider::Spec() const { return {.kind = ShapeKind::Sphere, .radius = radius}; }
-
-float SphereCollider::ExtentBelowCenter(const glm::quat&, const glm::vec3& scale) const {
-  const glm::vec3 s = glm::abs(scale);
-  return radius * std::max({s.x, s.y, s.z});
-}
+std::unique_ptr<btCollisionShape> SphereCollider::MakeShape() const { return std::make_unique<btSphereShape>(radius); }
 
 bool SphereCollider::TouchesSphere(const glm::vec3& sphereCenter, float sphereRadius) const {
   const float reach = WorldRadius() + sphereRadius;
@@ -57,19 +61,16 @@ bool SphereCollider::TouchesSphere(const glm::vec3& sphereCenter, float sphereRa
   return glm::dot(d, d) <= reach * reach;
 }
 
-ShapeSpec CapsuleCollider::Spec() const {
-  return {.kind = ShapeKind::Capsule, .radius = radius, .height = height, .direction = direction};
-}
-
-float CapsuleCollider::ExtentBelowCenter(const glm::quat& rotation, const glm::vec3& scale) const {
-  // The box around the capsule as Bullet bounds it: the radius scaled along the axis two after the
-  // capsule's, the straight part along its own.
-  const glm::vec3 s = glm::abs(scale);
-  const int axis = std::clamp(direction, 0, 2);
-  const float r = radius * s[(axis + 2) % 3];
-  glm::vec3 half(r);
-  half[axis] = r + std::max(0.0f, height * 0.5f - radius) * s[axis];
-  return BoxExtentBelow(rotation, half);
+std::unique_ptr<btCollisionShape> CapsuleCollider::MakeShape() const {
+  const float cylinder = std::max(0.0f, height - 2.0f * radius);
+  switch (direction) {
+    case 0:
+      return std::make_unique<btCapsuleShapeX>(radius, cylinder);
+    case 2:
+      return std::make_unique<btCapsuleShapeZ>(radius, cylinder);
+    default:
+      return std::make_unique<btCapsuleShape>(radius, cylinder);
+  }
 }
 
 bool CapsuleCollider::TouchesSphere(const glm::vec3& sphereCenter, float sphereRadius) const {
@@ -90,10 +91,8 @@ bool CapsuleCollider::TouchesSphere(const glm::vec3& sphereCenter, float sphereR
   return glm::dot(d, d) <= reach * reach;
 }
 
-ShapeSpec BoxCollider::Spec() const { return {.kind = ShapeKind::Box, .size = size}; }
-
-float BoxCollider::ExtentBelowCenter(const glm::quat& rotation, const glm::vec3& scale) const {
-  return BoxExtentBelow(rotation, size * 0.5f * glm::abs(scale));
+std::unique_ptr<btCollisionShape> BoxCollider::MakeShape() const {
+  return std::make_unique<btBoxShape>(ToBt(size * 0.5f));
 }
 
 bool BoxCollider::TouchesSphere(const glm::vec3& sphereCenter, float sphereRadius) const {
@@ -105,9 +104,9 @@ bool BoxCollider::TouchesSphere(const glm::vec3& sphereCenter, float sphereRadiu
   return glm::dot(d, d) <= sphereRadius * sphereRadius;
 }
 
-ShapeSpec PlaneCollider::Spec() const { return {.kind = ShapeKind::Plane}; }
-
-float PlaneCollider::ExtentBelowCenter(const glm::quat&, const glm::vec3&) const { return 0.0f; }
+std::unique_ptr<btCollisionShape> PlaneCollider::MakeShape() const {
+  return std::make_unique<btStaticPlaneShape>(btVector3(0, 1, 0), 0.0f);
+}
 
 bool PlaneCollider::TouchesSphere(const glm::vec3& sphereCenter, float sphereRadius) const {
   const glm::vec3 up = transform().Up();

@@ -1,28 +1,18 @@
 #pragma once
 #include <glm/glm.hpp>
-#include <glm/gtc/quaternion.hpp>
 
 #include <cstdint>
 #include <memory>
 
 #include "engine/core/Component.h"
 
+class btCollisionShape;
+class btCollisionObject;
+
 namespace engine {
 
 class RigidBody;
 class PhysicsWorld;
-struct PhysicsNative;
-
-enum class ShapeKind { Sphere, Capsule, Box, Plane };
-
-/// A collider's shape before its object's scale: the kind and the fields that kind reads.
-struct ShapeSpec {
-  ShapeKind kind = ShapeKind::Sphere;
-  float radius = 0.0f;
-  float height = 0.0f;
-  int direction = 1;
-  glm::vec3 size{0.0f};
-};
 
 /// A collision shape on an object. On an object with a RigidBody, the first solid (non-trigger)
 /// collider is that body's shape; otherwise a solid collider is static. Triggers overlap without
@@ -44,27 +34,29 @@ class Collider : public Component {
   RigidBody* attachedRigidbody() const;
   /// The collider's place in its world's contact order; 0 until it first enters the world.
   uint32_t PhysicsId() const { return physicsId_; }
-  /// The kind and size of the shape, unscaled.
-  virtual ShapeSpec Spec() const = 0;
-  /// How far the shape reaches below its centre, turned by rotation and scaled by scale.
-  virtual float ExtentBelowCenter(const glm::quat& rotation, const glm::vec3& scale) const = 0;
+  /// The collision shape, scaled to the object's world scale; built on first use.
+  btCollisionShape& Shape();
   /// The world-space centre of the shape.
   glm::vec3 WorldCenter() const;
   /// Whether a world-space sphere touches this collider's shape.
   virtual bool TouchesSphere(const glm::vec3& sphereCenter, float sphereRadius) const = 0;
 
+ protected:
+  virtual std::unique_ptr<btCollisionShape> MakeShape() const = 0;
+  glm::vec3 WorldScale() const { return lastScale_; }
+
  private:
   friend class PhysicsWorld;
   friend class RigidBody;
-  friend class BulletBackend;
-  friend class Box2DBackend;
+  void ApplyScale(const glm::vec3& scale);
   /// Takes the collider, and the body it shapes, out of the world; safe to call again.
   void LeaveWorld();
 
-  std::unique_ptr<PhysicsNative> native_;  // the backend's shape (and own object: statics, triggers)
+  std::unique_ptr<btCollisionShape> shape_;
+  std::unique_ptr<btCollisionObject> object_;  // own object: static solids and triggers only
   glm::vec3 lastScale_{1.0f};
   PhysicsWorld* world_ = nullptr;    // the world listing it, while it is listed
-  RigidBody* shapedBody_ = nullptr;  // the body using native_'s shape; each side clears this as it goes
+  RigidBody* shapedBody_ = nullptr;  // the body using shape_; each side clears this as it goes
   int worldIndex_ = -1;              // place in the world's static or trigger list
   uint32_t physicsId_ = 0;           // names the collider in contact pairs; never reused
   bool listedAsTrigger_ = false;     // which world list holds it; isTrigger may change meanwhile
@@ -76,8 +68,9 @@ class SphereCollider : public Collider {
   /// The radius after the object's largest scale axis.
   float WorldRadius() const;
   bool TouchesSphere(const glm::vec3& sphereCenter, float sphereRadius) const override;
-  ShapeSpec Spec() const override;
-  float ExtentBelowCenter(const glm::quat& rotation, const glm::vec3& scale) const override;
+
+ protected:
+  std::unique_ptr<btCollisionShape> MakeShape() const override;
 };
 
 /// A capsule along its object's x (0), y (1) or z (2) axis; height includes both caps.
@@ -87,16 +80,18 @@ class CapsuleCollider : public Collider {
   float height = 2.0f;
   int direction = 1;
   bool TouchesSphere(const glm::vec3& sphereCenter, float sphereRadius) const override;
-  ShapeSpec Spec() const override;
-  float ExtentBelowCenter(const glm::quat& rotation, const glm::vec3& scale) const override;
+
+ protected:
+  std::unique_ptr<btCollisionShape> MakeShape() const override;
 };
 
 class BoxCollider : public Collider {
  public:
   glm::vec3 size{1.0f};
   bool TouchesSphere(const glm::vec3& sphereCenter, float sphereRadius) const override;
-  ShapeSpec Spec() const override;
-  float ExtentBelowCenter(const glm::quat& rotation, const glm::vec3& scale) const override;
+
+ protected:
+  std::unique_ptr<btCollisionShape> MakeShape() const override;
 };
 
 /// An endless flat floor through its object's position, facing the object's up axis; far cheaper
@@ -104,9 +99,9 @@ class BoxCollider : public Collider {
 class PlaneCollider : public Collider {
  public:
   bool TouchesSphere(const glm::vec3& sphereCenter, float sphereRadius) const override;
-  ShapeSpec Spec() const override;
-  /// Nothing: a floor has no depth of its own.
-  float ExtentBelowCenter(const glm::quat& rotation, const glm::vec3& scale) const override;
+
+ protected:
+  std::unique_ptr<btCollisionShape> MakeShape() const override;
 };
 
 /// The contact a solid collider's object hears about in OnCollisionEnter. The references turn null

@@ -33,17 +33,6 @@ void PhysicsScene::Awake() {
     Log::Error("physics settings on " + gameObject().name + ": solverIterations must be 1 or more; keeping " +
                std::to_string(settings.solverIterations));
   }
-  if (library == "Bullet") {
-    settings.library = PhysicsLibrary::Bullet;
-  } else if (library == "Box2D" && flatArena) {
-    settings.library = PhysicsLibrary::Box2D;
-  } else {
-    Log::Error("physics settings on " + gameObject().name + ": " +
-               (library == "Box2D" ? std::string("Box2D plays a flat arena only")
-                                   : "unknown library \"" + library + "\" (Bullet or Box2D)") +
-               "; keeping Bullet");
-    settings.library = PhysicsLibrary::Bullet;
-  }
   world.Configure(settings);
 }
 

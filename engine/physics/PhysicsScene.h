@@ -18,8 +18,6 @@ class PhysicsScene : public Component {
   glm::vec3 worldMin{-1000.0f};
   glm::vec3 worldMax{1000.0f};
   int solverIterations = 10;
-  /// "Bullet", or "Box2D" on a flat arena.
-  std::string library = "Bullet";
 
   void Awake() override;
 };

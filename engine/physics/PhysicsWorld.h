@@ -1,8 +1,7 @@
 #pragma once
-// Rigid-body physics: bodies, static and trigger colliders, contact-begin callbacks, ray casts and
-// sphere overlap queries, stepped at the engine's fixed 1/60 s, over Bullet (any scene) or Box2D
-// (a flat arena seen from above), as the scene's settings choose.
-// Depends on: core, log, Bullet, Box2D.
+// Rigid-body physics over Bullet: bodies, static and trigger colliders, contact-begin callbacks,
+// ray casts and sphere overlap queries. Stepped at the engine's fixed 1/60 s.
+// Depends on: core, Bullet.
 #include <glm/glm.hpp>
 
 #include <array>
@@ -13,13 +12,13 @@
 #include "engine/core/Layers.h"
 #include "engine/core/Object.h"
 #include "engine/core/Stage.h"
-#include "engine/physics/PhysicsBackend.h"
+
+class btCollisionObject;
 
 namespace engine {
 
 class Collider;
 class RigidBody;
-class PhysicsBackend;
 
 struct RaycastHit {
   Collider* collider = nullptr;
@@ -31,11 +30,6 @@ struct RaycastHit {
 enum class Broadphase {
   DynamicTree,    // bounding-volume tree; no bounds to know
   SweepAndPrune,  // sorted axis lists within worldMin..worldMax; objects outside are clamped to the edge
-};
-
-enum class PhysicsLibrary {
-  Bullet,  // bodies in space
-  Box2D,   // a flat arena only: shapes become their footprints on the ground
 };
 
 struct PhysicsSettings {
@@ -52,8 +46,6 @@ struct PhysicsSettings {
   Broadphase broadphase = Broadphase::DynamicTree;
   glm::vec3 worldMin{-1000.0f};
   glm::vec3 worldMax{1000.0f};
-  /// Box2D needs flatArena; the broadphase setting is Bullet's.
-  PhysicsLibrary library = PhysicsLibrary::Bullet;
 };
 
 class PhysicsWorld final : public FixedStepHandler {
@@ -72,7 +64,8 @@ class PhysicsWorld final : public FixedStepHandler {
   /// The closest solid collider the ray meets within maxDistance on the layers of mask.
   bool Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, RaycastHit& hit,
                unsigned layerMask = Layers::kDefaultRaycastMask) const;
-  /// Every collider touching the sphere, in the broadphase's order, into out (cleared first).
+  /// Every collider touching the sphere, in the broadphase's order, into out (cleared first; given
+  /// room for every object in the world).
   void OverlapSphere(const glm::vec3& center, float radius, std::vector<Collider*>& out,
                      unsigned layerMask = Layers::kDefaultRaycastMask) const;
   /// Whether objects on layers a and b collide (both ways).
@@ -87,17 +80,12 @@ class PhysicsWorld final : public FixedStepHandler {
   void RemoveBody(RigidBody& body);
   void AddCollider(Collider& collider);
   void RemoveCollider(Collider& collider);
-  /// The body's velocity; zero before it first enters the world.
-  glm::vec3 VelocityOf(const RigidBody& body) const;
-  void SetVelocityOf(RigidBody& body, const glm::vec3& velocity);
-  /// Takes up the body's mass, drag and kinematic fields.
-  void ApplyMass(RigidBody& body);
 
  private:
+  struct Impl;
   void TakeAllOut();
-  void PutAllIn();
-  /// Where the body's shape goes for its object (on the ground, on a flat arena).
-  ShapePose PlaceForPlay(RigidBody& body);
+  /// Puts the body's Bullet object where its object is (on the ground, on a flat arena).
+  void PlaceForPlay(RigidBody& body);
   int MaskOf(const Collider& collider) const;
   void SyncBeforeStep();
   void SyncAfterStep();
@@ -116,22 +104,14 @@ class PhysicsWorld final : public FixedStepHandler {
   int GroupOf(int layer) const { return static_cast<int>(1u << layer); }
   int MaskOf(int layer) const { return static_cast<int>(layerMasks_[static_cast<size_t>(layer)]); }
 
+  std::unique_ptr<Impl> impl_;
   PhysicsSettings settings_;
-  std::unique_ptr<PhysicsBackend> backend_;
   std::array<unsigned, Layers::kCount> layerMasks_{};
   std::vector<RigidBody*> bodies_;
   std::vector<Collider*> statics_;
   std::vector<Collider*> triggers_;
-  struct KeyedPair {
-    uint64_t key;  // the two ids, lower first
-    Collider* a;   // the lower id
-    Collider* b;
-    bool operator<(const KeyedPair& other) const { return key < other.key; }
-  };
-  std::vector<TouchingPair> touchingNow_;  // reused scratch
-  std::vector<KeyedPair> keyedNow_;        // reused scratch
-  std::vector<uint64_t> touching_;         // pairs of collider ids touching after the last step
-  std::vector<uint64_t> nowTouching_;      // reused scratch
+  std::vector<uint64_t> touching_;     // pairs of collider ids touching after the last step
+  std::vector<uint64_t> nowTouching_;  // reused scratch
   // Contacts that began in the last step; checked references, as handlers may destroy either side.
   std::vector<std::pair<Ref<Collider>, Ref<Collider>>> begun_;
   uint32_t nextPhysicsId_ = 1;  // never reused within this world

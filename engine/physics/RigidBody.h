@@ -5,11 +5,13 @@
 
 #include "engine/core/Component.h"
 
+class btRigidBody;
+struct btDefaultMotionState;
+
 namespace engine {
 
 class Collider;
 class PhysicsWorld;
-struct PhysicsNative;
 
 /// A dynamic body driven by the physics world; its shape is the first solid collider of its object.
 class RigidBody : public Component {
@@ -41,16 +43,14 @@ class RigidBody : public Component {
  private:
   friend class PhysicsWorld;
   friend class Collider;
-  friend class BulletBackend;
-  friend class Box2DBackend;
-  /// Finds the solid collider that shapes the body; false (and logged) when there is none.
-  bool FindShape();
+  void Build();
+  void ApplyMass();
   /// Leaves the world and gives up the shape: the collider is going, or the body is.
   void ReleaseShape();
 
-  std::unique_ptr<PhysicsNative> native_;  // the backend's body, kept between visits to the world
-  Collider* collider_ = nullptr;           // cleared by the collider's destruction (Collider::LeaveWorld)
-  PhysicsWorld* world_ = nullptr;          // the world listing it, while it is listed
+  std::unique_ptr<btRigidBody> body_;
+  Collider* collider_ = nullptr;   // cleared by the collider's destruction (Collider::LeaveWorld)
+  PhysicsWorld* world_ = nullptr;  // the world listing it, while it is listed
   glm::vec3 pendingVelocityChange_{0.0f};
   glm::vec3 appliedVelocityChange_{0.0f};
   glm::vec3 lastPosition_{0.0f};  // where the last step put the object

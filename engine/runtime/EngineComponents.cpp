@@ -43,8 +43,7 @@ void RegisterEngineComponents(ComponentRegistry& registry) {
       .Field("broadphase", &PhysicsScene::broadphase)
       .Field("worldMin", &PhysicsScene::worldMin)
       .Field("worldMax", &PhysicsScene::worldMax)
-      .Field("solverIterations", &PhysicsScene::solverIterations)
-      .Field("library", &PhysicsScene::library);
+      .Field("solverIterations", &PhysicsScene::solverIterations);
   registry.Register<Animator>("Animator").Field("initialState", &Animator::initialState);
   registry.Register<Camera>("Camera")
       .Field("fieldOfView", &Camera::fieldOfView)

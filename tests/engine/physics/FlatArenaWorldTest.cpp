@@ -1,5 +1,5 @@
-// The same flat arena on Bullet (both broadphases) and on Box2D: bodies, triggers, rays, overlaps,
-// contact order and layer filters answer alike through the world's real step and dispatch.
+// A flat arena on both broadphases: bodies, triggers, rays within a shape's height, overlaps, contact
+// order, layer filters and rescaled bodies, through the world's real step and dispatch.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,12 +14,6 @@
 namespace {
 
 using engine::GameObject;
-
-struct Backend {
-  const char* name;
-  engine::PhysicsLibrary library;
-  engine::Broadphase broadphase;
-};
 
 std::vector<std::string>* sink = nullptr;
 
@@ -36,14 +30,13 @@ class ContactLog : public engine::Component {
 constexpr int kHerdLayer = 8;
 constexpr int kGhostLayer = 9;
 
-class PlanarBackendTest : public ::testing::TestWithParam<Backend> {
+class FlatArenaWorldTest : public ::testing::TestWithParam<engine::Broadphase> {
  protected:
   void SetUp() override {
     sink = &events;
     engine::PhysicsSettings settings;
     settings.flatArena = true;
-    settings.library = GetParam().library;
-    settings.broadphase = GetParam().broadphase;
+    settings.broadphase = GetParam();
     settings.worldMin = glm::vec3(-100.0f);
     settings.worldMax = glm::vec3(100.0f);
     physics().Configure(settings);
@@ -106,7 +99,7 @@ class PlanarBackendTest : public ::testing::TestWithParam<Backend> {
   std::vector<std::string> events;
 };
 
-TEST_P(PlanarBackendTest, VelocityChangeIgnoresMassAndDragSlowsAsInBullet) {
+TEST_P(FlatArenaWorldTest, VelocityChangeIgnoresMassAndDragKeepsItsShare) {
   GameObject& light = Dino("Light", {0, 0, 0});
   GameObject& heavy = Dino("Heavy", {10, 0, 0});
   GameObject& dragged = Dino("Dragged", {20, 0, 0});
@@ -121,11 +114,11 @@ TEST_P(PlanarBackendTest, VelocityChangeIgnoresMassAndDragSlowsAsInBullet) {
   world.Step(59);
   EXPECT_NEAR(light.transform().Position().z, 5.0f, 0.01f);
   EXPECT_NEAR(light.transform().Position().y, 1.0f, 1e-4);
-  // Bullet keeps (1 - drag)^t of the velocity after t seconds.
+  // (1 - drag)^t of the velocity is left after t seconds.
   EXPECT_NEAR(Body(dragged).Velocity().z, 5.0f * 0.7f, 0.01f);
 }
 
-TEST_P(PlanarBackendTest, ContactsBeginOncePerPairOnBothSidesInIdOrder) {
+TEST_P(FlatArenaWorldTest, ContactsBeginOncePerPairOnBothSidesInIdOrder) {
   // Q and R enter the world first, so their pair comes first though P and S meet in the same step.
   GameObject& r = Dino("R", {-20, 0, 0});
   Dino("Q", {-17, 0, 0});
@@ -137,7 +130,7 @@ TEST_P(PlanarBackendTest, ContactsBeginOncePerPairOnBothSidesInIdOrder) {
   EXPECT_EQ(events, (std::vector<std::string>{"collision R<-Q", "collision Q<-R", "collision P<-S", "collision S<-P"}));
 }
 
-TEST_P(PlanarBackendTest, TriggerReportsBodiesThatPassThroughIt) {
+TEST_P(FlatArenaWorldTest, TriggerReportsBodiesThatPassThroughIt) {
   Zone("Zone", {0, 1, 0}, 2.0f);
   GameObject& dino = Dino("Dino", {6, 0, 0});
   Body(dino).AddVelocityChange({-6, 0, 0});
@@ -146,7 +139,7 @@ TEST_P(PlanarBackendTest, TriggerReportsBodiesThatPassThroughIt) {
   EXPECT_LT(dino.transform().Position().x, -1.0f) << "a trigger never pushes";
 }
 
-TEST_P(PlanarBackendTest, LayersThatDoNotCollidePassThroughEachOther) {
+TEST_P(FlatArenaWorldTest, LayersThatDoNotCollidePassThroughEachOther) {
   physics().SetLayerCollision(kHerdLayer, kGhostLayer, false);
   GameObject& ghost = Dino("Ghost", {4, 0, 0}, kGhostLayer);
   Dino("Herd", {0, 0, 0}, kHerdLayer);
@@ -159,7 +152,7 @@ TEST_P(PlanarBackendTest, LayersThatDoNotCollidePassThroughEachOther) {
   EXPECT_EQ(events, (std::vector<std::string>{"collision Kin<-Mover", "collision Mover<-Kin"}));
 }
 
-TEST_P(PlanarBackendTest, RaycastFindsTheClosestSolidColliderOnTheMaskWithinItsHeight) {
+TEST_P(FlatArenaWorldTest, RaycastFindsTheClosestSolidColliderOnTheMaskWithinItsHeight) {
   GameObject& wall = Box("Wall", {0, 5, 10}, {10, 10, 2});
   Box("Fence", {0, 5, 5}, {10, 10, 0.5f}, engine::Layers::kIgnoreRaycast);
   Box("Kerb", {0, 0.25f, 3}, {10, 0.5f, 0.5f});
@@ -181,7 +174,7 @@ TEST_P(PlanarBackendTest, RaycastFindsTheClosestSolidColliderOnTheMaskWithinItsH
   EXPECT_NEAR(hit.normal.y, 1.0f, 1e-4);
 }
 
-TEST_P(PlanarBackendTest, ARayFromInsideABodyPassesOutOfIt) {
+TEST_P(FlatArenaWorldTest, ARayFromInsideABodyPassesOutOfIt) {
   GameObject& self = Dino("Self", {0, 0, 0});
   Box("Rock", {0, 1, 6}, {4, 2, 2});
   world.Step();
@@ -191,7 +184,7 @@ TEST_P(PlanarBackendTest, ARayFromInsideABodyPassesOutOfIt) {
   EXPECT_FALSE(physics().Raycast(self.transform().Position(), {0, 0, -1}, 10.0f, hit));
 }
 
-TEST_P(PlanarBackendTest, OverlapSphereListsEveryColliderTouchingTheSphere) {
+TEST_P(FlatArenaWorldTest, OverlapSphereListsEveryColliderTouchingTheSphere) {
   Dino("Inside", {1, 0, 0});
   Dino("Touching", {10.4f, 0, 0});  // surface 9.9 from the query's centre at the same height
   Dino("Apart", {10.6f, 0, 0});     // 10.1
@@ -202,7 +195,7 @@ TEST_P(PlanarBackendTest, OverlapSphereListsEveryColliderTouchingTheSphere) {
   EXPECT_EQ(Overlapping({0, 30, 0}, 10.0f), (std::vector<std::string>{})) << "high above it all";
 }
 
-TEST_P(PlanarBackendTest, BodiesLeaveAndComeBackAtRestWhereTheGameMovedThem) {
+TEST_P(FlatArenaWorldTest, BodiesLeaveAndComeBackAtRestWhereTheGameMovedThem) {
   GameObject& dino = Dino("Dino", {0, 0, 0});
   Body(dino).AddVelocityChange({1, 0, 0});
   world.Step();
@@ -225,7 +218,7 @@ TEST_P(PlanarBackendTest, BodiesLeaveAndComeBackAtRestWhereTheGameMovedThem) {
   EXPECT_EQ(Overlapping({-20, 1, 3}, 0.6f), (std::vector<std::string>{"Dino"}));
 }
 
-TEST_P(PlanarBackendTest, AScaledBodyTakesItsScaledFootprint) {
+TEST_P(FlatArenaWorldTest, AScaledBodyTakesItsScaledFootprint) {
   GameObject& big = Dino("Big", {0, 0, 0});
   world.Step();
   big.transform().SetLocalScale(glm::vec3(4.0f));
@@ -241,11 +234,11 @@ TEST_P(PlanarBackendTest, AScaledBodyTakesItsScaledFootprint) {
   EXPECT_GT(small.transform().Position().x, 2.0f) << "stopped by the big footprint";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Libraries, PlanarBackendTest,
-    ::testing::Values(Backend{"BulletDynamicTree", engine::PhysicsLibrary::Bullet, engine::Broadphase::DynamicTree},
-                      Backend{"BulletSweepAndPrune", engine::PhysicsLibrary::Bullet, engine::Broadphase::SweepAndPrune},
-                      Backend{"Box2D", engine::PhysicsLibrary::Box2D, engine::Broadphase::DynamicTree}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Broadphases, FlatArenaWorldTest,
+                         ::testing::Values(engine::Broadphase::DynamicTree, engine::Broadphase::SweepAndPrune),
+                         [](const auto& info) {
+                           return std::string(info.param == engine::Broadphase::DynamicTree ? "DynamicTree"
+                                                                                            : "SweepAndPrune");
+                         });
 
 }  // namespace
