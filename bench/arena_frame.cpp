@@ -168,7 +168,7 @@ int main(int argc, char** argv) {
   std::printf("figure frame_over_reference %.3f ratio\n", full.frameNs / reference.frameNs);
   std::printf("figure frame_over_other_broadphase %.3f ratio\n", full.frameNs / other.frameNs);
   std::printf("figure frame_over_physics %.3f ratio\n", full.frameNs / bare.frameNs);
-  std::printf("figure allocs_per_frame %.2f count\n", full.allocsPerFrame);
+  std::printf("figure allocs_per_frame %.3f count\n", full.allocsPerFrame);
   std::printf("figure per_body_full_over_quarter %.3f ratio\n",
               (full.frameNs / full.bodies) / (quarter.frameNs / quarter.bodies));
   return 0;

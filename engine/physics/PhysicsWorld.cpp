@@ -3,6 +3,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <bit>
 
 #include "engine/core/Engine.h"
 #include "engine/physics/BulletMath.h"
@@ -386,6 +387,9 @@ bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, 
 void PhysicsWorld::OverlapSphere(const glm::vec3& center, float radius, std::vector<Collider*>& out,
                                  unsigned layerMask) const {
   out.clear();
+  // Room for everything in the world from the first query on, so a caller's list never grows in play.
+  const size_t everything = bodies_.size() + statics_.size() + triggers_.size();
+  if (out.capacity() < everything) out.reserve(std::bit_ceil(everything));
   SphereCandidates candidates;
   candidates.center = center;
   candidates.radius = radius;

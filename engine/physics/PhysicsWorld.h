@@ -64,7 +64,8 @@ class PhysicsWorld final : public FixedStepHandler {
   /// The closest solid collider the ray meets within maxDistance on the layers of mask.
   bool Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, RaycastHit& hit,
                unsigned layerMask = Layers::kDefaultRaycastMask) const;
-  /// Every collider touching the sphere, in the broadphase's order, into out (cleared first).
+  /// Every collider touching the sphere, in the broadphase's order, into out (cleared first; given
+  /// room for every object in the world).
   void OverlapSphere(const glm::vec3& center, float radius, std::vector<Collider*>& out,
                      unsigned layerMask = Layers::kDefaultRaycastMask) const;
   /// Whether objects on layers a and b collide (both ways).

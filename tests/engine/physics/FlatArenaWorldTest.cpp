@@ -1,0 +1,244 @@
+// A flat arena on both broadphases: bodies, triggers, rays within a shape's height, overlaps, contact
+// order, layer filters and rescaled bodies, through the world's real step and dispatch.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "common/TestWorld.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/RigidBody.h"
+
+namespace {
+
+using engine::GameObject;
+
+std::vector<std::string>* sink = nullptr;
+
+class ContactLog : public engine::Component {
+ public:
+  void OnCollisionEnter(const engine::Collision& c) override {
+    sink->push_back("collision " + gameObject().name + "<-" + c.gameObject->name);
+  }
+  void OnTriggerEnter(engine::Collider& other) override {
+    sink->push_back("trigger " + gameObject().name + "<-" + other.gameObject().name);
+  }
+};
+
+constexpr int kHerdLayer = 8;
+constexpr int kGhostLayer = 9;
+
+class FlatArenaWorldTest : public ::testing::TestWithParam<engine::Broadphase> {
+ protected:
+  void SetUp() override {
+    sink = &events;
+    engine::PhysicsSettings settings;
+    settings.flatArena = true;
+    settings.broadphase = GetParam();
+    settings.worldMin = glm::vec3(-100.0f);
+    settings.worldMax = glm::vec3(100.0f);
+    physics().Configure(settings);
+    world.engine().CreateObject("Ground").AddComponent<engine::PlaneCollider>();
+  }
+  void TearDown() override { sink = nullptr; }
+
+  engine::PhysicsWorld& physics() { return world.engine().Get<engine::PhysicsWorld>(); }
+
+  // Built switched off so the components' fields are set before they enter the world.
+  GameObject& Make(const std::string& name, glm::vec3 at, int layer = engine::Layers::kDefault) {
+    GameObject& obj = world.engine().CreateObject(name);
+    obj.SetActive(false);
+    obj.layer = layer;
+    obj.transform().SetPosition(at);
+    return obj;
+  }
+
+  GameObject& Box(const std::string& name, glm::vec3 at, glm::vec3 size, int layer = engine::Layers::kDefault) {
+    GameObject& box = Make(name, at, layer);
+    box.AddComponent<engine::BoxCollider>()->size = size;
+    box.SetActive(true);
+    return box;
+  }
+
+  GameObject& Zone(const std::string& name, glm::vec3 at, float radius) {
+    GameObject& obj = Make(name, at);
+    auto* shape = obj.AddComponent<engine::SphereCollider>();
+    shape->radius = radius;
+    shape->isTrigger = true;
+    obj.AddComponent<ContactLog>();
+    obj.SetActive(true);
+    return obj;
+  }
+
+  // An upright capsule of radius 0.5 and height 2: its centre rests 1 above the ground.
+  GameObject& Dino(const std::string& name, glm::vec3 at, int layer = engine::Layers::kDefault) {
+    GameObject& obj = Make(name, at, layer);
+    auto* shape = obj.AddComponent<engine::CapsuleCollider>();
+    shape->radius = 0.5f;
+    shape->height = 2.0f;
+    obj.AddComponent<engine::RigidBody>();
+    obj.AddComponent<ContactLog>();
+    obj.SetActive(true);
+    return obj;
+  }
+
+  engine::RigidBody& Body(GameObject& obj) { return *obj.GetComponent<engine::RigidBody>(); }
+
+  std::vector<std::string> Overlapping(glm::vec3 center, float radius) {
+    std::vector<engine::Collider*> found;
+    physics().OverlapSphere(center, radius, found);
+    std::vector<std::string> names;
+    for (auto* c : found) names.push_back(c->gameObject().name);
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  test::TestWorld world;
+  std::vector<std::string> events;
+};
+
+TEST_P(FlatArenaWorldTest, VelocityChangeIgnoresMassAndDragKeepsItsShare) {
+  GameObject& light = Dino("Light", {0, 0, 0});
+  GameObject& heavy = Dino("Heavy", {10, 0, 0});
+  GameObject& dragged = Dino("Dragged", {20, 0, 0});
+  Body(heavy).SetMass(100.0f);
+  Body(dragged).drag = 0.3f;
+  Body(dragged).SetMass(1.0f);  // takes up the drag
+  for (GameObject* obj : {&light, &heavy, &dragged}) Body(*obj).AddVelocityChange({0, 3, 5});
+  world.Step();
+  EXPECT_NEAR(Body(light).Velocity().z, 5.0f, 1e-4);
+  EXPECT_NEAR(Body(heavy).Velocity().z, 5.0f, 1e-4);
+  EXPECT_EQ(Body(light).Velocity().y, 0.0f) << "no vertical motion on a flat arena";
+  world.Step(59);
+  EXPECT_NEAR(light.transform().Position().z, 5.0f, 0.01f);
+  EXPECT_NEAR(light.transform().Position().y, 1.0f, 1e-4);
+  // (1 - drag)^t of the velocity is left after t seconds.
+  EXPECT_NEAR(Body(dragged).Velocity().z, 5.0f * 0.7f, 0.01f);
+}
+
+TEST_P(FlatArenaWorldTest, ContactsBeginOncePerPairOnBothSidesInIdOrder) {
+  // Q and R enter the world first, so their pair comes first though P and S meet in the same step.
+  GameObject& r = Dino("R", {-20, 0, 0});
+  Dino("Q", {-17, 0, 0});
+  Dino("P", {20, 0, 0});
+  GameObject& s = Dino("S", {17, 0, 0});
+  Body(r).AddVelocityChange({3, 0, 0});
+  Body(s).AddVelocityChange({3, 0, 0});
+  world.StepSeconds(1.5);
+  EXPECT_EQ(events, (std::vector<std::string>{"collision R<-Q", "collision Q<-R", "collision P<-S", "collision S<-P"}));
+}
+
+TEST_P(FlatArenaWorldTest, TriggerReportsBodiesThatPassThroughIt) {
+  Zone("Zone", {0, 1, 0}, 2.0f);
+  GameObject& dino = Dino("Dino", {6, 0, 0});
+  Body(dino).AddVelocityChange({-6, 0, 0});
+  world.StepSeconds(1.5);
+  EXPECT_EQ(events, (std::vector<std::string>{"trigger Zone<-Dino", "trigger Dino<-Zone"}));
+  EXPECT_LT(dino.transform().Position().x, -1.0f) << "a trigger never pushes";
+}
+
+TEST_P(FlatArenaWorldTest, LayersThatDoNotCollidePassThroughEachOther) {
+  physics().SetLayerCollision(kHerdLayer, kGhostLayer, false);
+  GameObject& ghost = Dino("Ghost", {4, 0, 0}, kGhostLayer);
+  Dino("Herd", {0, 0, 0}, kHerdLayer);
+  Dino("Kin", {0, 0, 6}, kHerdLayer);
+  GameObject& kin = Dino("Mover", {0, 0, 10}, kHerdLayer);
+  Body(ghost).AddVelocityChange({-4, 0, 0});
+  Body(kin).AddVelocityChange({0, 0, -4});
+  world.StepSeconds(2.0);
+  EXPECT_LT(ghost.transform().Position().x, -2.0f) << "passed through";
+  EXPECT_EQ(events, (std::vector<std::string>{"collision Kin<-Mover", "collision Mover<-Kin"}));
+}
+
+TEST_P(FlatArenaWorldTest, RaycastFindsTheClosestSolidColliderOnTheMaskWithinItsHeight) {
+  GameObject& wall = Box("Wall", {0, 5, 10}, {10, 10, 2});
+  Box("Fence", {0, 5, 5}, {10, 10, 0.5f}, engine::Layers::kIgnoreRaycast);
+  Box("Kerb", {0, 0.25f, 3}, {10, 0.5f, 0.5f});
+  Zone("Mist", {0, 1, 2}, 0.5f);
+  world.Step();
+
+  engine::RaycastHit hit;
+  ASSERT_TRUE(physics().Raycast({0, 1, 0}, {0, 0, 1}, 12.0f, hit));
+  EXPECT_EQ(&hit.collider->gameObject(), &wall) << "over the kerb, through the mist and the fence";
+  EXPECT_NEAR(hit.distance, 9.0f, 0.02f);
+  EXPECT_NEAR(hit.point.z, 9.0f, 0.02f);
+  EXPECT_NEAR(hit.normal.z, -1.0f, 1e-4);
+  ASSERT_TRUE(physics().Raycast({0, 0.2f, 0}, {0, 0, 1}, 12.0f, hit));
+  EXPECT_EQ(hit.collider->gameObject().name, "Kerb");
+  EXPECT_FALSE(physics().Raycast({0, 1, 0}, {0, 0, 1}, 8.5f, hit)) << "out of reach";
+  EXPECT_FALSE(physics().Raycast({0, 1, 0}, {0, 0, -1}, 50.0f, hit)) << "nothing behind";
+  ASSERT_TRUE(physics().Raycast({0, 3, -20}, {0, -1, 0}, 5.0f, hit)) << "straight down to the ground";
+  EXPECT_EQ(hit.collider->gameObject().name, "Ground");
+  EXPECT_NEAR(hit.normal.y, 1.0f, 1e-4);
+}
+
+TEST_P(FlatArenaWorldTest, ARayFromInsideABodyPassesOutOfIt) {
+  GameObject& self = Dino("Self", {0, 0, 0});
+  Box("Rock", {0, 1, 6}, {4, 2, 2});
+  world.Step();
+  engine::RaycastHit hit;
+  ASSERT_TRUE(physics().Raycast(self.transform().Position(), {0, 0, 1}, 10.0f, hit));
+  EXPECT_EQ(hit.collider->gameObject().name, "Rock");
+  EXPECT_FALSE(physics().Raycast(self.transform().Position(), {0, 0, -1}, 10.0f, hit));
+}
+
+TEST_P(FlatArenaWorldTest, OverlapSphereListsEveryColliderTouchingTheSphere) {
+  Dino("Inside", {1, 0, 0});
+  Dino("Touching", {10.4f, 0, 0});  // surface 9.9 from the query's centre at the same height
+  Dino("Apart", {10.6f, 0, 0});     // 10.1
+  Box("Box", {0, 1, -10.9f}, {2, 2, 2});
+  Zone("Mist", {0, 1, 3}, 0.5f);
+  world.Step();
+  EXPECT_EQ(Overlapping({0, 1, 0}, 10.0f), (std::vector<std::string>{"Box", "Ground", "Inside", "Touching"}));
+  EXPECT_EQ(Overlapping({0, 30, 0}, 10.0f), (std::vector<std::string>{})) << "high above it all";
+}
+
+TEST_P(FlatArenaWorldTest, BodiesLeaveAndComeBackAtRestWhereTheGameMovedThem) {
+  GameObject& dino = Dino("Dino", {0, 0, 0});
+  Body(dino).AddVelocityChange({1, 0, 0});
+  world.Step();
+  dino.SetActive(false);
+  EXPECT_EQ(physics().BodyCount(), 0);
+  EXPECT_EQ(Overlapping({0, 1, 0}, 3.0f), (std::vector<std::string>{"Ground"}));
+
+  dino.transform().SetPosition({20, 0, 0});
+  dino.SetActive(true);
+  world.Step();
+  EXPECT_NEAR(dino.transform().Position().x, 20.0f, 1e-4) << "placed where the game put it";
+  EXPECT_NEAR(Body(dino).Velocity().x, 0.0f, 1e-5);
+
+  Body(dino).AddVelocityChange({2, 0, 0});
+  world.Step();
+  dino.transform().SetPosition({-20, 5, 3});
+  world.Step();
+  EXPECT_NEAR(dino.transform().Position().x, -20.0f + 2.0f / 60.0f, 1e-4) << "jumped there, still moving";
+  EXPECT_NEAR(dino.transform().Position().y, 1.0f, 1e-4);
+  EXPECT_EQ(Overlapping({-20, 1, 3}, 0.6f), (std::vector<std::string>{"Dino"}));
+}
+
+TEST_P(FlatArenaWorldTest, AScaledBodyTakesItsScaledFootprint) {
+  GameObject& big = Dino("Big", {0, 0, 0});
+  world.Step();
+  big.transform().SetLocalScale(glm::vec3(4.0f));
+  world.Step();
+  EXPECT_NEAR(big.transform().Position().x, 0.0f, 1e-4);
+  engine::RaycastHit hit;
+  ASSERT_TRUE(physics().Raycast({-10, 1, 0}, {1, 0, 0}, 20.0f, hit));
+  EXPECT_EQ(hit.collider->gameObject().name, "Big");
+  EXPECT_NEAR(hit.distance, 8.0f, 0.02f);
+  GameObject& small = Dino("Small", {6, 0, 0});
+  Body(small).AddVelocityChange({-3, 0, 0});
+  world.StepSeconds(1.0);
+  EXPECT_GT(small.transform().Position().x, 2.0f) << "stopped by the big footprint";
+}
+
+INSTANTIATE_TEST_SUITE_P(Broadphases, FlatArenaWorldTest,
+                         ::testing::Values(engine::Broadphase::DynamicTree, engine::Broadphase::SweepAndPrune),
+                         [](const auto& info) {
+                           return std::string(info.param == engine::Broadphase::DynamicTree ? "DynamicTree"
+                                                                                            : "SweepAndPrune");
+                         });
+
+}  // namespace
