@@ -28,6 +28,15 @@ struct AnswerCase {
   std::optional<bool> granted;  // nothing: the host never answers
 };
 
+std::string AnswerName(const ::testing::TestParamInfo<AnswerCase>& info) {
+  switch (info.param.answer) {
+    case dinoherd::AdsAnswer::Success: return "Success";
+    case dinoherd::AdsAnswer::Fail: return "Fail";
+    case dinoherd::AdsAnswer::None: return "None";
+  }
+  return "Unknown";
+}
+
 class DesktopHostAnswers : public ::testing::TestWithParam<AnswerCase> {};
 
 TEST_P(DesktopHostAnswers, EveryEventIsALineAndVideosAreAnsweredOnALaterFrame) {
@@ -59,7 +68,8 @@ TEST_P(DesktopHostAnswers, EveryEventIsALineAndVideosAreAnsweredOnALaterFrame) {
 INSTANTIATE_TEST_SUITE_P(Ads, DesktopHostAnswers,
                          ::testing::Values(AnswerCase{dinoherd::AdsAnswer::Success, true},
                                            AnswerCase{dinoherd::AdsAnswer::Fail, false},
-                                           AnswerCase{dinoherd::AdsAnswer::None, std::nullopt}));
+                                           AnswerCase{dinoherd::AdsAnswer::None, std::nullopt}),
+                         AnswerName);
 
 TEST(DesktopHost, AnUnwritableAnalyticsFileIsReportedAsAFailedCall) {
   test::TestWorld world;
