@@ -14,6 +14,7 @@
 #include "services/AndroidManager.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/core/Layers.h"
+#include "foundation/RefFields.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "LiveList.h"
 #include "arena/DinasourGroup.h"
 #include "arena/GameControl.h"
 #include "arena/MemberDinasour.h"
@@ -76,7 +77,7 @@ class ArenaTest : public ::testing::Test {
     return group;
   }
 
-  static MemberDinasour* Follower(DinasourGroup* group, int index = 1) { return group->dinasourList.at(index); }
+  static MemberDinasour* Follower(DinasourGroup* group, int index = 1) { return group->dinasourList.at(index).Get(); }
 
   /// The contact as the physics world reports it to self.
   static void Touch(MemberDinasour* self, MemberDinasour* other) {

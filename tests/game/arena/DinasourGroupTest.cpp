@@ -10,14 +10,14 @@ TEST_F(ArenaTest, InitCreatesTheLeaderAtTheStartPointAndMembersRoundIt) {
 
   ASSERT_EQ(herd->GetGroupCount(), 31);
   EXPECT_EQ(herd->curMenberCount, 31);
-  MemberDinasour* leader = herd->leaderDinasour;
-  EXPECT_EQ(herd->dinasourList.front(), leader);
+  MemberDinasour* leader = herd->leaderDinasour.Get();
+  EXPECT_EQ(herd->dinasourList.front().Get(), leader);
   EXPECT_TRUE(leader->isLeader);
   EXPECT_EQ(leader->transform().Position(), glm::vec3(50, 1, 50));
   EXPECT_EQ(leader->GetComponent<engine::RigidBody>()->mass, 100.0f);
   EXPECT_EQ(leader->transform().LocalScale(), glm::vec3(herd->mainDinasourScale));
   for (size_t i = 1; i < herd->dinasourList.size(); ++i) {
-    MemberDinasour* body = herd->dinasourList[i];
+    MemberDinasour* body = herd->dinasourList[i].Get();
     const glm::vec3 offset = body->transform().LocalPosition() - herd->initPos;
     EXPECT_GE(offset.x, -20.0f);
     EXPECT_LE(offset.x, 19.0f);
@@ -37,7 +37,7 @@ TEST_F(ArenaTest, HerdOnAModelMissingFromTheTableSaysSoOnceAndStillMoves) {
   DinasourGroup* herd = MakeHerd(1, {0, 1, 0}, 5, false, 99);
 
   EXPECT_EQ(world.log().Count("model 99 has no PrefabName"), 1);
-  EXPECT_EQ(Follower(herd)->modelTran, nullptr);
+  EXPECT_EQ(Follower(herd)->modelTran.Get(), nullptr);
   herd->moveDirection = {1, 0, 0};
   herd->StartMove();
   world.StepSeconds(1);
@@ -61,7 +61,6 @@ struct RemoveCase {
   bool logged;
 };
 void PrintTo(const RemoveCase& c, std::ostream* os) { *os << "size " << c.sizeBefore << " with 101 bodies"; }
-
 
 class RemoveAtCapTest : public ArenaTest, public ::testing::WithParamInterface<RemoveCase> {};
 
@@ -107,7 +106,7 @@ TEST_F(ArenaTest, ChangeModelSwapsEveryBodysModel) {
   herd->ChangeModel(3);
 
   EXPECT_EQ(herd->modelId, 3);
-  for (MemberDinasour* body : herd->dinasourList) {
+  for (MemberDinasour* body : Live(herd->dinasourList)) {
     EXPECT_EQ(body->modelId, 3);
     EXPECT_EQ(body->modelTran->gameObject().name, "Dino_Stego");
   }
@@ -120,7 +119,7 @@ TEST_F(ArenaTest, ConnectivityFollowsChainsWithinReachOnly) {
   const float xs[] = {0.0f, 9.0f, 18.0f, 27.0f, 36.0f};
   for (int i = 0; i < 5; ++i) herd->dinasourList[static_cast<size_t>(i)]->transform().SetPosition({xs[i], 1, 0});
   // 10.6 units beyond the chain's end: its collider stays outside the last sphere.
-  MemberDinasour* straggler = herd->dinasourList[5];
+  MemberDinasour* straggler = herd->dinasourList[5].Get();
   straggler->transform().SetPosition({46.6f, 1, 0});
   straggler->isTouchLeader = true;  // left over from an earlier check
   world.Step();
@@ -153,7 +152,7 @@ TEST_F(ArenaTest, AdBonusAddsTenStandingMembersRoundTheLeader) {
   ASSERT_EQ(herd->GetGroupCount(), 12);
   EXPECT_EQ(herd->curMenberCount, 12);
   for (size_t i = 2; i < herd->dinasourList.size(); ++i) {
-    MemberDinasour* body = herd->dinasourList[i];
+    MemberDinasour* body = herd->dinasourList[i].Get();
     const glm::vec3 offset = body->transform().Position() - herd->leaderDinasour->transform().Position();
     EXPECT_LE(std::abs(offset.x), 15.0f);
     EXPECT_LE(std::abs(offset.z), 15.0f);
@@ -184,7 +183,7 @@ TEST_F(ArenaTest, StopMoveFreezesBodiesAndEndsTheHerdsRoutines) {
   rival->StopMove();
 
   EXPECT_FALSE(rival->isMove);
-  for (MemberDinasour* body : rival->dinasourList) EXPECT_FALSE(body->isMove);
+  for (MemberDinasour* body : Live(rival->dinasourList)) EXPECT_FALSE(body->isMove);
   EXPECT_EQ(rival->RunningRoutineCount("IEAddNpcDinasour"), 0);
   EXPECT_EQ(rival->RunningRoutineCount("IECheckAndHide"), 0);
 }
@@ -205,7 +204,7 @@ class HideTest : public ArenaTest {
   }
 
   bool AllActive(bool active) const {
-    for (MemberDinasour* body : rival->dinasourList) {
+    for (MemberDinasour* body : Live(rival->dinasourList)) {
       if (body->gameObject().ActiveSelf() != active) return false;
     }
     return true;

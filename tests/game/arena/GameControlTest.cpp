@@ -73,9 +73,9 @@ TEST_F(GameControlTest, PreparedMatchStandsAtTheStartPointsWithItsSteering) {
 
   ASSERT_EQ(control.groupList.size(), 3u);
   ASSERT_EQ(control.npcControlList.size(), 2u);
-  EXPECT_EQ(control.selfGroup, control.groupList[0]);
+  EXPECT_EQ(control.selfGroup.Get(), control.groupList[0].Get());
   for (int slot = 0; slot < 3; ++slot) {
-    DinasourGroup* group = control.groupList[static_cast<size_t>(slot)];
+    DinasourGroup* group = control.groupList[static_cast<size_t>(slot)].Get();
     EXPECT_EQ(group->groupId, slot);
     EXPECT_EQ(group->isPlayer, slot == 0);
     EXPECT_EQ(group->initPos, control.groupPointContainer->GetChild(slot)->Position());
@@ -85,7 +85,7 @@ TEST_F(GameControlTest, PreparedMatchStandsAtTheStartPointsWithItsSteering) {
   EXPECT_EQ(control.groupList[0]->GetGroupCount(), 2);
   EXPECT_EQ(control.groupList[1]->GetGroupCount(), 1 + TemplateInitMembers());
   EXPECT_NE(control.groupList[0]->GetComponent<PlayerControl>(), nullptr);
-  EXPECT_EQ(control.npcControlList[0], control.groupList[1]->GetComponent<NpcControl>());
+  EXPECT_EQ(control.npcControlList[0].Get(), control.groupList[1]->GetComponent<NpcControl>());
   EXPECT_FALSE(control.groupList[1]->nickName.empty());
 }
 
@@ -93,7 +93,7 @@ TEST_F(GameControlTest, GameEndResetGivesBackFreshHerdsInEverySlot) {
   GameControl& control = LoadArena(1, 3);
   control.StartGame();
   world.StepSeconds(3);
-  DinasourGroup* rival = control.groupList[2];
+  DinasourGroup* rival = control.groupList[2].Get();
   rival->RecycleAll();
   control.ReportEnd(2, 1);
   control.StopGame();
@@ -109,7 +109,7 @@ TEST_F(GameControlTest, GameEndResetGivesBackFreshHerdsInEverySlot) {
     EXPECT_EQ(control.groupList[slot]->GetGroupCount(), 1 + TemplateInitMembers());
     EXPECT_FALSE(control.groupList[slot]->isDead);
   }
-  for (DinasourGroup* group : control.groupList) EXPECT_FALSE(group->isMove);
+  for (DinasourGroup* group : Live(control.groupList)) EXPECT_FALSE(group->isMove);
   // One steering per herd: the old ones are gone at the end of the reset's frame.
   EXPECT_EQ(world.engine().FindObjectsOfType<PlayerControl>().size(), 1u);
   EXPECT_EQ(world.engine().FindObjectsOfType<NpcControl>().size(), 2u);
@@ -122,12 +122,12 @@ TEST_F(GameControlTest, StartAndStopSetEveryHerdMovingAndFreezeIt) {
   const glm::vec3 start = control.groupList[0]->initPos;
   const glm::vec3 moved = control.groupList[0]->leaderDinasour->transform().Position();
   EXPECT_GT(glm::length(moved - start), 5.0f);
-  for (DinasourGroup* group : control.groupList) EXPECT_TRUE(group->isMove);
+  for (DinasourGroup* group : Live(control.groupList)) EXPECT_TRUE(group->isMove);
 
   control.StopGame();
-  for (DinasourGroup* group : control.groupList) {
+  for (DinasourGroup* group : Live(control.groupList)) {
     EXPECT_FALSE(group->isMove);
-    for (MemberDinasour* body : group->dinasourList) EXPECT_FALSE(body->isMove);
+    for (MemberDinasour* body : Live(group->dinasourList)) EXPECT_FALSE(body->isMove);
   }
 }
 
@@ -152,7 +152,7 @@ TEST_F(GameControlTest, OnlyThePlayersEliminationOfTheLastRivalEndsTheMatch) {
 
   control.ReportEnd(2, 0);  // the last one
   EXPECT_EQ(KillCount(), 2);
-  for (DinasourGroup* group : control.groupList) EXPECT_FALSE(group->isMove);
+  for (DinasourGroup* group : Live(control.groupList)) EXPECT_FALSE(group->isMove);
   EXPECT_FALSE(CameraFollow::Instance()->isFollow);
   EXPECT_TRUE(world.log().Contains("ReportEnd 2"));
 }
@@ -208,9 +208,9 @@ TEST_F(GameControlTest, WhenThePlayerIsEliminatedTheCameraStopsAndTheRivalsGoOn)
 TEST_F(GameControlTest, BodyWonInTheContactThatEndsTheMatchStandsWithItsFrozenHerd) {
   GameControl& control = LoadArena(1, 2);
   control.StartGame();
-  DinasourGroup* player = control.groupList[0];
-  DinasourGroup* rival = control.groupList[1];
-  while (rival->GetGroupCount() > 1) rival->RemoveDinasour(rival->dinasourList.back());
+  DinasourGroup* player = control.groupList[0].Get();
+  DinasourGroup* rival = control.groupList[1].Get();
+  while (rival->GetGroupCount() > 1) rival->RemoveDinasour(rival->dinasourList.back().Get());
   engine::Collision contact;
   contact.gameObject = &rival->leaderDinasour->gameObject();
   contact.collider = contact.gameObject->GetComponent<engine::Collider>();

@@ -14,7 +14,6 @@ struct FollowerCase {
 };
 void PrintTo(const FollowerCase& c, std::ostream* os) { *os << c.name; }
 
-
 class FollowerContactTest : public ArenaTest, public ::testing::WithParamInterface<FollowerCase> {};
 
 TEST_P(FollowerContactTest, TheSmallerHerdLosesTheTouchingFollower) {
@@ -48,9 +47,9 @@ TEST_F(ArenaTest, CapturedFollowerReappearsMovingInTheWinnerWhereItStood) {
   Contact(lost, Follower(large));
 
   EXPECT_FALSE(lost->gameObject().ActiveSelf());
-  MemberDinasour* gained = large->dinasourList.back();
+  MemberDinasour* gained = large->dinasourList.back().Get();
   EXPECT_NE(gained, lost);
-  EXPECT_EQ(gained->dinasourGroup, large);
+  EXPECT_EQ(gained->dinasourGroup.Get(), large);
   EXPECT_FALSE(gained->isLeader);
   EXPECT_TRUE(gained->isMove);
   EXPECT_EQ(gained->transform().Position(), where);
@@ -60,7 +59,7 @@ TEST_F(ArenaTest, CapturedFollowerReappearsMovingInTheWinnerWhereItStood) {
 TEST_F(ArenaTest, LoneLeaderIsEliminatedByAnyBodyOfAnotherHerd) {
   DinasourGroup* lone = MakeHerd(1, {0, 1, 0}, 1);
   DinasourGroup* other = MakeHerd(2, {200, 1, 0}, 5);
-  MemberDinasour* leader = lone->leaderDinasour;
+  MemberDinasour* leader = lone->leaderDinasour.Get();
 
   Contact(leader, Follower(other));
 
@@ -70,7 +69,7 @@ TEST_F(ArenaTest, LoneLeaderIsEliminatedByAnyBodyOfAnotherHerd) {
   EXPECT_EQ(control->DeadCount(), 1);
   EXPECT_EQ(lone->GetGroupCount(), 0);
   EXPECT_EQ(lone->curMenberCount, 0);
-  EXPECT_EQ(lone->leaderDinasour, nullptr);
+  EXPECT_EQ(lone->leaderDinasour.Get(), nullptr);
   EXPECT_FALSE(leader->gameObject().ActiveSelf());
   EXPECT_EQ(other->GetGroupCount(), 6);
   EXPECT_FALSE(other->dinasourList.back()->isLeader);
@@ -79,7 +78,7 @@ TEST_F(ArenaTest, LoneLeaderIsEliminatedByAnyBodyOfAnotherHerd) {
 TEST_F(ArenaTest, LoneLeaderTouchedFromTheOtherSideIsEliminatedToo) {
   DinasourGroup* lone = MakeHerd(1, {0, 1, 0}, 1);
   DinasourGroup* other = MakeHerd(2, {200, 1, 0}, 3);
-  MemberDinasour* leader = lone->leaderDinasour;
+  MemberDinasour* leader = lone->leaderDinasour.Get();
 
   Contact(Follower(other), leader);
 
@@ -93,7 +92,7 @@ TEST_F(ArenaTest, TwoLoneLeadersMeetingLeaveTheFirstHandledHerdStanding) {
   DinasourGroup* first = MakeHerd(1, {0, 1, 0}, 1);
   DinasourGroup* second = MakeHerd(2, {200, 1, 0}, 1);
 
-  Contact(first->leaderDinasour, second->leaderDinasour);
+  Contact(first->leaderDinasour.Get(), second->leaderDinasour.Get());
 
   EXPECT_EQ(first->GetGroupCount(), 2);
   EXPECT_TRUE(second->isDead);
@@ -105,7 +104,7 @@ TEST_F(ArenaTest, LeaderOfASmallHerdNeitherMovesNorTakesOnContact) {
   DinasourGroup* small = MakeHerd(1, {0, 1, 0}, 2);
   DinasourGroup* large = MakeHerd(2, {200, 1, 0}, 50);
 
-  Contact(small->leaderDinasour, Follower(large));
+  Contact(small->leaderDinasour.Get(), Follower(large));
 
   EXPECT_EQ(small->GetGroupCount(), 2);
   EXPECT_EQ(large->GetGroupCount(), 50);

@@ -151,7 +151,7 @@ TEST_F(ArenaTest, FollowersCatchUpWithTheirLeader) {
 
   const glm::vec3 leader = herd->leaderDinasour->transform().Position();
   EXPECT_NEAR(leader.z, 100.0f, 2.0f);
-  for (MemberDinasour* body : herd->dinasourList) {
+  for (MemberDinasour* body : Live(herd->dinasourList)) {
     EXPECT_LT(glm::length(body->transform().Position() - leader), 30.0f);
   }
 }

@@ -20,8 +20,8 @@ class PlayerControlTest : public arena_test::SteeringFixture {
 
 TEST_F(PlayerControlTest, InitHeadsTheHerdForwardAndFillsIt) {
   EXPECT_EQ(PlayerControl::Instance(), player);
-  ASSERT_NE(player->dinasourGrup, nullptr);
-  EXPECT_NE(player->dinasourGrup->leaderDinasour, nullptr);
+  ASSERT_NE(player->dinasourGrup.Get(), nullptr);
+  EXPECT_NE(player->dinasourGrup->leaderDinasour.Get(), nullptr);
   EXPECT_EQ(player->dinasourGrup->GetGroupCount(), 2);
   EXPECT_FALSE(player->isAddAdCount);
   ExpectNear(Heading(), {0, 0, 1});

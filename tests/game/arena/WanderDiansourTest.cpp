@@ -19,7 +19,7 @@ class WanderDiansourTest : public arena_test::SteeringFixture {
 
   WanderDiansour& Spawn() {
     generator->GenerateDinasour();
-    return *generator->dinasourList.back();
+    return *generator->dinasourList.back().Get();
   }
   static int CollectedCount() { return PlayerData::Instance()->GetMissionInfo().countList[0]; }  // mission 1
 
@@ -105,11 +105,11 @@ TEST_F(WanderDiansourTest, ABodyOfAnyHerdTakesItInButOnlyThePlayersCountsForTheM
     DinasourGroup* herd;
     int collectedAfter;
   };
-  for (const Case c : {Case{rival.dinasourGrup, 0}, Case{player.dinasourGrup, 1}}) {
+  for (const Case c : {Case{rival.dinasourGrup.Get(), 0}, Case{player.dinasourGrup.Get(), 1}}) {
     SCOPED_TRACE(c.herd->gameObject().name);
     const int sizeBefore = c.herd->curMenberCount;
     const int bodiesBefore = c.herd->GetGroupCount();
-    MemberDinasour& follower = *c.herd->dinasourList[1];
+    MemberDinasour& follower = *c.herd->dinasourList[1].Get();
     WanderDiansour& w = Spawn();
     const glm::vec3 at = follower.transform().Position() + glm::vec3(0.3f, 0, 0);
     w.transform().SetPosition(at);
@@ -117,7 +117,7 @@ TEST_F(WanderDiansourTest, ABodyOfAnyHerdTakesItInButOnlyThePlayersCountsForTheM
 
     EXPECT_EQ(c.herd->curMenberCount, sizeBefore + 1);
     ASSERT_EQ(c.herd->GetGroupCount(), bodiesBefore + 1);
-    MemberDinasour& joined = *c.herd->dinasourList.back();
+    MemberDinasour& joined = *c.herd->dinasourList.back().Get();
     EXPECT_TRUE(joined.isMove);
     EXPECT_NEAR(glm::distance(joined.transform().Position(), at), 0.0f, 0.5f);
     EXPECT_TRUE(generator->dinasourList.empty());
