@@ -241,3 +241,40 @@ TEST_F(HideTest, HidingEndsOnceThePlayersHerdHasNoLeader) {
 
 }  // namespace
 }  // namespace arena_test
+
+namespace arena_test {
+namespace {
+
+// A scene change or a stray Destroy can take bodies or the pool away while the herd still lists
+// them; every walk of the herd must then skip what is gone (under the sanitizer build a raw
+// pointer here reads freed memory).
+TEST_F(ArenaTest, BodiesDestroyedBehindTheHerdsBackAreSkippedByEveryWalk) {
+  DinasourGroup* herd = MakeHerd(1, {0, 1, 0}, 4);
+  herd->StartMove();
+  world.engine().DestroyImmediate(Follower(herd, 2)->gameObject());
+  world.engine().DestroyImmediate(herd->leaderDinasour->gameObject());
+
+  world.Step(61);  // the followers' steps and one connectivity check
+  herd->ChangeModel(2);
+  herd->StopMove();
+  herd->RecycleAll();
+
+  EXPECT_EQ(herd->GetGroupCount(), 0);
+  EXPECT_EQ(herd->curMenberCount, 0);
+}
+
+TEST_F(ArenaTest, HerdWhosePoolIsGoneGainsNoBodyAndSaysWhy) {
+  DinasourGroup* herd = MakeHerd(1, {0, 1, 0}, 3);
+  MemberDinasour* follower = Follower(herd);
+  world.engine().DestroyImmediate(pool->transform().gameObject());
+
+  EXPECT_EQ(herd->AddDinasour({0, 1, 5}, {0, 0, 1}, true), nullptr);
+  EXPECT_TRUE(world.log().Contains("has no pool DinasourPool"));
+  EXPECT_EQ(herd->curMenberCount, 3);
+  herd->RecycleAll();
+  EXPECT_FALSE(follower->gameObject().ActiveSelf());
+  EXPECT_EQ(follower->modelTran.Get(), nullptr);
+}
+
+}  // namespace
+}  // namespace arena_test

@@ -235,3 +235,27 @@ TEST_F(GameControlTest, MatchWithoutRivalsStartsAndRuns) {
 
 }  // namespace
 }  // namespace arena_test
+
+namespace arena_test {
+namespace {
+
+// A herd container destroyed during a match (a scene tool, a script) leaves a gap the controller steps over.
+TEST_F(GameControlTest, HerdDestroyedDuringTheMatchIsSteppedOver) {
+  GameControl& control = LoadArena(1, 3);
+  control.StartGame();
+  world.StepSeconds(0.5);
+  world.engine().DestroyImmediate(control.groupList[1]->gameObject());
+
+  world.StepSeconds(0.5);
+  control.StopGame();
+  EXPECT_EQ(control.GetGroupByGroupId(1), nullptr);
+  control.GameEndReset();
+  world.Step();
+
+  ASSERT_EQ(control.groupList.size(), 3u);
+  for (DinasourGroup* group : Live(control.groupList)) EXPECT_FALSE(group->isMove);
+  EXPECT_EQ(Live(control.groupList).size(), 3u);
+}
+
+}  // namespace
+}  // namespace arena_test
