@@ -80,4 +80,12 @@ TEST_F(PlayerControlTest, WithTouchSwitchedOffADragChangesNothing) {
   ExpectNear(Heading(), {0, 0, 1});
 }
 
+TEST_F(PlayerControlTest, InitFillsTheTenDegreeTurnsBothWays) {
+  // +10 degrees about world up takes +z toward +x; -10 the other way.
+  ExpectNear(player->Rotate() * glm::vec3(0, 0, 1), {std::sin(glm::radians(10.0f)), 0, std::cos(glm::radians(10.0f))});
+  ExpectNear(player->RRotate() * glm::vec3(0, 0, 1),
+             {-std::sin(glm::radians(10.0f)), 0, std::cos(glm::radians(10.0f))});
+  ExpectNear(player->Rotate() * player->RRotate() * glm::vec3(1, 0, 0), {1, 0, 0});
+}
+
 }  // namespace

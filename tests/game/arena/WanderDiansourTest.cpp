@@ -126,4 +126,27 @@ TEST_F(WanderDiansourTest, ABodyOfAnyHerdTakesItInButOnlyThePlayersCountsForTheM
   }
 }
 
+// One physics step can hold both the contact that eliminates a lone leader and a wanderer's touch of
+// that same leader; the wanderer must not bring the eliminated herd back with a size of 1.
+TEST_F(WanderDiansourTest, ATouchOfABodyTakenOutOfPlayEarlierInTheSameStepIsIgnored) {
+  NpcControl& lone = MakeRival(1, {0, 1, 0}, 0);  // its leader enters the physics world first
+  NpcControl& other = MakeRival(2, {100, 1, 100}, 3);
+  DinasourGroup& loser = *lone.dinasourGrup.Get();
+  DinasourGroup& winner = *other.dinasourGrup.Get();
+  world.Step(30);  // bodies settle on the ground
+  MemberDinasour& leader = *loser.leaderDinasour.Get();
+  const glm::vec3 at = leader.transform().Position();
+  winner.dinasourList[1]->transform().SetPosition(at + glm::vec3(1.2f, 0, 0));
+  WanderDiansour& w = Spawn();
+  w.transform().SetPosition(at + glm::vec3(-1.0f, 0, 0));
+
+  world.Step();
+
+  EXPECT_EQ(loser.GetGroupCount(), 0);
+  EXPECT_EQ(loser.curMenberCount, 0);
+  EXPECT_EQ(winner.curMenberCount, 6) << "the eliminated leader and the wanderer";
+  EXPECT_EQ(winner.GetGroupCount(), 6);
+  EXPECT_TRUE(generator->dinasourList.empty());
+}
+
 }  // namespace
