@@ -211,11 +211,10 @@ TEST_F(GameControlTest, BodyWonInTheContactThatEndsTheMatchStandsWithItsFrozenHe
   DinasourGroup* player = control.groupList[0].Get();
   DinasourGroup* rival = control.groupList[1].Get();
   while (rival->GetGroupCount() > 1) rival->RemoveDinasour(rival->dinasourList.back().Get());
-  engine::Collision contact;
-  contact.gameObject = &rival->leaderDinasour->gameObject();
-  contact.collider = contact.gameObject->GetComponent<engine::Collider>();
+  engine::Transform& lone = rival->leaderDinasour->transform();
+  lone.SetPosition(player->leaderDinasour->transform().Position() + glm::vec3(1.5f, 0, 0));
 
-  player->leaderDinasour->OnCollisionEnter(contact);
+  world.Step();  // the physics world delivers the contact
 
   ASSERT_EQ(player->GetGroupCount(), 3);
   EXPECT_FALSE(player->isMove);
