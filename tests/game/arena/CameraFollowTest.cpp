@@ -49,6 +49,24 @@ TEST_F(CameraFollowTest, InitAndGameModeJumpToTheLeaderWithoutSmoothing) {
   EXPECT_FLOAT_EQ(camera->fieldOfView, 35.0f);
 }
 
+/// v turned by degrees about one world axis.
+glm::vec3 Turned(const glm::vec3& v, float degrees, const glm::vec3& axis) {
+  return glm::angleAxis(glm::radians(degrees), axis) * v;
+}
+
+// The angles turn the camera about z, then x, then y, all about the fixed world axes.
+TEST_F(CameraFollowTest, TheModesAnglesTurnZThenXThenYAboutFixedAxes) {
+  follow->gameModeAngle = {30, 60, 20};
+  follow->StartFollow();
+
+  for (const glm::vec3 axis : {glm::vec3(0, 0, 1), glm::vec3(0, 1, 0)}) {
+    glm::vec3 expected = Turned(axis, 20, {0, 0, 1});
+    expected = Turned(expected, 30, {1, 0, 0});
+    expected = Turned(expected, 60, {0, 1, 0});
+    ExpectNear(follow->transform().Rotation() * axis, expected);
+  }
+}
+
 TEST_F(CameraFollowTest, GameModeWidensTheViewWithTheHerdUpToTenDegrees) {
   follow->Init();
   follow->StartFollow();

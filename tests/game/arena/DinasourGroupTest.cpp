@@ -44,15 +44,28 @@ TEST_F(ArenaTest, HerdOnAModelMissingFromTheTableSaysSoOnceAndStillMoves) {
   EXPECT_GT(herd->leaderDinasour->transform().Position().x, 5.0f);
 }
 
-TEST_F(ArenaTest, AtTheCapTheHerdGrowsInSizeOnly) {
-  DinasourGroup* herd = MakeHerd(1, {0, 1, 0}, 101);
-  ASSERT_EQ(herd->GetGroupCount(), herd->MaxMemberCount + 1);
+struct CapCase {
+  int bodies;
+  bool gainsABody;
+};
+void PrintTo(const CapCase& c, std::ostream* os) { *os << c.bodies << " bodies"; }
 
-  EXPECT_EQ(herd->AddDinasour({0, 1, 5}, {0, 0, 1}, true), nullptr);
+class CapTest : public ArenaTest, public ::testing::WithParamInterface<CapCase> {};
 
-  EXPECT_EQ(herd->GetGroupCount(), 101);
-  EXPECT_EQ(herd->curMenberCount, 102);
+// A body is created while the herd holds at most MaxMemberCount (100) bodies; past that only the size grows.
+TEST_P(CapTest, ABodyIsAddedUpToOneOverTheCapThenTheSizeGrowsAlone) {
+  DinasourGroup* herd = MakeHerd(1, {0, 1, 0}, GetParam().bodies);
+  ASSERT_EQ(herd->MaxMemberCount, 100);
+
+  MemberDinasour* added = herd->AddDinasour({0, 1, 5}, {0, 0, 1}, true);
+
+  EXPECT_EQ(added != nullptr, GetParam().gainsABody);
+  EXPECT_EQ(herd->GetGroupCount(), GetParam().bodies + (GetParam().gainsABody ? 1 : 0));
+  EXPECT_EQ(herd->curMenberCount, GetParam().bodies + 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Bodies, CapTest, ::testing::Values(CapCase{99, true}, CapCase{100, true}, CapCase{101, false}),
+                         [](const auto& info) { return std::to_string(info.param.bodies) + "Bodies"; });
 
 struct RemoveCase {
   int sizeBefore;
@@ -175,6 +188,29 @@ TEST_F(ArenaTest, RivalsGainReinforcementsWhileThePlayersHerdDoesNot) {
   EXPECT_EQ(player->RunningRoutineCount("IEAddNpcDinasour"), 0);
 }
 
+// The wait is drawn from 1 to 19 seconds; frame by frame until the first one comes.
+MemberDinasour* NextReinforcement(test::TestWorld& world, DinasourGroup& rival) {
+  const int before = rival.GetGroupCount();
+  for (int frame = 0; frame < 20 * 60 && rival.GetGroupCount() == before; ++frame) world.Step();
+  return rival.GetGroupCount() > before ? rival.dinasourList.back().Get() : nullptr;
+}
+
+TEST_F(ArenaTest, AReinforcementJoinsFourUnitsBehindTheLeadersBody) {
+  DinasourGroup* rival = MakeHerd(1, {100, 1, 0}, 1);
+  rival->moveSpeed = 0;
+  rival->moveDirection = {1, 0, 0};  // the heading: the body's own forward axis stays +z
+  rival->StartMove();
+
+  MemberDinasour* body = NextReinforcement(world, *rival);
+
+  ASSERT_NE(body, nullptr);
+  const glm::vec3 leader = rival->leaderDinasour->transform().Position();
+  EXPECT_NEAR(body->transform().Position().x, leader.x, 0.05f);
+  EXPECT_NEAR(body->transform().Position().z, leader.z - 4.0f, 0.05f);
+  EXPECT_TRUE(body->isMove);
+  EXPECT_EQ(body->moveDirection, glm::vec3(1, 0, 0));
+}
+
 TEST_F(ArenaTest, StopMoveFreezesBodiesAndEndsTheHerdsRoutines) {
   DinasourGroup* rival = MakeHerd(1, {0, 1, 0}, 3);
   rival->StartMove();
@@ -227,6 +263,43 @@ TEST_F(HideTest, FarRivalHerdHidesAfterTwoSecondsAndShowsAgainWithin200Units) {
   EXPECT_TRUE(AllActive(true));
   EXPECT_EQ(rival->leaderDinasour->modelTran->gameObject().GetComponent<engine::Animator>()->CurrentState(), "Move");
 }
+
+TEST_F(HideTest, AReinforcementOfAHiddenHerdJoinsHidden) {
+  world.StepSeconds(2.1);
+  ASSERT_FALSE(rival->IsShow());
+
+  MemberDinasour* body = NextReinforcement(world, *rival);
+
+  ASSERT_NE(body, nullptr);
+  EXPECT_FALSE(body->gameObject().ActiveSelf());
+  EXPECT_TRUE(AllActive(false));
+}
+
+// Two lone leaders falling side by side in the air: nothing touches them, so they stay exactly
+// the given distance apart at every check.
+class HideDistanceTest : public ArenaTest, public ::testing::WithParamInterface<float> {};
+
+TEST_P(HideDistanceTest, ARivalExactly200UnitsAwayIsShownAndOneBeyondIsHidden) {
+  DinasourGroup* player = MakeHerd(0, {0, 500, 0}, 1, true);
+  engine::GameObject& container = player->gameObject();
+  player->RecycleAll();
+  container.AddComponent<PlayerControl>()->Init();
+  DinasourGroup* rival = MakeHerd(1, {GetParam(), 500, 0}, 1);
+  player->moveSpeed = rival->moveSpeed = 0;
+  player->StartMove();
+  rival->StartMove();
+
+  world.StepSeconds(2.1);
+
+  const float apart =
+      rival->leaderDinasour->transform().Position().x - player->leaderDinasour->transform().Position().x;
+  ASSERT_EQ(apart, GetParam());
+  EXPECT_EQ(rival->IsShow(), GetParam() <= 200.0f);
+  EXPECT_EQ(rival->leaderDinasour->gameObject().ActiveSelf(), GetParam() <= 200.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Distances, HideDistanceTest, ::testing::Values(200.0f, 200.5f),
+                         [](const auto& info) { return info.param == 200.0f ? "Exactly200" : "Beyond200"; });
 
 TEST_F(HideTest, HidingEndsOnceThePlayersHerdHasNoLeader) {
   world.StepSeconds(2.1);

@@ -12,6 +12,8 @@
 #include "arena/CameraFollow.h"
 #include "arena/NpcControl.h"
 #include "arena/PlayerControl.h"
+#include "arena/WanderDiansour.h"
+#include "arena/WanderDinasourGenerator.h"
 #include "data/MissionCheckMgr.h"
 #include "engine/assets/SceneManager.h"
 
@@ -254,6 +256,73 @@ TEST_F(GameControlTest, HerdDestroyedDuringTheMatchIsSteppedOver) {
   ASSERT_EQ(control.groupList.size(), 3u);
   for (DinasourGroup* group : Live(control.groupList)) EXPECT_FALSE(group->isMove);
   EXPECT_EQ(Live(control.groupList).size(), 3u);
+}
+
+}  // namespace
+}  // namespace arena_test
+
+namespace arena_test {
+namespace {
+
+// What must stand still once the match controller has stopped or cleared a match.
+struct StoppedCase {
+  const char* name;
+  void (*stop)(GameControl&, test::TestWorld&);
+};
+void PrintTo(const StoppedCase& c, std::ostream* os) { *os << c.name; }
+
+class StoppedMatchTest : public GameControlTest, public ::testing::WithParamInterface<StoppedCase> {};
+
+TEST_P(StoppedMatchTest, NoRivalDecidesAndNoWandererSpawnsOrMoves) {
+  GameControl& control = LoadArena(1, 3);
+  WanderDinasourGenerator* generator = WanderDinasourGenerator::Instance();
+  control.StartGame();
+  generator->StartGenerate();  // as the HUD's start button does
+  world.StepSeconds(3);
+  ASSERT_FALSE(generator->dinasourList.empty());
+
+  GetParam().stop(control, world);
+  const size_t wanderers = generator->dinasourList.size();
+  std::vector<glm::vec3> headings;
+  for (NpcControl* npc : Live(control.npcControlList)) headings.push_back(npc->moveDirection);
+  world.StepSeconds(9);  // two spawn intervals, two decision intervals, one recycling check
+
+  EXPECT_EQ(generator->RunningRoutineCount("IEGenerate"), 0);
+  EXPECT_EQ(generator->RunningRoutineCount("IECheckAndRecycle"), 0);
+  EXPECT_EQ(generator->dinasourList.size(), wanderers);
+  for (WanderDiansour* w : Live(generator->dinasourList)) {
+    EXPECT_FALSE(w->isMove);
+    EXPECT_EQ(w->RunningRoutineCount("IEChangeAngle"), 0);
+  }
+  const std::vector<NpcControl*> npcs = Live(control.npcControlList);
+  ASSERT_EQ(npcs.size(), headings.size());
+  for (size_t i = 0; i < npcs.size(); ++i) {
+    EXPECT_EQ(npcs[i]->RunningRoutineCount("IEChangeDirection"), 0) << i;
+    EXPECT_EQ(npcs[i]->moveDirection, headings[i]) << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, StoppedMatchTest,
+                         ::testing::Values(StoppedCase{"StopGame",
+                                                       [](GameControl& c, test::TestWorld&) { c.StopGame(); }},
+                                           StoppedCase{"GameEndReset",
+                                                       [](GameControl& c, test::TestWorld& w) {
+                                                         c.StopGame();
+                                                         c.StartGame();  // running again when reset
+                                                         w.Step();       // the new wanderer's first frame
+                                                         c.GameEndReset();
+                                                       }}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GameControlTest, AnEliminatedRivalStopsDecidingAtOnce) {
+  GameControl& control = LoadArena(1, 3);
+  control.StartGame();
+  NpcControl* npc = control.npcControlList[0].Get();
+  ASSERT_EQ(npc->RunningRoutineCount("IEChangeDirection"), 1);
+
+  control.groupList[1]->RecycleAll();
+
+  EXPECT_EQ(npc->RunningRoutineCount("IEChangeDirection"), 0);
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ TEST_F(WanderDinasourGeneratorTest, RecyclesBeyond200UnitsOnlyWhileThePlayerHasA
   PlayerControl& player = MakePlayer({0, 1, 0});
   MakeGenerator({{0, 1, 100}});
   const glm::vec3 leader = player.dinasourGrup->leaderDinasour->transform().Position();
-  WanderDiansour& near = SpawnAt(leader + glm::vec3(0, 0, 199));
+  WanderDiansour& near = SpawnAt(leader + glm::vec3(0, 0, 200));  // exactly 200 units: stays
   WanderDiansour& far = SpawnAt(leader + glm::vec3(201, 0, 0));
   engine::ObjectPool& pool = *world.engine().Get<::engine::PoolManager>().Get("DinasourPool");
   const int idleBefore = pool.IdleCount("WanderDinasour");
