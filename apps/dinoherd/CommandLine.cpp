@@ -77,6 +77,9 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
   std::optional<std::string> problem = ReadNumbers(numbers, options);
   if (!problem && !engine::Log::ParseLevel(level, options.logLevel))
     problem = "--log-level must be info, warn or error";
+  if (!problem && options.ads != "success" && options.ads != "fail" && options.ads != "none") {
+    problem = "--ads must be success, fail or none";
+  }
   if (problem) {
     std::cerr << "dinoherd: " << *problem << " (see --help)\n";
     return {std::nullopt, 2};

@@ -13,7 +13,7 @@ void DirectionInput::Update() { MobileTouchInput(); }
 
 void DirectionInput::Init() {
   gameObject().engine().input().multiTouchEnabled = false;
-  uiCamera = engine::Camera::Main();
+  uiCamera = engine::Camera::Main(gameObject().engine());
 }
 
 void DirectionInput::MobileTouchInput() {

@@ -111,7 +111,7 @@ TEST(GameHost, RefusesToStartWhenTheDataFolderCannotBeCreatedOrWritten) {
     EXPECT_EQ(code, 1);
     EXPECT_EQ(said.rfind("dinoherd: the data folder " + c.folder.string() + " " + c.reason + ": ", 0), 0u) << said;
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-    EXPECT_NE(host.engine().scenes().ActiveSceneName(), "MainScene");
+    EXPECT_NE(host.engine().Get<::engine::SceneManager>().ActiveSceneName(), "MainScene");
   }
 }
 
