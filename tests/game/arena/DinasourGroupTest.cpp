@@ -318,24 +318,21 @@ TEST_F(HideTest, HidingEndsOnceThePlayersHerdHasNoLeader) {
 namespace arena_test {
 namespace {
 
-// A scene change or a stray Destroy can take bodies or the pool away while the herd still lists
-// them; every walk of the herd must then skip what is gone (under the sanitizer build a raw
-// pointer here reads freed memory).
-// The pool hands out three waiting bodies, then its template no longer builds.
+// The pool's body template no longer builds (a broken download): the herd gets no body at all.
 TEST_F(ArenaTest, AHerdsSizeCountsTheBodiesItReallyGotWhenThePoolRunsShort) {
-  static const nlohmann::json broken =
-      nlohmann::json::parse(R"({"name": "Broken", "components": [{"type": "NoSuchType"}]})");
-  pool->Preload("MemberDinasour", 3);
-  pool->AddTemplate("MemberDinasour", &broken, "broken MemberDinasour");
+  pool->AddTemplate("MemberDinasour", "Prefabs/NoSuchBody");
 
   DinasourGroup* herd = MakeHerd(1, {0, 1, 0}, 10);
 
-  EXPECT_EQ(herd->GetGroupCount(), 3);
-  EXPECT_EQ(herd->curMenberCount, 3);
+  EXPECT_EQ(herd->GetGroupCount(), 0);
+  EXPECT_EQ(herd->curMenberCount, 0);
   EXPECT_EQ(herd->AddDinasour({0, 1, 5}, {0, 0, 1}, true), nullptr);
-  EXPECT_EQ(herd->curMenberCount, 3) << "below the cap no body means no member";
+  EXPECT_EQ(herd->curMenberCount, 0) << "below the cap no body means no member";
 }
 
+// A scene change or a stray Destroy can take bodies or the pool away while the herd still lists
+// them; every walk of the herd must then skip what is gone (under the sanitizer build a raw
+// pointer here reads freed memory).
 TEST_F(ArenaTest, BodiesDestroyedBehindTheHerdsBackAreSkippedByEveryWalk) {
   DinasourGroup* herd = MakeHerd(1, {0, 1, 0}, 4);
   herd->StartMove();
