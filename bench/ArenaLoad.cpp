@@ -53,7 +53,7 @@ ArenaLoad::~ArenaLoad() {
 
 void ArenaLoad::GatherHerds() {
   GameControl* control = GameControl::Instance();
-  engine::Transform* points = control->groupPointContainer;
+  engine::Transform* points = control->groupPointContainer.Get();
   for (int i = 0; i < points->ChildCount(); ++i) {
     const float angle = 6.2831853f * static_cast<float>(i) / static_cast<float>(points->ChildCount());
     points->GetChild(i)->SetPosition({kGatherRadius * std::sin(angle), 0.0f, kGatherRadius * std::cos(angle)});
@@ -63,8 +63,9 @@ void ArenaLoad::GatherHerds() {
 
 void ArenaLoad::FillHerds(int bodiesPerHerd) {
   engine::Random& random = engine_->random();
-  for (DinasourGroup* group : GameControl::Instance()->groupList) {
-    while (group->GetGroupCount() < bodiesPerHerd) {
+  for (const auto& ref : GameControl::Instance()->groupList) {
+    DinasourGroup* group = ref.Get();
+    while (group && group->GetGroupCount() < bodiesPerHerd) {
       const glm::vec3 around(random.Range(-20.0f, 20.0f), 0.0f, random.Range(-20.0f, 20.0f));
       if (!group->AddDinasour(group->initPos + around, group->moveDirection, false)) break;
     }
@@ -84,7 +85,9 @@ int ArenaLoad::ActiveBodies() { return engine_->Get<::engine::PhysicsWorld>().Bo
 
 std::vector<glm::vec3> ArenaLoad::HerdHeadings() const {
   std::vector<glm::vec3> headings;
-  for (DinasourGroup* group : GameControl::Instance()->groupList) headings.push_back(group->moveDirection);
+  for (const auto& ref : GameControl::Instance()->groupList) {
+    if (const DinasourGroup* group = ref.Get()) headings.push_back(group->moveDirection);
+  }
   return headings;
 }
 

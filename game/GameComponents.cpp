@@ -11,10 +11,11 @@
 #include "arena/WanderDinasourGenerator.h"
 #include "boot/LuaMgr.h"
 #include "boot/StartGame.h"
-#include "services/AdManager.h"
-#include "services/AndroidManager.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/core/Layers.h"
+#include "foundation/RefFields.h"
+#include "services/AdManager.h"
+#include "services/AndroidManager.h"
 
 namespace {
 

@@ -43,23 +43,28 @@ glm::vec2 Autopilot::DragPoint(const glm::vec3& heading) const {
 void Autopilot::Observe() {
   situation_.seen.clear();
   GameControl* control = GameControl::Instance();
-  DinasourGroup* self = control ? control->selfGroup : nullptr;
-  if (!self || !self->leaderDinasour) return;
-  situation_.leaderPosition = self->leaderDinasour->transform().Position();
+  DinasourGroup* self = control ? control->selfGroup.Get() : nullptr;
+  const MemberDinasour* leader = self ? self->leaderDinasour.Get() : nullptr;
+  if (!leader) return;
+  situation_.leaderPosition = leader->transform().Position();
   situation_.ownBodies = self->GetGroupCount();
   situation_.heading = self->moveDirection;
   situation_.ownSpeed = self->moveSpeed;
-  for (DinasourGroup* herd : control->groupList) {
-    if (herd == self || herd->isDead) continue;
-    for (MemberDinasour* body : herd->dinasourList) {
-      if (!body->gameObject().ActiveInHierarchy()) continue;
+  for (const auto& ref : control->groupList) {
+    const DinasourGroup* herd = ref.Get();
+    if (!herd || herd == self || herd->isDead) continue;
+    for (const auto& bodyRef : herd->dinasourList) {
+      const MemberDinasour* body = bodyRef.Get();
+      if (!body || !body->gameObject().ActiveInHierarchy()) continue;
       const auto kind = body->isLeader ? SeenBody::Kind::HerdLeader : SeenBody::Kind::HerdMember;
-      situation_.seen.push_back({kind, body->transform().Position(), herd->GetGroupCount(),
-                                 herd->moveDirection * herd->moveSpeed});
+      situation_.seen.push_back(
+          {kind, body->transform().Position(), herd->GetGroupCount(), herd->moveDirection * herd->moveSpeed});
     }
   }
   if (WanderDinasourGenerator* wanderers = WanderDinasourGenerator::Instance()) {
-    for (WanderDiansour* wanderer : wanderers->dinasourList) {
+    for (const auto& ref : wanderers->dinasourList) {
+      const WanderDiansour* wanderer = ref.Get();
+      if (!wanderer) continue;
       situation_.seen.push_back({SeenBody::Kind::Wanderer, wanderer->transform().Position(), 0,
                                  wanderer->moveDirection * wanderer->moveSpeed});
     }

@@ -59,7 +59,8 @@ glm::vec3 AutopilotBrain::Attraction(const Situation& s, std::optional<glm::vec3
     if (!IsFood(body, s.ownBodies)) continue;
     const glm::vec3 offset = Flat(body.position - s.leaderPosition);
     if (glm::length(offset) > style_.sightRange) continue;
-    const float worth = body.kind == SeenBody::Kind::Wanderer ? 1.0f : 1.0f + 0.1f * static_cast<float>(body.herdBodies);
+    const float worth =
+        body.kind == SeenBody::Kind::Wanderer ? 1.0f : 1.0f + 0.1f * static_cast<float>(body.herdBodies);
     const glm::vec3 velocity = Flat(body.velocity);
     const auto t = InterceptTime(offset, velocity, s.ownSpeed);
     if (!t) continue;

@@ -42,7 +42,7 @@ struct AutopilotStyle {
 };
 
 struct Decision {
-  glm::vec3 heading{0, 0, 1};          // unit length, y = 0
+  glm::vec3 heading{0, 0, 1};       // unit length, y = 0
   std::optional<glm::vec3> target;  // the food chased, if any
 };
 

@@ -2,29 +2,68 @@
 
 #include <CLI/CLI.hpp>
 
+#include <charconv>
 #include <iostream>
+#include <limits>
 
 namespace dinoherd {
+namespace {
+
+/// text as a whole number from low to high, or nothing: no sign games, no fractions, no trailing letters.
+template <class N>
+std::optional<N> WholeNumber(const std::string& text, N low, N high) {
+  N value{};
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (ec != std::errc() || ptr != end || value < low || value > high) return std::nullopt;
+  return value;
+}
+
+/// Numbers are read as text and checked here, so a bad one is told in a person's words.
+struct NumberTexts {
+  std::string frames, matches, herds, seed;
+};
+
+std::optional<std::string> ReadNumbers(const NumberTexts& texts, Options& options) {
+  constexpr int kMaxInt = std::numeric_limits<int>::max();
+  if (!texts.frames.empty()) {
+    options.frames = WholeNumber(texts.frames, 1, kMaxInt);
+    if (!options.frames) return "--frames must be a whole number of 1 or more";
+  }
+  if (!texts.matches.empty()) {
+    options.matches = WholeNumber(texts.matches, 1, kMaxInt);
+    if (!options.matches) return "--matches must be a whole number of 1 or more";
+  }
+  if (!texts.herds.empty()) {
+    const auto herds = WholeNumber(texts.herds, 1, 10);
+    if (!herds) return "--herds must be a whole number from 1 to 10";
+    options.herds = *herds;
+  }
+  if (!texts.seed.empty()) {
+    const auto seed = WholeNumber<uint64_t>(texts.seed, 0, std::numeric_limits<uint64_t>::max());
+    if (!seed) return "--seed must be a whole number of 0 or more";
+    options.seed = *seed;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
 
 ParseResult ParseCommandLine(int argc, const char* const* argv) {
   Options options;
   CLI::App app("Dino Herd: steer a herd of dinosaurs, swallow the smaller herds.", "dinoherd");
   app.add_flag("--headless", options.headless, "run without a window or sound; the autopilot plays");
-  int frames = 0;
-  auto* framesOption = app.add_option("--frames", frames, "stop after N frames")->check(CLI::PositiveNumber);
-  int matches = 0;
-  auto* matchesOption =
-      app.add_option("--matches", matches, "stop after N finished matches")->check(CLI::PositiveNumber);
-  app.add_option("--herds", options.herds, "herds in a match, the player's included (1 to 10)")
-      ->check(CLI::Range(1, 10));
-  app.add_option("--seed", options.seed, "seed of every random draw");
+  NumberTexts numbers;
+  app.add_option("--frames", numbers.frames, "stop after N frames")->type_name("N");
+  app.add_option("--matches", numbers.matches, "stop after N finished matches")->type_name("N");
+  app.add_option("--herds", numbers.herds, "herds in a match, the player's included (1 to 10)")->type_name("N");
+  app.add_option("--seed", numbers.seed, "seed of every random draw")->type_name("N");
   std::string dataDir;
   auto* dataOption = app.add_option("--data-dir", dataDir, "the writable data folder");
   app.add_option("--ads", options.ads, "how rewarded videos end: success, fail or none (no answer)")
-      ->check(CLI::IsMember({"success", "fail", "none"}));
+      ->type_name("ANSWER");
   std::string level = "warn";
-  app.add_option("--log-level", level, "what reaches standard error: info, warn or error")
-      ->check(CLI::IsMember({"info", "warn", "error"}));
+  app.add_option("--log-level", level, "what reaches standard error: info, warn or error")->type_name("LEVEL");
 
   try {
     app.parse(argc, argv);
@@ -35,10 +74,17 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
     std::cerr << "dinoherd: " << e.what() << " (see --help)\n";
     return {std::nullopt, 2};
   }
-  if (*framesOption) options.frames = frames;
-  if (*matchesOption) options.matches = matches;
+  std::optional<std::string> problem = ReadNumbers(numbers, options);
+  if (!problem && !engine::Log::ParseLevel(level, options.logLevel))
+    problem = "--log-level must be info, warn or error";
+  if (!problem && options.ads != "success" && options.ads != "fail" && options.ads != "none") {
+    problem = "--ads must be success, fail or none";
+  }
+  if (problem) {
+    std::cerr << "dinoherd: " << *problem << " (see --help)\n";
+    return {std::nullopt, 2};
+  }
   if (*dataOption) options.dataDir = dataDir;
-  engine::Log::ParseLevel(level, options.logLevel);
   return {options, 0};
 }
 

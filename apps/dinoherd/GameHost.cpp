@@ -3,6 +3,9 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 #include "GameComponents.h"
 #include "arena/GameControl.h"
@@ -12,6 +15,7 @@
 #include "dinoherd/MatchRunner.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/SceneManager.h"
+#include "engine/io/AtomicFile.h"
 #include "engine/runtime/StandardEngine.h"
 
 namespace dinoherd {
@@ -29,12 +33,29 @@ engine::EngineOptions MakeEngineOptions(const Options& options) {
   engineOptions.paths = engine::Paths::Resolve(dataDir);
   return engineOptions;
 }
+
+// Saves, settings and the log all live in the data folder: a game that cannot write there would
+// play on and silently lose everything.
+std::string DataFolderProblem(const std::filesystem::path& folder) {
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (!ec && !std::filesystem::is_directory(folder, ec)) ec = std::make_error_code(std::errc::not_a_directory);
+  if (ec) return "the data folder " + folder.string() + " cannot be created: " + ec.message();
+  std::string error;
+  const std::filesystem::path probe = folder / ".dinoherd-write-check";
+  if (!engine::WriteFileAtomically(probe, "ok", &error)) {
+    return "the data folder " + folder.string() + " cannot be written: " + error;
+  }
+  std::filesystem::remove(probe, ec);
+  return {};
+}
 }  // namespace
 
 GameHost::GameHost(const Options& options) : options_(options) {
   engine::Log::Init(options.logLevel);
   auto engineOptions = MakeEngineOptions(options);
-  if (engineOptions.paths.EnsureDataDir()) engine::Log::OpenFile(engineOptions.paths.dataDir / "dinoherd.log");
+  dataFolderProblem_ = DataFolderProblem(engineOptions.paths.dataDir);
+  if (dataFolderProblem_.empty()) engine::Log::OpenFile(engineOptions.paths.dataDir / "dinoherd.log");
   engine_ = engine::CreateStandardEngine(std::move(engineOptions));
   RegisterGameComponents(*engine_);
   AdsAnswer answer = AdsAnswer::Success;
@@ -63,6 +84,10 @@ bool GameHost::Boot() {
 }
 
 int GameHost::Run() {
+  if (!dataFolderProblem_.empty()) {
+    std::fprintf(stderr, "dinoherd: %s; choose another with --data-dir\n", dataFolderProblem_.c_str());
+    return 1;
+  }
   if (!options_.headless) engine::Log::Warning("this build has no window yet; running headless");
   if (!Boot()) {
     std::fprintf(stderr, "dinoherd: the game's scenes did not load; see the log in %s\n",

@@ -22,6 +22,8 @@ class GameHost {
   int PlayHeadless();
 
   Options options_;
+  /// Empty when the data folder can be created and written; else the one line that says why not.
+  std::string dataFolderProblem_;
   std::unique_ptr<engine::Engine> engine_;
 };
 

@@ -12,7 +12,7 @@ namespace dinoherd {
 
 std::string MatchRunner::Ending(double elapsed) const {
   const GameControl* control = GameControl::Instance();
-  if (control->selfGroup && control->selfGroup->isDead) return "player eliminated";
+  if (const DinasourGroup* self = control->selfGroup.Get(); self && self->isDead) return "player eliminated";
   const int rivals = static_cast<int>(control->groupList.size()) - 1;
   if (rivals > 0 && control->DeadCount() >= rivals) return "all rivals eliminated";
   if (elapsed >= kMatchSeconds) return "time up";
@@ -24,8 +24,10 @@ MatchResult MatchRunner::Record(double elapsed, std::string ending) const {
   MatchResult result;
   result.gameSeconds = elapsed;
   result.ending = std::move(ending);
-  for (const DinasourGroup* herd : GameControl::Instance()->groupList) {
-    result.herds.push_back({herd->groupId, herd->nickName, herd->curMenberCount, herd->isDead});
+  for (const auto& ref : GameControl::Instance()->groupList) {
+    if (const DinasourGroup* herd = ref.Get()) {
+      result.herds.push_back({herd->groupId, herd->nickName, herd->curMenberCount, herd->isDead});
+    }
   }
   return result;
 }

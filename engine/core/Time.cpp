@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+
+#include "engine/log/Log.h"
 
 namespace engine {
 namespace {
@@ -21,6 +24,13 @@ void Time::Advance(double realDelta) {
     // From the frame count, not a running sum, so 30 frames are exactly 0.5 s.
     time_ = static_cast<double>(frameCount_) / kFixedStepsPerSecond;
   } else {
+    if (!std::isfinite(realDelta)) {
+      // A broken clock reading must not poison game time; said once, not every frame.
+      if (!warnedNonFinite_)
+        Log::Warning("frame time " + std::to_string(realDelta) + " is not a number of seconds; taken as 0");
+      warnedNonFinite_ = true;
+      realDelta = 0.0;
+    }
     const double dt = std::clamp(realDelta, 0.0, kMaxRealDelta);
     deltaTime_ = static_cast<float>(dt);
     time_ += dt;

@@ -23,7 +23,8 @@ class Time {
   uint64_t FrameCount() const { return frameCount_; }
   bool IsFixedClock() const { return fixedClock_; }
 
-  /// Starts the next frame; realDelta is ignored by the fixed clock.
+  /// Starts the next frame; realDelta is ignored by the fixed clock. A NaN or infinite realDelta
+  /// counts as 0 (with one warning per clock).
   void Advance(double realDelta);
 
  private:
@@ -33,6 +34,7 @@ class Time {
   double time_ = 0.0;
   double realTime_ = 0.0;
   uint64_t frameCount_ = 0;
+  bool warnedNonFinite_ = false;
 };
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
+#include "engine/log/Log.h"
 
 namespace engine {
 
@@ -99,6 +100,15 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
                    safeDiv(world.scale.z, parentScale.z)};
   }
   owner_->OnParentChanged();
+}
+
+Transform* Transform::GetChild(int index) const {
+  if (index < 0 || index >= ChildCount()) {
+    Log::Error("child " + std::to_string(index) + " of " + owner_->name + " asked for; it has " +
+               std::to_string(ChildCount()));
+    return nullptr;
+  }
+  return children_[static_cast<size_t>(index)];
 }
 
 Transform* Transform::Find(std::string_view path) const {

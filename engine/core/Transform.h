@@ -47,7 +47,8 @@ class Transform {
   /// Re-parents; with worldPositionStays the world pose is kept, otherwise the local one.
   void SetParent(Transform* parent, bool worldPositionStays = true);
   int ChildCount() const { return static_cast<int>(children_.size()); }
-  Transform* GetChild(int index) const { return children_[static_cast<size_t>(index)]; }
+  /// The child at index; null (with an error line) for an index out of range.
+  Transform* GetChild(int index) const;
   const std::vector<Transform*>& Children() const { return children_; }
   /// Child by slash-separated path of names below this transform, or null.
   Transform* Find(std::string_view path) const;

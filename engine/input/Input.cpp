@@ -1,8 +1,19 @@
 #include "engine/input/Input.h"
 
 #include <algorithm>
+#include <string>
+
+#include "engine/log/Log.h"
 
 namespace engine {
+
+Touch Input::GetTouch(int index) const {
+  if (index < 0 || index >= TouchCount()) {
+    Log::Error("touch " + std::to_string(index) + " asked for; " + std::to_string(TouchCount()) + " this frame");
+    return {-1, TouchPhase::Canceled, {0.0f, 0.0f}};
+  }
+  return frameTouches_[static_cast<size_t>(index)];
+}
 
 Input::Finger* Input::FindFinger(int id) {
   for (auto& f : fingers_) {

@@ -32,7 +32,9 @@ class Input {
 
   /// Touches of this frame that no widget has claimed (what gameplay steers by).
   int TouchCount() const { return static_cast<int>(frameTouches_.size()); }
-  Touch GetTouch(int index) const { return frameTouches_[static_cast<size_t>(index)]; }
+  /// The touch at index this frame; for an index out of range an empty touch (finger -1, canceled, at
+  /// the origin) with an error line.
+  Touch GetTouch(int index) const;
   glm::vec2 MousePosition() const { return mousePosition_; }
   /// Mouse buttons as gameplay sees them: false while a widget holds the button.
   bool GetMouseButton(int button) const;

@@ -2,6 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
+#include <limits>
+#include <optional>
+
 #include "engine/io/AtomicFile.h"
 #include "engine/log/Log.h"
 
@@ -20,19 +24,31 @@ void Prefs::Load() {
   }
   const auto doc = nlohmann::json::parse(text, nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) {
-    const auto aside = KeepAside(file_);
-    Log::Error("preferences file " + file_.string() + " is not a JSON object; kept as " + aside.string());
+    KeepDamagedAside("is not a JSON object");
     return;
   }
   for (const auto& [key, value] : doc.items()) {
     if (value.is_string()) {
       values_[key] = value.get<std::string>();
     } else if (value.is_number_integer()) {
-      values_[key] = value.get<int>();
+      // Read wide and range-checked: a number that does not fit an int is damage, never wrapped.
+      const bool tooLarge = value.is_number_unsigned() && value.get<uint64_t>() > std::numeric_limits<int>::max();
+      const auto number = tooLarge ? std::optional<int64_t>() : value.get<int64_t>();
+      if (!number || *number < std::numeric_limits<int>::min() || *number > std::numeric_limits<int>::max()) {
+        values_.clear();
+        KeepDamagedAside("holds " + key + " = " + value.dump() + ", which does not fit a 32-bit integer");
+        return;
+      }
+      values_[key] = static_cast<int>(*number);
     } else {
       Log::Warning("preference " + key + " ignored: neither text nor integer");
     }
   }
+}
+
+void Prefs::KeepDamagedAside(const std::string& reason) {
+  const auto aside = KeepAside(file_);
+  Log::Error("preferences file " + file_.string() + " " + reason + "; kept as " + aside.string());
 }
 
 std::string Prefs::GetString(std::string_view key, std::string_view fallback) const {

@@ -10,7 +10,8 @@ namespace engine {
 
 class Prefs {
  public:
-  /// Reads file if it exists; a file that does not parse is kept aside and the store starts empty.
+  /// Reads file if it exists; a file that does not parse, or holds an integer that does not fit an int,
+  /// is kept aside and the store starts empty.
   explicit Prefs(std::filesystem::path file);
 
   std::string GetString(std::string_view key, std::string_view fallback = "") const;
@@ -26,6 +27,7 @@ class Prefs {
  private:
   using Value = std::variant<std::string, int>;
   void Load();
+  void KeepDamagedAside(const std::string& reason);
 
   std::filesystem::path file_;
   std::map<std::string, Value, std::less<>> values_;

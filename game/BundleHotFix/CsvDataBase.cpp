@@ -1,5 +1,7 @@
 #include "BundleHotFix/CsvDataBase.h"
 
+#include <iterator>
+
 #include "engine/io/AtomicFile.h"
 #include "engine/log/Log.h"
 
@@ -34,7 +36,7 @@ bool CsvDataBase::LoadData() {
   DataTable = {};
   DataRow = 0;
   if (!index) return false;
-  levelArray = std::move(rows);
+  levelArray.assign(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
   DataTable = std::move(index->table);
   DataRow = index->dataRow;
   return true;
@@ -136,7 +138,7 @@ void CsvDataBase::AddRowData(const csv::Row& dataList, int index) {
   for (const std::string& cell : dataList) {
     if (RejectSeparators(cell)) return;
   }
-  if (append) {
+  if (append || static_cast<size_t>(index) == levelArray.size()) {
     levelArray.push_back(dataList);
   } else {
     levelArray.insert(levelArray.begin() + index, dataList);

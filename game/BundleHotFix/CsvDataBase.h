@@ -2,6 +2,7 @@
 // The module's writable table (the resource lists): read a file or a text, change cells, append
 // rows, write the whole table back. Rows split at carriage returns only and keep their cells exactly
 // as split, so a CR+LF text keeps its line feeds at the start of each row and writes them back.
+#include <deque>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -14,7 +15,8 @@ namespace BundleHotFix {
 class CsvDataBase {
  public:
   std::unordered_map<std::string, std::string> DataTable;
-  std::vector<csv::Row> levelArray;
+  /// A deque, so a row handed out by GetRowData stays where it is while rows are appended.
+  std::deque<csv::Row> levelArray;
   int DataRow = 0;
   std::string assetString;
 
@@ -34,6 +36,7 @@ class CsvDataBase {
   virtual std::string GetProperty(std::string_view name, std::string_view id);
 
   /// The stored row at index (0 is the header), live; null with "out of range" when there is none.
+  /// It stays valid while rows are appended (AddRowWithoutId, AddRowData at the end) and until the next load.
   csv::Row* GetRowData(int index);
 
   /// Sets one stored cell and its key; "out of range" and no change for a cell outside the table.

@@ -38,8 +38,9 @@ void CameraFollow::Init() {
   selfTransform = &transform();
   target.Reset();
   const PlayerControl* player = PlayerControl::Instance();
-  if (player && player->dinasourGrup && player->dinasourGrup->leaderDinasour) {
-    target = &player->dinasourGrup->leaderDinasour->gameObject();
+  const DinasourGroup* herd = player ? player->dinasourGrup.Get() : nullptr;
+  if (const MemberDinasour* leader = herd ? herd->leaderDinasour.Get() : nullptr) {
+    target = &leader->gameObject();
   } else {
     engine::Log::Warning("CameraFollow finds no leader of the player's herd to follow");
   }
@@ -99,7 +100,10 @@ void CameraFollow::UpdateSkinModeCamera() {
                  kWideningDegrees * static_cast<float>(PlayerHerdSize()) / kSizeForFullWidening);
 }
 
-engine::Transform& CameraFollow::Self() { return selfTransform ? *selfTransform : transform(); }
+engine::Transform& CameraFollow::Self() {
+  engine::Transform* self = selfTransform.Get();
+  return self ? *self : transform();
+}
 
 engine::Transform* CameraFollow::Target() const {
   engine::GameObject* leader = target.Get();
@@ -108,7 +112,7 @@ engine::Transform* CameraFollow::Target() const {
 
 void CameraFollow::SetFieldOfView(float degrees) {
   if (!selfCamera) selfCamera = GetComponent<engine::Camera>();
-  if (selfCamera) selfCamera->fieldOfView = degrees;
+  if (engine::Camera* camera = selfCamera.Get()) camera->fieldOfView = degrees;
 }
 
 void CameraFollow::TurnTowardAngle(float factor) {
@@ -118,5 +122,6 @@ void CameraFollow::TurnTowardAngle(float factor) {
 
 int CameraFollow::PlayerHerdSize() {
   const PlayerControl* player = PlayerControl::Instance();
-  return player && player->dinasourGrup ? player->dinasourGrup->curMenberCount : 0;
+  const DinasourGroup* herd = player ? player->dinasourGrup.Get() : nullptr;
+  return herd ? herd->curMenberCount : 0;
 }

@@ -6,6 +6,7 @@
 #include "arena/CameraMode.h"
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "foundation/TransformRef.h"
 
 namespace engine {
 class Camera;
@@ -17,7 +18,7 @@ class CameraFollow : public engine::Component {
   /// The arena camera, or null when the scene has none.
   static CameraFollow* Instance() { return instance.Get(); }
 
-  engine::Transform* selfTransform = nullptr;
+  TransformRef selfTransform;
   /// Factor of the game-mode position smoothing.
   float followSpeed = 4.0f;
   /// Skin mode: the camera's world position.
@@ -63,5 +64,5 @@ class CameraFollow : public engine::Component {
   static int PlayerHerdSize();
 
   engine::Ref<engine::GameObject> target;
-  engine::Camera* selfCamera = nullptr;
+  engine::Ref<engine::Camera> selfCamera;
 };

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/core/Component.h"
+#include "engine/core/Object.h"
 
 namespace engine {
 class Animator;
@@ -16,5 +17,5 @@ class DinasourAnimatorManager : public engine::Component {
   void Move();
 
  private:
-  engine::Animator* anim = nullptr;
+  engine::Ref<engine::Animator> anim;
 };

@@ -22,7 +22,7 @@ void DinasourBase::Init() {
 
 void DinasourBase::StartMove() {
   isMove = true;
-  if (animator) animator->Move();
+  if (DinasourAnimatorManager* anim = animator.Get()) anim->Move();
   curSpeed = moveSpeed;
   curMoveDirection = moveDirection;
   curAngleSpeed = angleSpeed;
@@ -30,21 +30,23 @@ void DinasourBase::StartMove() {
 
 void DinasourBase::StopMove() {
   isMove = false;
-  if (animator) animator->Stay();
+  if (DinasourAnimatorManager* anim = animator.Get()) anim->Stay();
 }
 
 void DinasourBase::MoveByForce() {
-  if (!rigidbody) return;
-  const glm::vec3 velocity = rigidbody->Velocity();
+  engine::RigidBody* body = rigidbody.Get();
+  if (!body) return;
+  const glm::vec3 velocity = body->Velocity();
   const glm::vec3 wanted = UnitOrZero(curMoveDirection) * curSpeed;
   velocityChange = wanted - velocity;
   velocityChange.y = 0.0f;  // vertical motion is left to physics
-  rigidbody->AddVelocityChange(velocityChange);
+  body->AddVelocityChange(velocityChange);
 
-  if (!modelTran) return;
+  engine::Transform* model = modelTran.Get();
+  if (!model) return;
   const float t = gameObject().engine().time().DeltaTime();
-  const glm::vec3 forward = modelTran->Forward();
+  const glm::vec3 forward = model->Forward();
   dir = forward + (velocity - forward) * t;
   const glm::vec3 flat(dir.x, 0.0f, dir.z);
-  if (glm::dot(flat, flat) > 0.0f) modelTran->SetForward(flat);
+  if (glm::dot(flat, flat) > 0.0f) model->SetForward(flat);
 }

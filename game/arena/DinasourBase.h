@@ -5,19 +5,20 @@
 
 #include "arena/DinasourType.h"
 #include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "foundation/TransformRef.h"
 
 namespace engine {
 class RigidBody;
-class Transform;
 }  // namespace engine
 
 class DinasourAnimatorManager;
 
 class DinasourBase : public engine::Component {
  public:
-  DinasourAnimatorManager* animator = nullptr;
+  engine::Ref<DinasourAnimatorManager> animator;
   /// The model child; its forward axis is the body's visible heading.
-  engine::Transform* modelTran = nullptr;
+  TransformRef modelTran;
   bool isMove = false;
   float moveSpeed = 10.0f;
   float angleSpeed = 2.0f;
@@ -40,8 +41,8 @@ class DinasourBase : public engine::Component {
   float curSpeed = 0.0f;
   glm::vec3 curMoveDirection{0.0f, 0.0f, 1.0f};
   float curAngleSpeed = 0.0f;
-  engine::Transform* selfTransform = nullptr;
-  engine::RigidBody* rigidbody = nullptr;
+  TransformRef selfTransform;
+  engine::Ref<engine::RigidBody> rigidbody;
 
  private:
   glm::vec3 velocityChange{0.0f};

@@ -13,10 +13,8 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/pool/ObjectPool.h"
-#include "engine/pool/PoolManager.h"
 
 namespace {
-constexpr const char* kPoolName = "DinasourPool";
 constexpr const char* kBodyTemplate = "MemberDinasour";
 constexpr float kLeaderMass = 100.0f;
 constexpr float kMemberMass = 1.0f;
@@ -32,16 +30,18 @@ constexpr float kAdBonusSpread = 15.0f;
 }  // namespace
 
 MemberDinasour* DinasourGroup::TakeBody(float scale, float mass) {
-  if (!pool) {
-    engine::Log::Error(std::string("herd ") + gameObject().name + " has no pool " + kPoolName + " to take bodies from");
+  engine::ObjectPool* bodies = pool.Get();
+  if (!bodies) {
+    engine::Log::Error(std::string("herd ") + gameObject().name + " has no pool " + ArenaPool::kName +
+                       " to take bodies from");
     return nullptr;
   }
-  engine::GameObject* obj = pool->Take(kBodyTemplate);
+  engine::GameObject* obj = bodies->Take(kBodyTemplate);
   if (!obj) return nullptr;  // the pool has written why
   auto* body = obj->GetComponent<MemberDinasour>();
   if (!body) {
     engine::Log::Error(std::string("template ") + kBodyTemplate + " carries no MemberDinasour");
-    pool->Return(*obj);
+    bodies->Return(*obj);
     return nullptr;
   }
   obj->transform().SetParent(&transform(), true);
@@ -56,9 +56,10 @@ void DinasourGroup::ReturnBody(MemberDinasour& body) {
   body.StopMove();
   body.UnLoadModel();
   engine::GameObject& obj = body.gameObject();
-  obj.transform().SetParent(&pool->transform(), true);
+  engine::ObjectPool* bodies = pool.Get();
+  if (bodies) obj.transform().SetParent(&bodies->transform(), true);
   obj.SetActive(false);
-  pool->Return(obj);
+  if (bodies) bodies->Return(obj);
 }
 
 void DinasourGroup::ReportUnknownModel() const {
@@ -68,7 +69,7 @@ void DinasourGroup::ReportUnknownModel() const {
 }
 
 void DinasourGroup::Init() {
-  pool = gameObject().engine().Get<::engine::PoolManager>().Get(kPoolName);
+  pool = ArenaPool::Find(gameObject().engine());
   ReportUnknownModel();
   dinasourList.clear();
   curMenberCount = 0;
@@ -84,13 +85,14 @@ void DinasourGroup::GenerateLeader() {
   leader->isLeader = true;
   leader->Init();
   leaderDinasour = leader;
-  dinasourList.push_back(leader);
+  dinasourList.emplace_back(leader);
   curMenberCount += 1;
 }
 
 void DinasourGroup::GenerateMember() {
   engine::Random& random = gameObject().engine().random();
-  for (int i = 0; i < initMenberCount; ++i) {
+  int made = 0;
+  for (; made < initMenberCount; ++made) {
     MemberDinasour* body = TakeBody(normalDinasourScale, kMemberMass);
     if (!body) break;
     const int a = random.Range(kSpreadMin, kSpreadMaxExclusive);
@@ -98,22 +100,27 @@ void DinasourGroup::GenerateMember() {
     body->transform().SetLocalPosition(initPos + glm::vec3(static_cast<float>(a), 0.0f, static_cast<float>(b)));
     body->isLeader = false;
     body->Init();
-    dinasourList.push_back(body);
+    dinasourList.emplace_back(body);
   }
-  curMenberCount += initMenberCount;
+  // A short pool leaves the herd smaller than asked; its size says what it really holds.
+  curMenberCount += made;
 }
 
 void DinasourGroup::StartMove() {
   isShow = true;
   isMove = true;
-  for (MemberDinasour* body : dinasourList) body->StartMove();
+  for (const auto& body : dinasourList) {
+    if (MemberDinasour* b = body.Get()) b->StartMove();
+  }
   StartRoutine("IEAddNpcDinasour", IEAddNpcDinasour());
   StartRoutine("IECheckAndHide", IECheckAndHide());
 }
 
 void DinasourGroup::StopMove() {
   isMove = false;
-  for (MemberDinasour* body : dinasourList) body->isMove = false;
+  for (const auto& body : dinasourList) {
+    if (MemberDinasour* b = body.Get()) b->isMove = false;
+  }
   StopRoutine("IEAddNpcDinasour");
   StopRoutine("IECheckAndHide");
 }
@@ -126,15 +133,18 @@ void DinasourGroup::Update() {
 }
 
 void DinasourGroup::CheckTouchLeader() {
-  for (MemberDinasour* body : dinasourList) {
-    body->isCheckTouch = false;
-    body->isTouchLeader = false;
+  for (const auto& body : dinasourList) {
+    if (MemberDinasour* b = body.Get()) {
+      b->isCheckTouch = false;
+      b->isTouchLeader = false;
+    }
   }
-  if (!leaderDinasour) return;
+  MemberDinasour* leader = leaderDinasour.Get();
+  if (!leader) return;
   touchQueue_.clear();
-  touchQueue_.push_back(leaderDinasour);
-  leaderDinasour->isTouchLeader = true;
-  leaderDinasour->isCheckTouch = true;
+  touchQueue_.push_back(leader);
+  leader->isTouchLeader = true;
+  leader->isCheckTouch = true;
   engine::PhysicsWorld& physics = engine::Physics(*this);
   // touchQueue_ only grows while it is walked; head marks its front.
   for (size_t head = 0; head < touchQueue_.size(); ++head) {
@@ -150,22 +160,29 @@ void DinasourGroup::CheckTouchLeader() {
       touchQueue_.push_back(body);
     }
   }
+  // Scratch of this call only: nothing it found is kept for the next.
+  touchQueue_.clear();
+  touchFound_.clear();
 }
 
 MemberDinasour* DinasourGroup::AddDinasour(glm::vec3 pos, glm::vec3 direction, bool isMove) {
-  curMenberCount += 1;
   if (isPlayer) {
     // the "Get" sound plays here once AudioManager exists
   }
-  if (GetGroupCount() > MaxMemberCount) return nullptr;
+  // At the cap the herd grows in size only.
+  if (GetGroupCount() > MaxMemberCount) {
+    curMenberCount += 1;
+    return nullptr;
+  }
   MemberDinasour* body = TakeBody(normalDinasourScale, kMemberMass);
-  if (!body) return nullptr;
+  if (!body) return nullptr;  // below the cap a short pool gives no member: the size stays true
+  curMenberCount += 1;
   body->transform().SetLocalPosition(pos);
   body->isLeader = false;
   body->moveDirection = direction;
   body->Init();
-  if (body->modelTran) body->modelTran->SetForward(direction);
-  dinasourList.push_back(body);
+  if (engine::Transform* model = body->modelTran.Get()) model->SetForward(direction);
+  dinasourList.emplace_back(body);
   if (isMove) body->StartMove();
   return body;
 }
@@ -176,8 +193,9 @@ void DinasourGroup::RemoveDinasour(MemberDinasour* dinasour) {
     engine::Log::Info("remove logical diansour");
     return;
   }
-  auto it = std::find(dinasourList.begin(), dinasourList.end(), dinasour);
-  if (it == dinasourList.end()) {
+  auto it = std::find_if(dinasourList.begin(), dinasourList.end(),
+                         [dinasour](const engine::Ref<MemberDinasour>& body) { return body.Get() == dinasour; });
+  if (!dinasour || it == dinasourList.end()) {
     engine::Log::Warning("herd " + gameObject().name + " was asked to remove a body it does not hold");
     return;
   }
@@ -188,14 +206,18 @@ void DinasourGroup::RemoveDinasour(MemberDinasour* dinasour) {
 void DinasourGroup::ChangeModel(int id) {
   modelId = id;
   ReportUnknownModel();
-  for (MemberDinasour* body : dinasourList) body->ChangeModel(id);
+  for (const auto& body : dinasourList) {
+    if (MemberDinasour* b = body.Get()) b->ChangeModel(id);
+  }
 }
 
 void DinasourGroup::RecycleAll() {
-  for (MemberDinasour* body : dinasourList) ReturnBody(*body);
+  for (const auto& body : dinasourList) {
+    if (MemberDinasour* b = body.Get()) ReturnBody(*b);
+  }
   dinasourList.clear();
   isMove = false;
-  leaderDinasour = nullptr;
+  leaderDinasour.Reset();
   curMenberCount = 0;
   if (auto* npc = GetComponent<NpcControl>()) npc->StopChangeDir();
 }
@@ -204,8 +226,9 @@ engine::Routine DinasourGroup::IEAddNpcDinasour() {
   engine::Random& random = gameObject().engine().random();
   while (true) {
     co_await engine::WaitSeconds(random.Range(kReinforcementMinSeconds, kReinforcementMaxSecondsExclusive));
-    if (isPlayer || isDead || !leaderDinasour) co_return;
-    engine::Transform& leader = leaderDinasour->transform();
+    const MemberDinasour* leaderBody = leaderDinasour.Get();
+    if (isPlayer || isDead || !leaderBody) co_return;
+    const engine::Transform& leader = leaderBody->transform();
     // Steering turns only the models, so this is the leader body's fixed forward axis.
     MemberDinasour* body =
         AddDinasour(leader.Position() - kReinforcementBehind * leader.Forward(), moveDirection, true);
@@ -214,27 +237,32 @@ engine::Routine DinasourGroup::IEAddNpcDinasour() {
 }
 
 void DinasourGroup::SetBodiesShown(bool shown) {
-  for (MemberDinasour* body : dinasourList) {
-    body->gameObject().SetActive(shown);
-    if (shown && body->animator) body->animator->Move();
+  for (const auto& body : dinasourList) {
+    MemberDinasour* b = body.Get();
+    if (!b) continue;
+    b->gameObject().SetActive(shown);
+    if (DinasourAnimatorManager* anim = b->animator.Get(); shown && anim) anim->Move();
   }
 }
 
 engine::Routine DinasourGroup::IECheckAndHide() {
   while (true) {
     co_await engine::WaitSeconds(kHideCheckSeconds);
-    if (isPlayer || isDead || !leaderDinasour) co_return;
+    const MemberDinasour* leader = leaderDinasour.Get();
+    if (isPlayer || isDead || !leader) co_return;
     const PlayerControl* control = PlayerControl::Instance();
-    const DinasourGroup* player = control ? control->dinasourGrup : nullptr;
-    if (!player || !player->leaderDinasour) co_return;
-    const glm::vec3 between = leaderDinasour->transform().Position() - player->leaderDinasour->transform().Position();
+    const DinasourGroup* player = control ? control->dinasourGrup.Get() : nullptr;
+    const MemberDinasour* playerLeader = player ? player->leaderDinasour.Get() : nullptr;
+    if (!playerLeader) co_return;
+    const glm::vec3 between = leader->transform().Position() - playerLeader->transform().Position();
     isShow = glm::dot(between, between) <= kShowDistanceSquared;
     SetBodiesShown(isShow);
   }
 }
 
 void DinasourGroup::ADAddCount() {
-  if (!leaderDinasour) {
+  const MemberDinasour* leader = leaderDinasour.Get();
+  if (!leader) {
     engine::Log::Warning("herd " + gameObject().name + " has no leader to gather the ad bonus round");
     return;
   }
@@ -242,6 +270,6 @@ void DinasourGroup::ADAddCount() {
   for (int i = 0; i < kAdBonusCount; ++i) {
     const float x = random.Range(-kAdBonusSpread, kAdBonusSpread);
     const float z = random.Range(-kAdBonusSpread, kAdBonusSpread);
-    AddDinasour(leaderDinasour->transform().Position() + glm::vec3(x, 0.0f, z), moveDirection, false);
+    AddDinasour(leader->transform().Position() + glm::vec3(x, 0.0f, z), moveDirection, false);
   }
 }

@@ -6,12 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "arena/ArenaPool.h"
 #include "engine/core/Component.h"
+#include "engine/core/Object.h"
 #include "engine/core/Routine.h"
 
 namespace engine {
 class Collider;
-class ObjectPool;
 }  // namespace engine
 
 class MemberDinasour;
@@ -34,8 +35,8 @@ class DinasourGroup : public engine::Component {
   /// The herd's size, leader included; it keeps growing past the body cap.
   int curMenberCount = 0;
   /// The bodies, leader first.
-  std::vector<MemberDinasour*> dinasourList;
-  MemberDinasour* leaderDinasour = nullptr;
+  std::vector<engine::Ref<MemberDinasour>> dinasourList;
+  engine::Ref<MemberDinasour> leaderDinasour;
   /// Link distance of the connectivity check.
   float groupRange = 10.0f;
   int checkTouchFrameRate = 60;
@@ -79,7 +80,7 @@ class DinasourGroup : public engine::Component {
   void SetBodiesShown(bool shown);
   void ReportUnknownModel() const;
 
-  engine::ObjectPool* pool = nullptr;
+  ArenaPool pool;
   int curCheckTouchFrame = 0;
   bool isShow = true;
   std::vector<engine::Collider*> touchFound_;  // reused by every sphere query of the check

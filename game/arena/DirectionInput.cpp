@@ -1,5 +1,6 @@
 #include "arena/DirectionInput.h"
 
+#include "engine/camera/Camera.h"
 #include "engine/core/Engine.h"
 
 namespace {
@@ -10,7 +11,10 @@ void DirectionInput::Awake() { instance = this; }
 
 void DirectionInput::Update() { MobileTouchInput(); }
 
-void DirectionInput::Init() { gameObject().engine().input().multiTouchEnabled = false; }
+void DirectionInput::Init() {
+  gameObject().engine().input().multiTouchEnabled = false;
+  uiCamera = engine::Camera::Main(gameObject().engine());
+}
 
 void DirectionInput::MobileTouchInput() {
   if (!IsCanTouch()) return;

@@ -4,6 +4,10 @@
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 
+namespace engine {
+class Camera;
+}
+
 /// Turns the first touch into a drag direction, like a joystick centred where the touch began.
 class DirectionInput : public engine::Component {
  public:
@@ -19,8 +23,10 @@ class DirectionInput : public engine::Component {
   void Awake() override;
   void Update() override;
 
-  /// Switches multi-touch off so that only one touch is ever reported.
+  /// Switches multi-touch off so that only one touch is ever reported, and stores the main camera.
   void Init();
+  /// The camera Init stored (the scene's main camera), or null.
+  engine::Camera* UiCamera() const { return uiCamera.Get(); }
   void MobileTouchInput();
   /// The same steering from the left mouse button.
   void MouseInput();
@@ -37,4 +43,6 @@ class DirectionInput : public engine::Component {
 
   glm::vec3 touchBeginPos{0.0f};
   glm::vec3 touchEndPos{0.0f};
+  /// The main camera, for turning touches into world places; no steering rule reads it yet.
+  engine::Ref<engine::Camera> uiCamera;
 };

@@ -14,10 +14,8 @@
 #include "engine/core/Engine.h"
 #include "engine/log/Log.h"
 #include "engine/pool/ObjectPool.h"
-#include "engine/pool/PoolManager.h"
 
 namespace {
-constexpr const char* kPoolName = "DinasourPool";
 constexpr const char* kGroupTemplate = "DinasourGroup";
 }  // namespace
 
@@ -29,8 +27,10 @@ void GameControl::Start() {
 }
 
 void GameControl::Init() {
-  pool = gameObject().engine().Get<::engine::PoolManager>().Get(kPoolName);
-  if (!pool) engine::Log::Error(std::string("GameControl finds no pool ") + kPoolName + "; no match can be prepared");
+  pool = ArenaPool::Find(gameObject().engine());
+  if (!pool) {
+    engine::Log::Error(std::string("GameControl finds no pool ") + ArenaPool::kName + "; no match can be prepared");
+  }
   if (DirectionInput* input = DirectionInput::Instance()) {
     input->Init();
   } else {
@@ -53,7 +53,7 @@ void GameControl::ResetGame() {
       lastRivalModel = model;
       SetUpRival(*group, model);
     }
-    groupList.push_back(group);
+    groupList.emplace_back(group);
   }
   if (CameraFollow* camera = CameraFollow::Instance()) {
     camera->Init();
@@ -62,12 +62,14 @@ void GameControl::ResetGame() {
 }
 
 DinasourGroup* GameControl::TakeGroup(int slot) {
-  engine::GameObject* container = pool->Take(kGroupTemplate);
+  engine::ObjectPool* herds = pool.Get();
+  if (!herds) return nullptr;
+  engine::GameObject* container = herds->Take(kGroupTemplate);
   if (!container) return nullptr;  // the pool has written why
   auto* group = container->GetComponent<DinasourGroup>();
   if (!group) {
     engine::Log::Error(std::string("template ") + kGroupTemplate + " carries no DinasourGroup");
-    pool->Return(*container);
+    herds->Return(*container);
     return nullptr;
   }
   // Bodies are placed by local position, so the container stands at the world origin.
@@ -75,8 +77,9 @@ DinasourGroup* GameControl::TakeGroup(int slot) {
   container->transform().SetPosition(glm::vec3(0.0f));
   group->groupId = slot;
   group->initPos = glm::vec3(0.0f);
-  if (groupPointContainer && slot < groupPointContainer->ChildCount()) {
-    group->initPos = groupPointContainer->GetChild(slot)->Position();
+  const engine::Transform* points = groupPointContainer.Get();
+  if (points && slot < points->ChildCount()) {
+    group->initPos = points->GetChild(slot)->Position();
   } else {
     engine::Log::Warning("no start point for herd slot " + std::to_string(slot) + "; it starts at the origin");
   }
@@ -101,21 +104,29 @@ void GameControl::SetUpRival(DinasourGroup& group, int modelId) {
   group.isPlayer = false;
   auto* npc = group.gameObject().AddComponent<NpcControl>();
   npc->Init();
-  npcControlList.push_back(npc);
+  npcControlList.emplace_back(npc);
 }
 
 void GameControl::StartGame() {
   deadCount = 0;
   WanderDinasourGenerator::Instance()->StartGenerate();
-  for (DinasourGroup* group : groupList) group->StartMove();
-  for (NpcControl* npc : npcControlList) npc->StartChangeDir();
+  for (const auto& group : groupList) {
+    if (DinasourGroup* g = group.Get()) g->StartMove();
+  }
+  for (const auto& npc : npcControlList) {
+    if (NpcControl* n = npc.Get()) n->StartChangeDir();
+  }
   matchRunning = true;
   CallAll(matchStartListeners);
 }
 
 void GameControl::StopGame() {
-  for (DinasourGroup* group : groupList) group->StopMove();
-  for (NpcControl* npc : npcControlList) npc->StopChangeDir();
+  for (const auto& group : groupList) {
+    if (DinasourGroup* g = group.Get()) g->StopMove();
+  }
+  for (const auto& npc : npcControlList) {
+    if (NpcControl* n = npc.Get()) n->StopChangeDir();
+  }
   if (CameraFollow* camera = CameraFollow::Instance()) camera->StopFollow();
   WanderDinasourGenerator::Instance()->StopGenerate();
   NotifyMatchEnd();
@@ -170,21 +181,26 @@ void GameControl::DestroySteering(engine::GameObject& container) {
 }
 
 void GameControl::RecycleGruop() {
-  for (DinasourGroup* group : groupList) {
+  engine::ObjectPool* herds = pool.Get();
+  for (const auto& ref : groupList) {
+    DinasourGroup* group = ref.Get();
+    if (!group) continue;
     group->StopMove();
     group->RecycleAll();
     engine::GameObject& container = group->gameObject();
     DestroySteering(container);
-    container.transform().SetParent(&pool->transform(), true);
-    pool->Return(container);
+    if (!herds) continue;
+    container.transform().SetParent(&herds->transform(), true);
+    herds->Return(container);
   }
   groupList.clear();
   npcControlList.clear();
 }
 
 DinasourGroup* GameControl::GetGroupByGroupId(int id) const {
-  for (DinasourGroup* group : groupList) {
-    if (group->groupId == id) return group;
+  for (const auto& ref : groupList) {
+    DinasourGroup* group = ref.Get();
+    if (group && group->groupId == id) return group;
   }
   return nullptr;
 }

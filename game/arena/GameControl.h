@@ -5,13 +5,13 @@
 #include <optional>
 #include <vector>
 
+#include "arena/ArenaPool.h"
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "foundation/TransformRef.h"
 
 namespace engine {
 class GameObject;
-class ObjectPool;
-class Transform;
 }  // namespace engine
 
 class DinasourGroup;
@@ -23,15 +23,15 @@ class GameControl : public engine::Component {
   static GameControl* Instance() { return instance.Get(); }
 
   /// Its children, in order, are the start points of the slots.
-  engine::Transform* groupPointContainer = nullptr;
+  TransformRef groupPointContainer;
   /// Herds in a match, the player's included.
   int groupCount = 3;
   /// When set (by scripts), the speed of every herd of the matches prepared from then on, in place of the template's.
   std::optional<float> groupMoveSpeed;
   /// The match's herds in slot order, eliminated ones included.
-  std::vector<DinasourGroup*> groupList;
-  std::vector<NpcControl*> npcControlList;
-  DinasourGroup* selfGroup = nullptr;
+  std::vector<engine::Ref<DinasourGroup>> groupList;
+  std::vector<engine::Ref<NpcControl>> npcControlList;
+  engine::Ref<DinasourGroup> selfGroup;
 
   void Awake() override;
   void Start() override;
@@ -70,7 +70,7 @@ class GameControl : public engine::Component {
 
   static inline engine::Ref<GameControl> instance;
 
-  engine::ObjectPool* pool = nullptr;
+  ArenaPool pool;
   int deadCount = 0;
   bool matchRunning = false;
   std::vector<std::function<void()>> matchStartListeners;

@@ -13,10 +13,8 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/pool/ObjectPool.h"
-#include "engine/pool/PoolManager.h"
 
 namespace {
-constexpr const char* kPoolName = "DinasourPool";
 constexpr float kBehindPointSpeedFactor = 0.3f;
 constexpr float kStragglerSpeedFactor = 1.2f;
 constexpr float kProbeHeight = 2.0f;
@@ -40,43 +38,49 @@ glm::vec3 TurnAboutUp(const glm::vec3& v, float degrees) {
 
 void MemberDinasour::Init() {
   dinasourType = DinasourType::MemberDinasour;
-  pool = gameObject().engine().Get<::engine::PoolManager>().Get(kPoolName);
+  pool = ArenaPool::Find(gameObject().engine());
   LoadModel(modelId);
   DinasourBase::Init();
 }
 
 void MemberDinasour::StartMove() {
   DinasourBase::StartMove();
-  leaderTrans = dinasourGroup && dinasourGroup->leaderDinasour ? &dinasourGroup->leaderDinasour->transform() : nullptr;
+  const DinasourGroup* group = dinasourGroup.Get();
+  const MemberDinasour* leader = group ? group->leaderDinasour.Get() : nullptr;
+  leaderTrans = leader ? &leader->transform() : nullptr;
 }
 
 void MemberDinasour::LoadModel(int id) {
   const std::string prefabName = ModelData::Instance()->GetPrefabName(id);
   if (prefabName.empty()) return;  // the herd reports an unknown model once for all its bodies
-  if (!pool) {
-    engine::Log::Error(std::string("no pool ") + kPoolName + "; " + gameObject().name + " stays without a model");
+  engine::ObjectPool* models = pool.Get();
+  if (!models) {
+    engine::Log::Error(std::string("no pool ") + ArenaPool::kName + "; " + gameObject().name +
+                       " stays without a model");
     return;
   }
-  engine::GameObject* model = pool->Take(prefabName);
+  engine::GameObject* model = models->Take(prefabName);
   if (!model) return;  // the pool has written why
-  modelTran = &model->transform();
-  modelTran->SetParent(&transform(), true);
-  modelTran->SetLocalPosition(glm::vec3(0.0f));
-  modelTran->SetLocalScale(glm::vec3(1.0f));
+  engine::Transform& shown = model->transform();
+  modelTran = &shown;
+  shown.SetParent(&transform(), true);
+  shown.SetLocalPosition(glm::vec3(0.0f));
+  shown.SetLocalScale(glm::vec3(1.0f));
   model->SetActive(true);
   animator = model->GetComponent<DinasourAnimatorManager>();
 }
 
 void MemberDinasour::UnLoadModel() {
-  if (!modelTran) return;
-  engine::GameObject& model = modelTran->gameObject();
+  engine::Transform* shown = modelTran.Get();
   // The body keeps no hold on a model that another body may take next.
-  modelTran = nullptr;
-  animator = nullptr;
-  if (!pool) return;
-  model.transform().SetParent(&pool->transform(), true);
+  modelTran.Reset();
+  animator.Reset();
+  engine::ObjectPool* models = pool.Get();
+  if (!shown || !models) return;
+  engine::GameObject& model = shown->gameObject();
+  model.transform().SetParent(&models->transform(), true);
   model.SetActive(false);
-  pool->Return(model);
+  models->Return(model);
 }
 
 void MemberDinasour::ChangeModel(int id) {
@@ -87,11 +91,13 @@ void MemberDinasour::ChangeModel(int id) {
 }
 
 void MemberDinasour::Update() {
-  if (!isMove || !dinasourGroup) return;
+  if (!isMove) return;
+  const DinasourGroup* group = dinasourGroup.Get();
+  if (!group) return;
   if (++changeFrameCounter >= changeFrame) changeFrameCounter = 0;
-  moveDirection = dinasourGroup->moveDirection;
-  moveSpeed = dinasourGroup->moveSpeed;
-  angleSpeed = dinasourGroup->angleSpeed;
+  moveDirection = group->moveDirection;
+  moveSpeed = group->moveSpeed;
+  angleSpeed = group->angleSpeed;
   if (isLeader) {
     UpdateLeaderMove();
   } else {
@@ -108,11 +114,12 @@ void MemberDinasour::UpdateLeaderMove() {
 
 void MemberDinasour::UpdateDinasourMove() {
   curAngleSpeed = angleSpeed;
-  if (!leaderTrans) {
+  const engine::Transform* leader = leaderTrans.Get();
+  if (!leader) {
     curSpeed = 0.0f;  // a follower whose herd has no leader has nothing to follow
     return;
   }
-  const glm::vec3 followPoint = leaderTrans->Position() - moveDirection * targetOffset;
+  const glm::vec3 followPoint = leader->Position() - moveDirection * targetOffset;
   if (isTouchLeader) {
     curMoveDirection = moveDirection;
     // The herd container stands at the world origin, so the local position is the world one.
@@ -140,14 +147,16 @@ void MemberDinasour::StartObstacleAvoidance(const glm::vec3& direction) {
 glm::vec3 MemberDinasour::CheckObstable() {
   engine::Transform& self = transform();
   const glm::vec3 up = self.Up();
-  const glm::vec3 forward = modelTran ? modelTran->Forward() : self.Forward();
+  const engine::Transform* model = modelTran.Get();
+  const glm::vec3 forward = model ? model->Forward() : self.Forward();
   engine::RaycastHit hit;
   if (engine::Physics(*this).Raycast(self.Position() + kProbeHeight * up, forward, kProbeLength, hit) &&
       hit.collider->gameObject().CompareTag("Obstacle")) {
     const glm::vec3 along = glm::cross(glm::vec3(hit.normal.x, 0.0f, hit.normal.z), up);
     return Normalised(glm::vec3(along.x, 0.0f, along.z));
   }
-  if (rigidbody && rigidbody->Velocity() == glm::vec3(0.0f)) return TurnAboutUp(forward, kStuckTurnDegrees);
+  const engine::RigidBody* body = rigidbody.Get();
+  if (body && body->Velocity() == glm::vec3(0.0f)) return TurnAboutUp(forward, kStuckTurnDegrees);
   return glm::vec3(0.0f);
 }
 
@@ -186,8 +195,8 @@ void MemberDinasour::OnCollisionEnter(const engine::Collision& collision) {
   if (!collision.gameObject || !collision.gameObject->CompareTag("Dinasour")) return;
   MemberDinasour* other = collision.gameObject->GetComponent<MemberDinasour>();
   if (!other || !gameObject().ActiveInHierarchy() || !other->gameObject().ActiveInHierarchy()) return;
-  DinasourGroup* selfGroup = dinasourGroup;
-  DinasourGroup* otherGroup = other->dinasourGroup;
+  DinasourGroup* selfGroup = dinasourGroup.Get();
+  DinasourGroup* otherGroup = other->dinasourGroup.Get();
   if (!selfGroup || !otherGroup || selfGroup == otherGroup) return;
 
   const int selfCount = selfGroup->GetGroupCount();

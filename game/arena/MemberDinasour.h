@@ -3,12 +3,12 @@
 // steers round obstacles, and applies the rule by which touching herds take members from each other.
 #include <glm/glm.hpp>
 
+#include "arena/ArenaPool.h"
 #include "arena/DinasourBase.h"
+#include "engine/core/Object.h"
 #include "engine/core/Routine.h"
 
 namespace engine {
-class ObjectPool;
-class Transform;
 struct Collision;
 }  // namespace engine
 
@@ -20,7 +20,7 @@ class MemberDinasour : public DinasourBase {
   int modelId = 1;
   /// How far behind the leader, along the herd's heading, followers aim.
   float targetOffset = 3.0f;
-  DinasourGroup* dinasourGroup = nullptr;
+  engine::Ref<DinasourGroup> dinasourGroup;
   /// Set by the herd's connectivity check when the body hangs together with the leader.
   bool isTouchLeader = false;
   bool isCheckTouch = false;
@@ -56,8 +56,8 @@ class MemberDinasour : public DinasourBase {
  private:
   void StartObstacleAvoidance(const glm::vec3& direction);
 
-  engine::Transform* leaderTrans = nullptr;
+  TransformRef leaderTrans;
   int changeFrameCounter = 0;
   bool isTouchObstacle = false;
-  engine::ObjectPool* pool = nullptr;
+  ArenaPool pool;
 };

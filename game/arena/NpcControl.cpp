@@ -15,12 +15,13 @@ constexpr const char* kChangeDirectionRoutine = "IEChangeDirection";
 void NpcControl::Init() {
   dinasourGrup = GetComponent<DinasourGroup>();
   moveDirection = heading::kWorldForward;
-  if (!dinasourGrup) {
+  DinasourGroup* group = dinasourGrup.Get();
+  if (!group) {
     engine::Log::Error("NpcControl on " + gameObject().name + " finds no DinasourGroup; nothing to steer");
     return;
   }
-  dinasourGrup->moveDirection = moveDirection;
-  dinasourGrup->Init();
+  group->moveDirection = moveDirection;
+  group->Init();
 }
 
 void NpcControl::StartChangeDir() { StartRoutine(kChangeDirectionRoutine, IEChangeDirection()); }
@@ -40,31 +41,44 @@ void NpcControl::Decide() {
     ChangeDirection();
     return;
   }
-  const glm::vec3 own = dinasourGrup->leaderDinasour->transform().Position();
+  // A body was seen, so the own herd and its leader are there.
+  const DinasourGroup& group = *dinasourGrup.Get();
+  const glm::vec3 own = group.leaderDinasour.Get()->transform().Position();
   const glm::vec3 other = seen->transform().Position();
   glm::vec3 toward = other - own;
   if (seen->dinasourType == DinasourType::MemberDinasour) {
-    const DinasourGroup* otherGroup = static_cast<MemberDinasour*>(seen)->dinasourGroup;
-    if (otherGroup->curMenberCount >= dinasourGrup->curMenberCount) toward = own - other;  // flee
+    const DinasourGroup* otherGroup = static_cast<MemberDinasour*>(seen)->dinasourGroup.Get();
+    if (otherGroup->curMenberCount >= group.curMenberCount) toward = own - other;  // flee
   }
   // Two bodies at one point give no way to go; the heading then stays as it was.
   if (glm::dot(toward, toward) > 0.0f) SetHeading(glm::normalize(toward));
 }
 
 DinasourBase* NpcControl::CheckRangeDinasour() {
-  if (!dinasourGrup || !dinasourGrup->leaderDinasour) return nullptr;
-  engine::Physics(*this).OverlapSphere(dinasourGrup->leaderDinasour->transform().Position(), checkRange, found_);
+  const DinasourGroup* group = dinasourGrup.Get();
+  const MemberDinasour* leader = group ? group->leaderDinasour.Get() : nullptr;
+  if (!leader) return nullptr;
+  engine::Physics(*this).OverlapSphere(leader->transform().Position(), checkRange, found_);
+  DinasourBase* seen = nullptr;
   for (engine::Collider* collider : found_) {
     const engine::GameObject& obj = collider->gameObject();
     if (!obj.CompareTag("Dinasour")) continue;
     auto* body = obj.GetComponent<DinasourBase>();
     if (!body) continue;
-    if (body->dinasourType == DinasourType::WanderDinasour) return body;
+    if (body->dinasourType == DinasourType::WanderDinasour) {
+      seen = body;
+      break;
+    }
     // A body typed as a herd member that is not one (or has no herd) is nobody's: skipped.
     auto* member = dynamic_cast<MemberDinasour*>(body);
-    if (member && member->dinasourGroup && member->dinasourGroup->groupId != dinasourGrup->groupId) return member;
+    const DinasourGroup* otherGroup = member ? member->dinasourGroup.Get() : nullptr;
+    if (otherGroup && otherGroup->groupId != group->groupId) {
+      seen = member;
+      break;
+    }
   }
-  return nullptr;
+  found_.clear();  // scratch of this look-round only
+  return seen;
 }
 
 void NpcControl::ChangeDirection() {
@@ -75,5 +89,5 @@ void NpcControl::ChangeDirection() {
 
 void NpcControl::SetHeading(const glm::vec3& direction) {
   moveDirection = direction;
-  if (dinasourGrup) dinasourGrup->moveDirection = direction;
+  if (DinasourGroup* group = dinasourGrup.Get()) group->moveDirection = direction;
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Object.h"
 #include "engine/core/Routine.h"
 
 namespace engine {
@@ -17,7 +18,7 @@ class DinasourGroup;
 /// wanderer, chases a smaller herd, flees a larger one or turns at random.
 class NpcControl : public engine::Component {
  public:
-  DinasourGroup* dinasourGrup = nullptr;
+  engine::Ref<DinasourGroup> dinasourGrup;
   /// The heading last decided; always copied into the herd's.
   glm::vec3 moveDirection{0.0f, 0.0f, 1.0f};
   /// Seconds between two decisions.

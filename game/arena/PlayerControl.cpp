@@ -10,6 +10,7 @@
 #include "engine/log/Log.h"
 
 namespace {
+constexpr float kTurnDegrees = 10.0f;
 
 // Mathf.LerpAngle's rule: the difference brought into [0, 360), then the shorter arc, so an exact
 // half turn goes the positive way.
@@ -28,13 +29,16 @@ void PlayerControl::Init() {
   instance = this;
   dinasourGrup = GetComponent<DinasourGroup>();
   targetDir = moveDirection = heading::kWorldForward;
+  rotate = glm::angleAxis(glm::radians(kTurnDegrees), heading::kWorldUp);
+  rRotate = glm::angleAxis(glm::radians(-kTurnDegrees), heading::kWorldUp);
   isAddAdCount = false;
-  if (!dinasourGrup) {
+  DinasourGroup* group = dinasourGrup.Get();
+  if (!group) {
     engine::Log::Error("PlayerControl on " + gameObject().name + " finds no DinasourGroup; nothing to steer");
     return;
   }
-  dinasourGrup->moveDirection = heading::kWorldForward;
-  dinasourGrup->Init();
+  group->moveDirection = heading::kWorldForward;
+  group->Init();
   if (!DirectionInput::Instance()) engine::Log::Warning("no DirectionInput in the scene; the player cannot steer");
 }
 
@@ -46,5 +50,5 @@ void PlayerControl::UpdateDirection() {
   const float b = heading::SignedAngleFromForward(targetDir);
   const float t = gameObject().engine().time().DeltaTime() * angleSpeed;
   moveDirection = heading::TurnedForward(LerpAngle(a, b, t));
-  if (dinasourGrup) dinasourGrup->moveDirection = moveDirection;
+  if (DinasourGroup* group = dinasourGrup.Get()) group->moveDirection = moveDirection;
 }

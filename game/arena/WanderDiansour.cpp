@@ -71,8 +71,12 @@ void WanderDiansour::OnTriggerEnter(engine::Collider& other) {
   const engine::GameObject& obj = other.gameObject();
   if (!obj.CompareTag("Dinasour")) return;
   const auto* member = obj.GetComponent<MemberDinasour>();
-  if (!member || !member->dinasourGroup) return;
-  DinasourGroup& herd = *member->dinasourGroup;
+  DinasourGroup* group = member ? member->dinasourGroup.Get() : nullptr;
+  if (!group) return;
+  // The step's contacts are delivered one after another: a body captured or eliminated by an earlier
+  // one is back in the pool (inactive), and a herd left without a leader is out of play.
+  if (!obj.ActiveInHierarchy() || !group->leaderDinasour) return;
+  DinasourGroup& herd = *group;
   herd.AddDinasour(transform().Position(), moveDirection, true);
   WanderDinasourGenerator::Instance()->Recycle(this);
   if (herd.isPlayer) MissionCheckMgr::Instance()->CheckAddMission(MissionType::CollectWander, 1);

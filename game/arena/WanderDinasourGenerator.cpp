@@ -9,10 +9,8 @@
 #include "engine/core/Engine.h"
 #include "engine/log/Log.h"
 #include "engine/pool/ObjectPool.h"
-#include "engine/pool/PoolManager.h"
 
 namespace {
-constexpr const char* kPoolName = "DinasourPool";
 constexpr const char* kTemplateName = "WanderDinasour";
 constexpr const char* kGenerateRoutine = "IEGenerate";
 constexpr const char* kRecycleRoutine = "IECheckAndRecycle";
@@ -29,14 +27,15 @@ float DistanceSquared(const glm::vec3& a, const glm::vec3& b) {
 // The player's leader, or null before the first match or once the player's herd is eliminated.
 const MemberDinasour* PlayerLeader() {
   const PlayerControl* player = PlayerControl::Instance();
-  return player && player->dinasourGrup ? player->dinasourGrup->leaderDinasour : nullptr;
+  const DinasourGroup* herd = player ? player->dinasourGrup.Get() : nullptr;
+  return herd ? herd->leaderDinasour.Get() : nullptr;
 }
 }  // namespace
 
 void WanderDinasourGenerator::Start() { Init(); }
 
 void WanderDinasourGenerator::Init() {
-  pool = gameObject().engine().Get<::engine::PoolManager>().Get(kPoolName);
+  pool = ArenaPool::Find(gameObject().engine());
   if (!pool) engine::Log::Error("WanderDinasourGenerator finds no pool DinasourPool; no wanderer will spawn");
   if (!pointContainer)
     engine::Log::Warning("WanderDinasourGenerator has no pointContainer; wanderers spawn at the origin");
@@ -45,13 +44,17 @@ void WanderDinasourGenerator::Init() {
 void WanderDinasourGenerator::StartGenerate() {
   StartRoutine(kGenerateRoutine, IEGenerate());
   StartRoutine(kRecycleRoutine, IECheckAndRecycle());
-  for (WanderDiansour* dinasour : dinasourList) dinasour->StartMove();
+  for (const auto& dinasour : dinasourList) {
+    if (WanderDiansour* w = dinasour.Get()) w->StartMove();
+  }
 }
 
 void WanderDinasourGenerator::StopGenerate() {
   StopRoutine(kGenerateRoutine);
   StopRoutine(kRecycleRoutine);
-  for (WanderDiansour* dinasour : dinasourList) dinasour->StopMove();
+  for (const auto& dinasour : dinasourList) {
+    if (WanderDiansour* w = dinasour.Get()) w->StopMove();
+  }
 }
 
 engine::Routine WanderDinasourGenerator::IEGenerate() {
@@ -70,28 +73,30 @@ engine::Routine WanderDinasourGenerator::IECheckAndRecycle() {
 
 void WanderDinasourGenerator::GenerateDinasour() {
   if (static_cast<int>(dinasourList.size()) > maxGenerateCount) return;
-  if (!pool) return;
+  engine::ObjectPool* wanderers = pool.Get();
+  if (!wanderers) return;
   const glm::vec3 point = GetClosestPoint();
-  engine::GameObject* obj = pool->Take(kTemplateName);
+  engine::GameObject* obj = wanderers->Take(kTemplateName);
   if (!obj) return;  // the pool has logged why
   auto* dinasour = obj->GetComponent<WanderDiansour>();
   if (!dinasour) {
     engine::Log::Error("template WanderDinasour carries no WanderDiansour; the object goes back to the pool");
-    pool->Return(*obj);
+    wanderers->Return(*obj);
     return;
   }
   obj->transform().SetPosition(point);
-  dinasourList.push_back(dinasour);
+  dinasourList.emplace_back(dinasour);
   dinasour->StartMove();
 }
 
 glm::vec3 WanderDinasourGenerator::GetClosestPoint() const {
   const MemberDinasour* leader = PlayerLeader();
-  if (!leader || !pointContainer) return glm::vec3(0.0f);
+  const engine::Transform* points = pointContainer.Get();
+  if (!leader || !points) return glm::vec3(0.0f);
   const glm::vec3 player = leader->transform().Position();
   const engine::Transform* closest = nullptr;
   float closestDistance = 0.0f;
-  for (const engine::Transform* point : pointContainer->Children()) {
+  for (const engine::Transform* point : points->Children()) {
     const float d = DistanceSquared(point->Position(), player);
     if (d <= kMinSpawnDistanceSquared) continue;
     if (!closest || d < closestDistance) {
@@ -107,14 +112,17 @@ void WanderDinasourGenerator::CheckAndRecycle() {
   if (!leader) return;
   const glm::vec3 player = leader->transform().Position();
   recycleWalk_.assign(dinasourList.begin(), dinasourList.end());
-  for (WanderDiansour* dinasour : recycleWalk_) {
-    if (DistanceSquared(dinasour->transform().Position(), player) > kRecycleDistanceSquared) Recycle(dinasour);
+  for (const auto& dinasour : recycleWalk_) {
+    WanderDiansour* w = dinasour.Get();
+    if (w && DistanceSquared(w->transform().Position(), player) > kRecycleDistanceSquared) Recycle(w);
   }
+  recycleWalk_.clear();
 }
 
 void WanderDinasourGenerator::Recycle(WanderDiansour* dinasour) {
-  const auto it = std::find(dinasourList.begin(), dinasourList.end(), dinasour);
-  if (it == dinasourList.end()) {
+  const auto it = std::find_if(dinasourList.begin(), dinasourList.end(),
+                               [dinasour](const engine::Ref<WanderDiansour>& w) { return w.Get() == dinasour; });
+  if (!dinasour || it == dinasourList.end()) {
     // A second recycle would hand one object out twice from the pool.
     engine::Log::Warning("WanderDinasourGenerator: wanderer already recycled; ignored");
     return;
@@ -122,8 +130,8 @@ void WanderDinasourGenerator::Recycle(WanderDiansour* dinasour) {
   dinasourList.erase(it);
   engine::GameObject& obj = dinasour->gameObject();
   obj.SetActive(false);
-  if (pool) {
-    obj.transform().SetParent(&pool->transform());
-    pool->Return(obj);
+  if (engine::ObjectPool* wanderers = pool.Get()) {
+    obj.transform().SetParent(&wanderers->transform());
+    wanderers->Return(obj);
   }
 }

@@ -5,26 +5,24 @@
 
 #include <vector>
 
+#include "arena/ArenaPool.h"
+#include "engine/core/Object.h"
 #include "engine/core/Routine.h"
 #include "foundation/MonoSingletonBase.h"
-
-namespace engine {
-class ObjectPool;
-class Transform;
-}  // namespace engine
+#include "foundation/TransformRef.h"
 
 class WanderDiansour;
 
 class WanderDinasourGenerator : public MonoSingletonBase<WanderDinasourGenerator> {
  public:
   /// Its children are the spawn points.
-  engine::Transform* pointContainer = nullptr;
+  TransformRef pointContainer;
   /// Seconds between two spawns.
   float intervalTime = 2.0f;
   /// A spawn happens only while at most this many wanderers are alive.
   int maxGenerateCount = 50;
   /// The live wanderers, in spawn order.
-  std::vector<WanderDiansour*> dinasourList;
+  std::vector<engine::Ref<WanderDiansour>> dinasourList;
 
   void Init() override;
   void Start() override;
@@ -44,6 +42,6 @@ class WanderDinasourGenerator : public MonoSingletonBase<WanderDinasourGenerator
   engine::Routine IECheckAndRecycle();
 
  private:
-  engine::ObjectPool* pool = nullptr;
-  std::vector<WanderDiansour*> recycleWalk_;  // reused copy of dinasourList for the recycling check
+  ArenaPool pool;
+  std::vector<engine::Ref<WanderDiansour>> recycleWalk_;  // reused copy of dinasourList for the recycling check
 };

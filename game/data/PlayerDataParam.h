@@ -12,6 +12,8 @@ enum class SkinItemState : int32_t {
   Try = 1,     // on trial after a video
   Lock = 2,
 };
+/// Whether a saved number names a state.
+inline bool IsKnownValue(SkinItemState state) { return state >= SkinItemState::UnLock && state <= SkinItemState::Lock; }
 
 struct PlayerInfoParam {
   int playerLevel = 1;  // carried in the file; the level shown is computed from score

@@ -10,6 +10,10 @@ enum class LanguageType : int32_t {
   French = 2,
   Russian = 3,
 };
+/// Whether a saved number names a language.
+inline bool IsKnownValue(LanguageType language) {
+  return language >= LanguageType::Chinese && language <= LanguageType::Russian;
+}
 
 enum class DevicesQualityLevel : int32_t {
   Low = 0,
@@ -17,6 +21,10 @@ enum class DevicesQualityLevel : int32_t {
   High = 2,
   UnKnow = 3,  // not yet detected
 };
+/// Whether a saved number names a level.
+inline bool IsKnownValue(DevicesQualityLevel level) {
+  return level >= DevicesQualityLevel::Low && level <= DevicesQualityLevel::UnKnow;
+}
 
 struct SettingDataParam {
   float musicVol = 1.0f;

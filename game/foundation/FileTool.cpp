@@ -71,22 +71,34 @@ void FileTool::DelectFile(const std::string& fileName) {
   if (ec) engine::Log::Warning("file " + fileName + " not deleted: " + ec.message());
 }
 
-void FileTool::CopyFolder(const std::string& from, const std::string& to) {
+bool FileTool::CopyFolder(const std::string& from, const std::string& to) {
   std::error_code ec;
   std::filesystem::create_directories(to, ec);
   if (ec) {
     engine::Log::Error("folder " + to + " not created: " + ec.message());
-    return;
+    return false;
   }
-  for (const auto& entry : std::filesystem::directory_iterator(from, ec)) {
-    const std::filesystem::path target = std::filesystem::path(to) / entry.path().filename();
-    if (entry.is_directory()) {
-      CopyFolder(entry.path().string(), target.string() + "/");
-    } else if (entry.is_regular_file()) {
-      CopyFile(entry.path().string(), target.string(), true);
+  bool copied = true;
+  // Error-code forms throughout: a folder that vanishes or cannot be read half way is a failed copy, not a throw.
+  std::filesystem::directory_iterator it(from, ec);
+  for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    const std::filesystem::path target = std::filesystem::path(to) / it->path().filename();
+    std::error_code kind;
+    if (it->is_directory(kind)) {
+      copied = CopyFolder(it->path().string(), target.string() + "/") && copied;
+    } else if (it->is_regular_file(kind)) {
+      copied = CopyFile(it->path().string(), target.string(), true) && copied;
+    }
+    if (kind) {
+      engine::Log::Error("entry " + it->path().string() + " not examined: " + kind.message());
+      copied = false;
     }
   }
-  if (ec) engine::Log::Error("folder " + from + " not listed: " + ec.message());
+  if (ec) {
+    engine::Log::Error("folder " + from + " not listed: " + ec.message());
+    return false;
+  }
+  return copied;
 }
 
 bool FileTool::CopyFile(const std::string& from, const std::string& to, bool overWrite) {

@@ -20,7 +20,8 @@ class FileTool {
   static void DelectFile(const std::string& fileName);
 
   /// Full paths: copies every file and sub-folder of from into the folder to, overwriting files.
-  static void CopyFolder(const std::string& from, const std::string& to);
+  /// False (with an error line for each failure) when anything could not be read, listed or copied.
+  [[nodiscard]] static bool CopyFolder(const std::string& from, const std::string& to);
   /// Full paths: copies one file; an existing target is replaced only when overWrite. False on failure.
   static bool CopyFile(const std::string& from, const std::string& to, bool overWrite);
 };

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "common/TestWorld.h"
@@ -25,14 +29,44 @@ TEST(CommandLine, ReadsTheFlags) {
   EXPECT_EQ(parsed.options->logLevel, engine::LogLevel::Error);
 }
 
-TEST(CommandLine, BadInputExitsWithCodeTwo) {
-  const std::vector<std::vector<const char*>> cases = {
-      {"--no-such-flag"}, {"--frames", "ten"}, {"--frames", "-3"}, {"--log-level", "loud"}, {"stray"}};
-  for (const auto& args : cases) {
-    const auto parsed = Parse(args);
-    EXPECT_FALSE(parsed.options) << args.front();
-    EXPECT_EQ(parsed.exitCode, 2) << args.front();
+struct BadInput {
+  std::vector<const char*> args;
+  const char* says;  // empty: any line will do
+};
+
+TEST(CommandLine, BadInputSaysWhatIsWrongInOneLineAndExitsWithCodeTwo) {
+  const std::vector<BadInput> cases = {
+      {{"--no-such-flag"}, ""},
+      {{"stray"}, ""},
+      {{"--frames", "ten"}, "dinoherd: --frames must be a whole number of 1 or more (see --help)\n"},
+      {{"--frames", "0"}, "dinoherd: --frames must be a whole number of 1 or more (see --help)\n"},
+      {{"--frames", "2.5"}, "dinoherd: --frames must be a whole number of 1 or more (see --help)\n"},
+      {{"--frames", "99999999999"}, "dinoherd: --frames must be a whole number of 1 or more (see --help)\n"},
+      {{"--matches", "-2"}, "dinoherd: --matches must be a whole number of 1 or more (see --help)\n"},
+      {{"--herds", "11"}, "dinoherd: --herds must be a whole number from 1 to 10 (see --help)\n"},
+      {{"--seed", "x7"}, "dinoherd: --seed must be a whole number of 0 or more (see --help)\n"},
+      {{"--log-level", "loud"}, "dinoherd: --log-level must be info, warn or error (see --help)\n"},
+      {{"--ads", "maybe"}, "dinoherd: --ads must be success, fail or none (see --help)\n"},
+  };
+  for (const BadInput& c : cases) {
+    SCOPED_TRACE(std::string(c.args.front()) + (c.args.size() > 1 ? std::string(" ") + c.args[1] : ""));
+    testing::internal::CaptureStderr();
+    const auto parsed = Parse(c.args);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(parsed.options);
+    EXPECT_EQ(parsed.exitCode, 2);
+    if (*c.says) EXPECT_EQ(said, c.says);
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1);
   }
+}
+
+TEST(CommandLine, NumbersAtTheEndsOfTheirRangesAreTaken) {
+  const auto parsed = Parse({"--frames", "1", "--matches", "2147483647", "--herds", "10", "--seed", "0"});
+  ASSERT_TRUE(parsed.options);
+  EXPECT_EQ(parsed.options->frames, 1);
+  EXPECT_EQ(parsed.options->matches, 2147483647);
+  EXPECT_EQ(parsed.options->herds, 10);
+  EXPECT_EQ(parsed.options->seed, 0u);
 }
 
 TEST(CommandLine, HelpExitsCleanly) {
@@ -51,6 +85,34 @@ TEST(GameHost, HeadlessRunBootsIntoTheMainSceneAndExitsZero) {
   EXPECT_EQ(host.Run(), 0);
   EXPECT_EQ(host.engine().Get<::engine::SceneManager>().ActiveSceneName(), "MainScene");
   EXPECT_TRUE(std::filesystem::exists(data.path() / "dinoherd.log"));
+}
+
+// A folder that cannot hold the saves stops the game before it plays a frame.
+TEST(GameHost, RefusesToStartWhenTheDataFolderCannotBeCreatedOrWritten) {
+  test::TempDir temp;
+  const std::filesystem::path file = temp.path() / "a-file";
+  std::ofstream(file) << "not a folder";
+  struct Case {
+    std::filesystem::path folder;
+    const char* reason;
+  };
+  for (const Case& c :
+       {Case{file / "data", "cannot be created"}, Case{file, "cannot be created"}, Case{"/sys", "cannot be written"}}) {
+    SCOPED_TRACE(c.folder.string());
+    dinoherd::Options options;
+    options.headless = true;
+    options.frames = 30;
+    options.dataDir = c.folder.string();
+    testing::internal::CaptureStderr();
+    dinoherd::GameHost host(options);
+    const int code = host.Run();
+    const std::string said = testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(said.rfind("dinoherd: the data folder " + c.folder.string() + " " + c.reason + ": ", 0), 0u) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(host.engine().Get<::engine::SceneManager>().ActiveSceneName(), "MainScene");
+  }
 }
 
 }  // namespace

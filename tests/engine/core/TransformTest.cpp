@@ -84,6 +84,17 @@ TEST(Transform, ParentingUnderOwnDescendantIsRefused) {
   EXPECT_EQ(f.child.Parent(), &f.parent);
 }
 
+TEST(Transform, ChildOutsideTheChildListIsNullWithAnErrorLine) {
+  Fixture f;
+  f.child.SetParent(&f.parent, false);
+
+  EXPECT_EQ(f.parent.GetChild(0), &f.child);
+  EXPECT_EQ(f.parent.GetChild(1), nullptr);
+  EXPECT_EQ(f.parent.GetChild(-1), nullptr);
+  EXPECT_EQ(f.child.GetChild(0), nullptr);
+  EXPECT_EQ(f.world.log().CountAt(engine::LogLevel::Error), 3);
+}
+
 TEST(Transform, EulerAnglesAndSetForwardFollowTheWorldAxes) {
   Fixture f;
   f.child.SetLocalEulerAngles({0, 90, 0});

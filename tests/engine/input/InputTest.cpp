@@ -33,6 +33,22 @@ void Play(const std::vector<FrameStep>& steps, bool multiTouch = true) {
   }
 }
 
+TEST(Input, TouchOutsideTheFramesTouchesIsAnEmptyOneWithAnErrorLine) {
+  test::TestWorld world;
+  Input& input = world.engine().input();
+  input.PressTouch(0, {10, 20});
+  world.Step();
+
+  for (const int index : {1, -1}) {
+    const engine::Touch none = input.GetTouch(index);
+    EXPECT_EQ(none.fingerId, -1) << index;
+    EXPECT_EQ(none.phase, TouchPhase::Canceled) << index;
+    EXPECT_EQ(none.position, glm::vec2(0.0f)) << index;
+  }
+  EXPECT_EQ(world.log().CountAt(engine::LogLevel::Error), 2);
+  EXPECT_EQ(input.GetTouch(0).position, glm::vec2(10, 20));
+}
+
 TEST(Input, TouchPhasesFollowTheFingerAcrossFrames) {
   Play({
       {[](Input& in) {

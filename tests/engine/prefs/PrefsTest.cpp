@@ -70,7 +70,9 @@ TEST_P(CorruptPrefs, IsKeptAsideAndTheStoreStartsEmpty) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, CorruptPrefs,
-                         ::testing::Values("{\"KeyString\": \"abc\"", "[1, 2]", "", "\"text\"", "\x89PNG\r\n"));
+                         ::testing::Values("{\"KeyString\": \"abc\"", "[1, 2]", "", "\"text\"", "\x89PNG\r\n",
+                                           "{\"KeyString\": \"abc\", \"isDownloadingFile\": 3000000000}",
+                                           "{\"KeyString\": \"abc\", \"n\": -2147483649}"));
 
 TEST(Prefs, WritesLeaveOnlyTheStoreFileBehind) {
   test::TempDir dir;

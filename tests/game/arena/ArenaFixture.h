@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "LiveList.h"
 #include "arena/DinasourGroup.h"
 #include "arena/GameControl.h"
 #include "arena/MemberDinasour.h"
@@ -76,26 +77,25 @@ class ArenaTest : public ::testing::Test {
     return group;
   }
 
-  static MemberDinasour* Follower(DinasourGroup* group, int index = 1) { return group->dinasourList.at(index); }
+  static MemberDinasour* Follower(DinasourGroup* group, int index = 1) { return group->dinasourList.at(index).Get(); }
 
-  /// The contact as the physics world reports it to self.
-  static void Touch(MemberDinasour* self, MemberDinasour* other) {
-    engine::Collision collision;
-    collision.collider = other->GetComponent<engine::Collider>();
-    collision.gameObject = &other->gameObject();
-    collision.rigidbody = other->GetComponent<engine::RigidBody>();
-    self->OnCollisionEnter(collision);
-  }
-
-  /// Both halves of one contact, in the order the physics world delivers them.
-  static void Contact(MemberDinasour* a, MemberDinasour* b) {
-    Touch(a, b);
-    Touch(b, a);
+  /// Puts two bodies overlapping at a place of their own, far from every herd, and runs one frame:
+  /// the physics world finds the contact and delivers both halves, the body that entered the world
+  /// first hearing of it first.
+  void Contact(MemberDinasour* a, MemberDinasour* b) {
+    const glm::vec3 spot(contactSpotX_, a->transform().Position().y, 300.0f);
+    contactSpotX_ += 20.0f;
+    a->transform().SetPosition(spot);
+    b->transform().SetPosition(spot + glm::vec3(0.8f, 0.0f, 0.0f));  // closer than any two bodies' radii
+    world.Step();
   }
 
   test::TestWorld world;
   engine::ObjectPool* pool = nullptr;
   GameControl* control = nullptr;
+
+ private:
+  float contactSpotX_ = -400.0f;
 };
 
 }  // namespace arena_test

@@ -7,6 +7,7 @@
 namespace {
 
 using arena_test::ExpectNear;
+using arena_test::Live;
 
 class CameraFollowTest : public arena_test::SteeringFixture {
  protected:
@@ -48,6 +49,24 @@ TEST_F(CameraFollowTest, InitAndGameModeJumpToTheLeaderWithoutSmoothing) {
   EXPECT_FLOAT_EQ(camera->fieldOfView, 35.0f);
 }
 
+/// v turned by degrees about one world axis.
+glm::vec3 Turned(const glm::vec3& v, float degrees, const glm::vec3& axis) {
+  return glm::angleAxis(glm::radians(degrees), axis) * v;
+}
+
+// The angles turn the camera about z, then x, then y, all about the fixed world axes.
+TEST_F(CameraFollowTest, TheModesAnglesTurnZThenXThenYAboutFixedAxes) {
+  follow->gameModeAngle = {30, 60, 20};
+  follow->StartFollow();
+
+  for (const glm::vec3 axis : {glm::vec3(0, 0, 1), glm::vec3(0, 1, 0)}) {
+    glm::vec3 expected = Turned(axis, 20, {0, 0, 1});
+    expected = Turned(expected, 30, {1, 0, 0});
+    expected = Turned(expected, 60, {0, 1, 0});
+    ExpectNear(follow->transform().Rotation() * axis, expected);
+  }
+}
+
 TEST_F(CameraFollowTest, GameModeWidensTheViewWithTheHerdUpToTenDegrees) {
   follow->Init();
   follow->StartFollow();
@@ -76,7 +95,7 @@ TEST_F(CameraFollowTest, GameModeGlidesAfterTheLeaderUntilStopped) {
   follow->StartFollow();
   follow->transform().SetLocalEulerAngles({0, 0, 0});
   const glm::vec3 from = CameraPosition();
-  MoveLeader(*player->dinasourGrup, Leader() + glm::vec3(20, 0, 0));  // one frame runs here
+  MoveLeader(*player->dinasourGrup.Get(), Leader() + glm::vec3(20, 0, 0));  // one frame runs here
   const float s = world.engine().time().SmoothDeltaTime();
   const glm::vec3 goal = Leader() + glm::vec3(0, 45, -40);
   ExpectNear(CameraPosition(), from + (goal - from) * (s * follow->followSpeed), 1e-3f);
@@ -89,7 +108,7 @@ TEST_F(CameraFollowTest, GameModeGlidesAfterTheLeaderUntilStopped) {
 
   follow->StopFollow();
   const glm::vec3 frozen = CameraPosition();
-  MoveLeader(*player->dinasourGrup, Leader() + glm::vec3(0, 0, 30));
+  MoveLeader(*player->dinasourGrup.Get(), Leader() + glm::vec3(0, 0, 30));
   world.Step(30);
   ExpectNear(CameraPosition(), frozen);
 }
@@ -103,7 +122,7 @@ TEST(ArenaCamera, TheSceneCameraFramesThePlayersHerdInGameAndSkinMode) {
   engine::Camera* camera = engine::Camera::Main();
   ASSERT_NE(camera, nullptr);
   ASSERT_NE(CameraFollow::Instance(), nullptr);
-  const DinasourGroup& herd = *PlayerControl::Instance()->dinasourGrup;
+  const DinasourGroup& herd = *PlayerControl::Instance()->dinasourGrup.Get();
   const engine::Screen screen = world.engine().screen();
 
   const auto expectCentred = [&](const char* mode) {
@@ -115,7 +134,7 @@ TEST(ArenaCamera, TheSceneCameraFramesThePlayersHerdInGameAndSkinMode) {
   };
   expectCentred("game");
   // The whole herd, spread round its start point, is on screen.
-  for (const MemberDinasour* body : herd.dinasourList) {
+  for (const MemberDinasour* body : Live(herd.dinasourList)) {
     const glm::vec3 p = camera->WorldToScreenPoint(body->transform().Position());
     EXPECT_TRUE(p.x > 0 && p.x < screen.width && p.y > 0 && p.y < screen.height);
   }

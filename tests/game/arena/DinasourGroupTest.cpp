@@ -10,14 +10,14 @@ TEST_F(ArenaTest, InitCreatesTheLeaderAtTheStartPointAndMembersRoundIt) {
 
   ASSERT_EQ(herd->GetGroupCount(), 31);
   EXPECT_EQ(herd->curMenberCount, 31);
-  MemberDinasour* leader = herd->leaderDinasour;
-  EXPECT_EQ(herd->dinasourList.front(), leader);
+  MemberDinasour* leader = herd->leaderDinasour.Get();
+  EXPECT_EQ(herd->dinasourList.front().Get(), leader);
   EXPECT_TRUE(leader->isLeader);
   EXPECT_EQ(leader->transform().Position(), glm::vec3(50, 1, 50));
   EXPECT_EQ(leader->GetComponent<engine::RigidBody>()->mass, 100.0f);
   EXPECT_EQ(leader->transform().LocalScale(), glm::vec3(herd->mainDinasourScale));
   for (size_t i = 1; i < herd->dinasourList.size(); ++i) {
-    MemberDinasour* body = herd->dinasourList[i];
+    MemberDinasour* body = herd->dinasourList[i].Get();
     const glm::vec3 offset = body->transform().LocalPosition() - herd->initPos;
     EXPECT_GE(offset.x, -20.0f);
     EXPECT_LE(offset.x, 19.0f);
@@ -37,22 +37,35 @@ TEST_F(ArenaTest, HerdOnAModelMissingFromTheTableSaysSoOnceAndStillMoves) {
   DinasourGroup* herd = MakeHerd(1, {0, 1, 0}, 5, false, 99);
 
   EXPECT_EQ(world.log().Count("model 99 has no PrefabName"), 1);
-  EXPECT_EQ(Follower(herd)->modelTran, nullptr);
+  EXPECT_EQ(Follower(herd)->modelTran.Get(), nullptr);
   herd->moveDirection = {1, 0, 0};
   herd->StartMove();
   world.StepSeconds(1);
   EXPECT_GT(herd->leaderDinasour->transform().Position().x, 5.0f);
 }
 
-TEST_F(ArenaTest, AtTheCapTheHerdGrowsInSizeOnly) {
-  DinasourGroup* herd = MakeHerd(1, {0, 1, 0}, 101);
-  ASSERT_EQ(herd->GetGroupCount(), herd->MaxMemberCount + 1);
+struct CapCase {
+  int bodies;
+  bool gainsABody;
+};
+void PrintTo(const CapCase& c, std::ostream* os) { *os << c.bodies << " bodies"; }
 
-  EXPECT_EQ(herd->AddDinasour({0, 1, 5}, {0, 0, 1}, true), nullptr);
+class CapTest : public ArenaTest, public ::testing::WithParamInterface<CapCase> {};
 
-  EXPECT_EQ(herd->GetGroupCount(), 101);
-  EXPECT_EQ(herd->curMenberCount, 102);
+// A body is created while the herd holds at most MaxMemberCount (100) bodies; past that only the size grows.
+TEST_P(CapTest, ABodyIsAddedUpToOneOverTheCapThenTheSizeGrowsAlone) {
+  DinasourGroup* herd = MakeHerd(1, {0, 1, 0}, GetParam().bodies);
+  ASSERT_EQ(herd->MaxMemberCount, 100);
+
+  MemberDinasour* added = herd->AddDinasour({0, 1, 5}, {0, 0, 1}, true);
+
+  EXPECT_EQ(added != nullptr, GetParam().gainsABody);
+  EXPECT_EQ(herd->GetGroupCount(), GetParam().bodies + (GetParam().gainsABody ? 1 : 0));
+  EXPECT_EQ(herd->curMenberCount, GetParam().bodies + 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Bodies, CapTest, ::testing::Values(CapCase{99, true}, CapCase{100, true}, CapCase{101, false}),
+                         [](const auto& info) { return std::to_string(info.param.bodies) + "Bodies"; });
 
 struct RemoveCase {
   int sizeBefore;
@@ -61,7 +74,6 @@ struct RemoveCase {
   bool logged;
 };
 void PrintTo(const RemoveCase& c, std::ostream* os) { *os << "size " << c.sizeBefore << " with 101 bodies"; }
-
 
 class RemoveAtCapTest : public ArenaTest, public ::testing::WithParamInterface<RemoveCase> {};
 
@@ -107,7 +119,7 @@ TEST_F(ArenaTest, ChangeModelSwapsEveryBodysModel) {
   herd->ChangeModel(3);
 
   EXPECT_EQ(herd->modelId, 3);
-  for (MemberDinasour* body : herd->dinasourList) {
+  for (MemberDinasour* body : Live(herd->dinasourList)) {
     EXPECT_EQ(body->modelId, 3);
     EXPECT_EQ(body->modelTran->gameObject().name, "Dino_Stego");
   }
@@ -120,7 +132,7 @@ TEST_F(ArenaTest, ConnectivityFollowsChainsWithinReachOnly) {
   const float xs[] = {0.0f, 9.0f, 18.0f, 27.0f, 36.0f};
   for (int i = 0; i < 5; ++i) herd->dinasourList[static_cast<size_t>(i)]->transform().SetPosition({xs[i], 1, 0});
   // 10.6 units beyond the chain's end: its collider stays outside the last sphere.
-  MemberDinasour* straggler = herd->dinasourList[5];
+  MemberDinasour* straggler = herd->dinasourList[5].Get();
   straggler->transform().SetPosition({46.6f, 1, 0});
   straggler->isTouchLeader = true;  // left over from an earlier check
   world.Step();
@@ -153,7 +165,7 @@ TEST_F(ArenaTest, AdBonusAddsTenStandingMembersRoundTheLeader) {
   ASSERT_EQ(herd->GetGroupCount(), 12);
   EXPECT_EQ(herd->curMenberCount, 12);
   for (size_t i = 2; i < herd->dinasourList.size(); ++i) {
-    MemberDinasour* body = herd->dinasourList[i];
+    MemberDinasour* body = herd->dinasourList[i].Get();
     const glm::vec3 offset = body->transform().Position() - herd->leaderDinasour->transform().Position();
     EXPECT_LE(std::abs(offset.x), 15.0f);
     EXPECT_LE(std::abs(offset.z), 15.0f);
@@ -176,6 +188,29 @@ TEST_F(ArenaTest, RivalsGainReinforcementsWhileThePlayersHerdDoesNot) {
   EXPECT_EQ(player->RunningRoutineCount("IEAddNpcDinasour"), 0);
 }
 
+// The wait is drawn from 1 to 19 seconds; frame by frame until the first one comes.
+MemberDinasour* NextReinforcement(test::TestWorld& world, DinasourGroup& rival) {
+  const int before = rival.GetGroupCount();
+  for (int frame = 0; frame < 20 * 60 && rival.GetGroupCount() == before; ++frame) world.Step();
+  return rival.GetGroupCount() > before ? rival.dinasourList.back().Get() : nullptr;
+}
+
+TEST_F(ArenaTest, AReinforcementJoinsFourUnitsBehindTheLeadersBody) {
+  DinasourGroup* rival = MakeHerd(1, {100, 1, 0}, 1);
+  rival->moveSpeed = 0;
+  rival->moveDirection = {1, 0, 0};  // the heading: the body's own forward axis stays +z
+  rival->StartMove();
+
+  MemberDinasour* body = NextReinforcement(world, *rival);
+
+  ASSERT_NE(body, nullptr);
+  const glm::vec3 leader = rival->leaderDinasour->transform().Position();
+  EXPECT_NEAR(body->transform().Position().x, leader.x, 0.05f);
+  EXPECT_NEAR(body->transform().Position().z, leader.z - 4.0f, 0.05f);
+  EXPECT_TRUE(body->isMove);
+  EXPECT_EQ(body->moveDirection, glm::vec3(1, 0, 0));
+}
+
 TEST_F(ArenaTest, StopMoveFreezesBodiesAndEndsTheHerdsRoutines) {
   DinasourGroup* rival = MakeHerd(1, {0, 1, 0}, 3);
   rival->StartMove();
@@ -184,7 +219,7 @@ TEST_F(ArenaTest, StopMoveFreezesBodiesAndEndsTheHerdsRoutines) {
   rival->StopMove();
 
   EXPECT_FALSE(rival->isMove);
-  for (MemberDinasour* body : rival->dinasourList) EXPECT_FALSE(body->isMove);
+  for (MemberDinasour* body : Live(rival->dinasourList)) EXPECT_FALSE(body->isMove);
   EXPECT_EQ(rival->RunningRoutineCount("IEAddNpcDinasour"), 0);
   EXPECT_EQ(rival->RunningRoutineCount("IECheckAndHide"), 0);
 }
@@ -205,7 +240,7 @@ class HideTest : public ArenaTest {
   }
 
   bool AllActive(bool active) const {
-    for (MemberDinasour* body : rival->dinasourList) {
+    for (MemberDinasour* body : Live(rival->dinasourList)) {
       if (body->gameObject().ActiveSelf() != active) return false;
     }
     return true;
@@ -229,6 +264,43 @@ TEST_F(HideTest, FarRivalHerdHidesAfterTwoSecondsAndShowsAgainWithin200Units) {
   EXPECT_EQ(rival->leaderDinasour->modelTran->gameObject().GetComponent<engine::Animator>()->CurrentState(), "Move");
 }
 
+TEST_F(HideTest, AReinforcementOfAHiddenHerdJoinsHidden) {
+  world.StepSeconds(2.1);
+  ASSERT_FALSE(rival->IsShow());
+  rival->StopRoutine("IECheckAndHide");  // so that only the reinforcement decides what is shown
+
+  MemberDinasour* body = NextReinforcement(world, *rival);
+
+  ASSERT_NE(body, nullptr);
+  EXPECT_FALSE(body->gameObject().ActiveSelf());
+}
+
+// Two lone leaders falling side by side in the air: nothing touches them, so they stay exactly
+// the given distance apart at every check.
+class HideDistanceTest : public ArenaTest, public ::testing::WithParamInterface<float> {};
+
+TEST_P(HideDistanceTest, ARivalExactly200UnitsAwayIsShownAndOneBeyondIsHidden) {
+  DinasourGroup* player = MakeHerd(0, {0, 500, 0}, 1, true);
+  engine::GameObject& container = player->gameObject();
+  player->RecycleAll();
+  container.AddComponent<PlayerControl>()->Init();
+  DinasourGroup* rival = MakeHerd(1, {GetParam(), 500, 0}, 1);
+  player->moveSpeed = rival->moveSpeed = 0;
+  player->StartMove();
+  rival->StartMove();
+
+  world.StepSeconds(2.1);
+
+  const float apart =
+      rival->leaderDinasour->transform().Position().x - player->leaderDinasour->transform().Position().x;
+  ASSERT_EQ(apart, GetParam());
+  EXPECT_EQ(rival->IsShow(), GetParam() <= 200.0f);
+  EXPECT_EQ(rival->leaderDinasour->gameObject().ActiveSelf(), GetParam() <= 200.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Distances, HideDistanceTest, ::testing::Values(200.0f, 200.5f),
+                         [](const auto& info) { return info.param == 200.0f ? "Exactly200" : "Beyond200"; });
+
 TEST_F(HideTest, HidingEndsOnceThePlayersHerdHasNoLeader) {
   world.StepSeconds(2.1);
   ASSERT_TRUE(AllActive(false));
@@ -238,6 +310,55 @@ TEST_F(HideTest, HidingEndsOnceThePlayersHerdHasNoLeader) {
 
   EXPECT_EQ(rival->RunningRoutineCount("IECheckAndHide"), 0);
   EXPECT_TRUE(AllActive(false));
+}
+
+}  // namespace
+}  // namespace arena_test
+
+namespace arena_test {
+namespace {
+
+// The pool's body template no longer builds (a broken download): the herd gets no body at all.
+TEST_F(ArenaTest, AHerdsSizeCountsTheBodiesItReallyGotWhenThePoolRunsShort) {
+  pool->AddTemplate("MemberDinasour", "Prefabs/NoSuchBody");
+
+  DinasourGroup* herd = MakeHerd(1, {0, 1, 0}, 10);
+
+  EXPECT_EQ(herd->GetGroupCount(), 0);
+  EXPECT_EQ(herd->curMenberCount, 0);
+  EXPECT_EQ(herd->AddDinasour({0, 1, 5}, {0, 0, 1}, true), nullptr);
+  EXPECT_EQ(herd->curMenberCount, 0) << "below the cap no body means no member";
+}
+
+// A scene change or a stray Destroy can take bodies or the pool away while the herd still lists
+// them; every walk of the herd must then skip what is gone (under the sanitizer build a raw
+// pointer here reads freed memory).
+TEST_F(ArenaTest, BodiesDestroyedBehindTheHerdsBackAreSkippedByEveryWalk) {
+  DinasourGroup* herd = MakeHerd(1, {0, 1, 0}, 4);
+  herd->StartMove();
+  world.engine().DestroyImmediate(Follower(herd, 2)->gameObject());
+  world.engine().DestroyImmediate(herd->leaderDinasour->gameObject());
+
+  world.Step(61);  // the followers' steps and one connectivity check
+  herd->ChangeModel(2);
+  herd->StopMove();
+  herd->RecycleAll();
+
+  EXPECT_EQ(herd->GetGroupCount(), 0);
+  EXPECT_EQ(herd->curMenberCount, 0);
+}
+
+TEST_F(ArenaTest, HerdWhosePoolIsGoneGainsNoBodyAndSaysWhy) {
+  DinasourGroup* herd = MakeHerd(1, {0, 1, 0}, 3);
+  MemberDinasour* follower = Follower(herd);
+  world.engine().DestroyImmediate(pool->transform().gameObject());
+
+  EXPECT_EQ(herd->AddDinasour({0, 1, 5}, {0, 0, 1}, true), nullptr);
+  EXPECT_TRUE(world.log().Contains("has no pool DinasourPool"));
+  EXPECT_EQ(herd->curMenberCount, 3);
+  herd->RecycleAll();
+  EXPECT_FALSE(follower->gameObject().ActiveSelf());
+  EXPECT_EQ(follower->modelTran.Get(), nullptr);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "arena/DirectionInput.h"
 #include "common/TestWorld.h"
+#include "engine/camera/Camera.h"
 
 namespace {
 
@@ -22,6 +23,19 @@ class DirectionInputTest : public ::testing::Test {
   test::TestWorld world;
   DirectionInput* steering = nullptr;
 };
+
+TEST_F(DirectionInputTest, InitStoresTheMainCamera) {
+  EXPECT_EQ(steering->UiCamera(), nullptr) << "no camera in the scene yet";
+  engine::GameObject& cameraObject = world.engine().CreateObject("Main Camera");
+  cameraObject.tag = "MainCamera";
+  auto* camera = cameraObject.AddComponent<engine::Camera>();
+
+  steering->Init();
+
+  EXPECT_EQ(steering->UiCamera(), camera);
+  world.engine().DestroyImmediate(cameraObject);
+  EXPECT_EQ(steering->UiCamera(), nullptr) << "a destroyed camera is not handed out";
+}
 
 TEST_F(DirectionInputTest, DragFromTheTouchStartGivesAUnitDirectionThatHoldsWhileTheFingerRests) {
   EXPECT_EQ(DirectionInput::Instance(), steering);

@@ -12,6 +12,8 @@
 #include "arena/CameraFollow.h"
 #include "arena/NpcControl.h"
 #include "arena/PlayerControl.h"
+#include "arena/WanderDiansour.h"
+#include "arena/WanderDinasourGenerator.h"
 #include "data/MissionCheckMgr.h"
 #include "engine/assets/SceneManager.h"
 
@@ -73,9 +75,9 @@ TEST_F(GameControlTest, PreparedMatchStandsAtTheStartPointsWithItsSteering) {
 
   ASSERT_EQ(control.groupList.size(), 3u);
   ASSERT_EQ(control.npcControlList.size(), 2u);
-  EXPECT_EQ(control.selfGroup, control.groupList[0]);
+  EXPECT_EQ(control.selfGroup.Get(), control.groupList[0].Get());
   for (int slot = 0; slot < 3; ++slot) {
-    DinasourGroup* group = control.groupList[static_cast<size_t>(slot)];
+    DinasourGroup* group = control.groupList[static_cast<size_t>(slot)].Get();
     EXPECT_EQ(group->groupId, slot);
     EXPECT_EQ(group->isPlayer, slot == 0);
     EXPECT_EQ(group->initPos, control.groupPointContainer->GetChild(slot)->Position());
@@ -85,7 +87,7 @@ TEST_F(GameControlTest, PreparedMatchStandsAtTheStartPointsWithItsSteering) {
   EXPECT_EQ(control.groupList[0]->GetGroupCount(), 2);
   EXPECT_EQ(control.groupList[1]->GetGroupCount(), 1 + TemplateInitMembers());
   EXPECT_NE(control.groupList[0]->GetComponent<PlayerControl>(), nullptr);
-  EXPECT_EQ(control.npcControlList[0], control.groupList[1]->GetComponent<NpcControl>());
+  EXPECT_EQ(control.npcControlList[0].Get(), control.groupList[1]->GetComponent<NpcControl>());
   EXPECT_FALSE(control.groupList[1]->nickName.empty());
 }
 
@@ -93,7 +95,7 @@ TEST_F(GameControlTest, GameEndResetGivesBackFreshHerdsInEverySlot) {
   GameControl& control = LoadArena(1, 3);
   control.StartGame();
   world.StepSeconds(3);
-  DinasourGroup* rival = control.groupList[2];
+  DinasourGroup* rival = control.groupList[2].Get();
   rival->RecycleAll();
   control.ReportEnd(2, 1);
   control.StopGame();
@@ -109,7 +111,7 @@ TEST_F(GameControlTest, GameEndResetGivesBackFreshHerdsInEverySlot) {
     EXPECT_EQ(control.groupList[slot]->GetGroupCount(), 1 + TemplateInitMembers());
     EXPECT_FALSE(control.groupList[slot]->isDead);
   }
-  for (DinasourGroup* group : control.groupList) EXPECT_FALSE(group->isMove);
+  for (DinasourGroup* group : Live(control.groupList)) EXPECT_FALSE(group->isMove);
   // One steering per herd: the old ones are gone at the end of the reset's frame.
   EXPECT_EQ(world.engine().FindObjectsOfType<PlayerControl>().size(), 1u);
   EXPECT_EQ(world.engine().FindObjectsOfType<NpcControl>().size(), 2u);
@@ -122,12 +124,12 @@ TEST_F(GameControlTest, StartAndStopSetEveryHerdMovingAndFreezeIt) {
   const glm::vec3 start = control.groupList[0]->initPos;
   const glm::vec3 moved = control.groupList[0]->leaderDinasour->transform().Position();
   EXPECT_GT(glm::length(moved - start), 5.0f);
-  for (DinasourGroup* group : control.groupList) EXPECT_TRUE(group->isMove);
+  for (DinasourGroup* group : Live(control.groupList)) EXPECT_TRUE(group->isMove);
 
   control.StopGame();
-  for (DinasourGroup* group : control.groupList) {
+  for (DinasourGroup* group : Live(control.groupList)) {
     EXPECT_FALSE(group->isMove);
-    for (MemberDinasour* body : group->dinasourList) EXPECT_FALSE(body->isMove);
+    for (MemberDinasour* body : Live(group->dinasourList)) EXPECT_FALSE(body->isMove);
   }
 }
 
@@ -152,7 +154,7 @@ TEST_F(GameControlTest, OnlyThePlayersEliminationOfTheLastRivalEndsTheMatch) {
 
   control.ReportEnd(2, 0);  // the last one
   EXPECT_EQ(KillCount(), 2);
-  for (DinasourGroup* group : control.groupList) EXPECT_FALSE(group->isMove);
+  for (DinasourGroup* group : Live(control.groupList)) EXPECT_FALSE(group->isMove);
   EXPECT_FALSE(CameraFollow::Instance()->isFollow);
   EXPECT_TRUE(world.log().Contains("ReportEnd 2"));
 }
@@ -208,14 +210,13 @@ TEST_F(GameControlTest, WhenThePlayerIsEliminatedTheCameraStopsAndTheRivalsGoOn)
 TEST_F(GameControlTest, BodyWonInTheContactThatEndsTheMatchStandsWithItsFrozenHerd) {
   GameControl& control = LoadArena(1, 2);
   control.StartGame();
-  DinasourGroup* player = control.groupList[0];
-  DinasourGroup* rival = control.groupList[1];
-  while (rival->GetGroupCount() > 1) rival->RemoveDinasour(rival->dinasourList.back());
-  engine::Collision contact;
-  contact.gameObject = &rival->leaderDinasour->gameObject();
-  contact.collider = contact.gameObject->GetComponent<engine::Collider>();
+  DinasourGroup* player = control.groupList[0].Get();
+  DinasourGroup* rival = control.groupList[1].Get();
+  while (rival->GetGroupCount() > 1) rival->RemoveDinasour(rival->dinasourList.back().Get());
+  engine::Transform& lone = rival->leaderDinasour->transform();
+  lone.SetPosition(player->leaderDinasour->transform().Position() + glm::vec3(1.5f, 0, 0));
 
-  player->leaderDinasour->OnCollisionEnter(contact);
+  world.Step();  // the physics world delivers the contact
 
   ASSERT_EQ(player->GetGroupCount(), 3);
   EXPECT_FALSE(player->isMove);
@@ -231,6 +232,97 @@ TEST_F(GameControlTest, MatchWithoutRivalsStartsAndRuns) {
   ASSERT_EQ(control.groupList.size(), 1u);
   EXPECT_TRUE(control.npcControlList.empty());
   EXPECT_TRUE(control.selfGroup->isMove);
+}
+
+}  // namespace
+}  // namespace arena_test
+
+namespace arena_test {
+namespace {
+
+// A herd container destroyed during a match (a scene tool, a script) leaves a gap the controller steps over.
+TEST_F(GameControlTest, HerdDestroyedDuringTheMatchIsSteppedOver) {
+  GameControl& control = LoadArena(1, 3);
+  control.StartGame();
+  world.StepSeconds(0.5);
+  world.engine().DestroyImmediate(control.groupList[1]->gameObject());
+
+  world.StepSeconds(0.5);
+  control.StopGame();
+  EXPECT_EQ(control.GetGroupByGroupId(1), nullptr);
+  control.GameEndReset();
+  world.Step();
+
+  ASSERT_EQ(control.groupList.size(), 3u);
+  for (DinasourGroup* group : Live(control.groupList)) EXPECT_FALSE(group->isMove);
+  EXPECT_EQ(Live(control.groupList).size(), 3u);
+}
+
+}  // namespace
+}  // namespace arena_test
+
+namespace arena_test {
+namespace {
+
+// What must stand still once the match controller has stopped or cleared a match.
+struct StoppedCase {
+  const char* name;
+  void (*stop)(GameControl&, test::TestWorld&);
+};
+void PrintTo(const StoppedCase& c, std::ostream* os) { *os << c.name; }
+
+class StoppedMatchTest : public GameControlTest, public ::testing::WithParamInterface<StoppedCase> {};
+
+TEST_P(StoppedMatchTest, NoRivalDecidesAndNoWandererSpawnsOrMoves) {
+  GameControl& control = LoadArena(1, 3);
+  WanderDinasourGenerator* generator = WanderDinasourGenerator::Instance();
+  control.StartGame();
+  generator->StartGenerate();  // as the HUD's start button does
+  world.StepSeconds(3);
+  ASSERT_FALSE(generator->dinasourList.empty());
+
+  GetParam().stop(control, world);
+  const size_t wanderers = generator->dinasourList.size();
+  std::vector<glm::vec3> headings;
+  for (NpcControl* npc : Live(control.npcControlList)) headings.push_back(npc->moveDirection);
+  world.StepSeconds(9);  // two spawn intervals, two decision intervals, one recycling check
+
+  EXPECT_EQ(generator->RunningRoutineCount("IEGenerate"), 0);
+  EXPECT_EQ(generator->RunningRoutineCount("IECheckAndRecycle"), 0);
+  EXPECT_EQ(generator->dinasourList.size(), wanderers);
+  for (WanderDiansour* w : Live(generator->dinasourList)) {
+    EXPECT_FALSE(w->isMove);
+    EXPECT_EQ(w->RunningRoutineCount("IEChangeAngle"), 0);
+  }
+  const std::vector<NpcControl*> npcs = Live(control.npcControlList);
+  ASSERT_EQ(npcs.size(), headings.size());
+  for (size_t i = 0; i < npcs.size(); ++i) {
+    EXPECT_EQ(npcs[i]->RunningRoutineCount("IEChangeDirection"), 0) << i;
+    EXPECT_EQ(npcs[i]->moveDirection, headings[i]) << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, StoppedMatchTest,
+                         ::testing::Values(StoppedCase{"StopGame",
+                                                       [](GameControl& c, test::TestWorld&) { c.StopGame(); }},
+                                           StoppedCase{"GameEndReset",
+                                                       [](GameControl& c, test::TestWorld& w) {
+                                                         c.StopGame();
+                                                         c.StartGame();  // running again when reset
+                                                         w.Step();       // the new wanderer's first frame
+                                                         c.GameEndReset();
+                                                       }}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GameControlTest, AnEliminatedRivalStopsDecidingAtOnce) {
+  GameControl& control = LoadArena(1, 3);
+  control.StartGame();
+  NpcControl* npc = control.npcControlList[0].Get();
+  ASSERT_EQ(npc->RunningRoutineCount("IEChangeDirection"), 1);
+
+  control.groupList[1]->RecycleAll();
+
+  EXPECT_EQ(npc->RunningRoutineCount("IEChangeDirection"), 0);
 }
 
 }  // namespace

@@ -14,7 +14,6 @@ struct FollowerCase {
 };
 void PrintTo(const FollowerCase& c, std::ostream* os) { *os << c.name; }
 
-
 class FollowerContactTest : public ArenaTest, public ::testing::WithParamInterface<FollowerCase> {};
 
 TEST_P(FollowerContactTest, TheSmallerHerdLosesTheTouchingFollower) {
@@ -43,14 +42,14 @@ TEST_F(ArenaTest, CapturedFollowerReappearsMovingInTheWinnerWhereItStood) {
   large->StartMove();
   MemberDinasour* lost = Follower(small);
   lost->moveDirection = {1, 0, 0};
-  const glm::vec3 where = lost->transform().Position();
 
   Contact(lost, Follower(large));
+  const glm::vec3 where = lost->transform().Position();  // as it stood when the contact was found
 
   EXPECT_FALSE(lost->gameObject().ActiveSelf());
-  MemberDinasour* gained = large->dinasourList.back();
+  MemberDinasour* gained = large->dinasourList.back().Get();
   EXPECT_NE(gained, lost);
-  EXPECT_EQ(gained->dinasourGroup, large);
+  EXPECT_EQ(gained->dinasourGroup.Get(), large);
   EXPECT_FALSE(gained->isLeader);
   EXPECT_TRUE(gained->isMove);
   EXPECT_EQ(gained->transform().Position(), where);
@@ -60,7 +59,7 @@ TEST_F(ArenaTest, CapturedFollowerReappearsMovingInTheWinnerWhereItStood) {
 TEST_F(ArenaTest, LoneLeaderIsEliminatedByAnyBodyOfAnotherHerd) {
   DinasourGroup* lone = MakeHerd(1, {0, 1, 0}, 1);
   DinasourGroup* other = MakeHerd(2, {200, 1, 0}, 5);
-  MemberDinasour* leader = lone->leaderDinasour;
+  MemberDinasour* leader = lone->leaderDinasour.Get();
 
   Contact(leader, Follower(other));
 
@@ -70,16 +69,17 @@ TEST_F(ArenaTest, LoneLeaderIsEliminatedByAnyBodyOfAnotherHerd) {
   EXPECT_EQ(control->DeadCount(), 1);
   EXPECT_EQ(lone->GetGroupCount(), 0);
   EXPECT_EQ(lone->curMenberCount, 0);
-  EXPECT_EQ(lone->leaderDinasour, nullptr);
+  EXPECT_EQ(lone->leaderDinasour.Get(), nullptr);
   EXPECT_FALSE(leader->gameObject().ActiveSelf());
   EXPECT_EQ(other->GetGroupCount(), 6);
   EXPECT_FALSE(other->dinasourList.back()->isLeader);
 }
 
 TEST_F(ArenaTest, LoneLeaderTouchedFromTheOtherSideIsEliminatedToo) {
-  DinasourGroup* lone = MakeHerd(1, {0, 1, 0}, 1);
+  // Made first, the other herd's follower hears of the contact first: it finds the lone leader.
   DinasourGroup* other = MakeHerd(2, {200, 1, 0}, 3);
-  MemberDinasour* leader = lone->leaderDinasour;
+  DinasourGroup* lone = MakeHerd(1, {0, 1, 0}, 1);
+  MemberDinasour* leader = lone->leaderDinasour.Get();
 
   Contact(Follower(other), leader);
 
@@ -93,7 +93,7 @@ TEST_F(ArenaTest, TwoLoneLeadersMeetingLeaveTheFirstHandledHerdStanding) {
   DinasourGroup* first = MakeHerd(1, {0, 1, 0}, 1);
   DinasourGroup* second = MakeHerd(2, {200, 1, 0}, 1);
 
-  Contact(first->leaderDinasour, second->leaderDinasour);
+  Contact(first->leaderDinasour.Get(), second->leaderDinasour.Get());
 
   EXPECT_EQ(first->GetGroupCount(), 2);
   EXPECT_TRUE(second->isDead);
@@ -105,7 +105,7 @@ TEST_F(ArenaTest, LeaderOfASmallHerdNeitherMovesNorTakesOnContact) {
   DinasourGroup* small = MakeHerd(1, {0, 1, 0}, 2);
   DinasourGroup* large = MakeHerd(2, {200, 1, 0}, 50);
 
-  Contact(small->leaderDinasour, Follower(large));
+  Contact(small->leaderDinasour.Get(), Follower(large));
 
   EXPECT_EQ(small->GetGroupCount(), 2);
   EXPECT_EQ(large->GetGroupCount(), 50);
@@ -117,16 +117,39 @@ TEST_F(ArenaTest, LeaderOfASmallHerdNeitherMovesNorTakesOnContact) {
 TEST_F(ArenaTest, ContactsThatAreNotBetweenTwoHerdsAreIgnored) {
   DinasourGroup* herd = MakeHerd(1, {0, 1, 0}, 3);
   DinasourGroup* rival = MakeHerd(2, {200, 1, 0}, 6);
+  engine::GameObject& rock = world.engine().CreateObject("Rock");  // solid, untagged
+  rock.SetActive(false);
+  rock.transform().SetPosition(herd->leaderDinasour->transform().Position() + glm::vec3(0, 0, 1.5f));
+  rock.AddComponent<engine::BoxCollider>()->size = {2, 2, 2};
+  rock.SetActive(true);
+
+  world.Step(30);                                 // the ground and the rock under and against bodies
   Contact(Follower(herd, 1), Follower(herd, 2));  // same herd
-  MemberDinasour* inactive = Follower(rival);
-  inactive->gameObject().SetActive(false);
-  Touch(Follower(herd), inactive);  // an inactive body
-  engine::GameObject* ground = world.engine().Find("Ground");
-  engine::Collision wall{ground->GetComponent<engine::Collider>(), ground, nullptr, {}, {}};
-  herd->leaderDinasour->OnCollisionEnter(wall);  // not a dinosaur
 
   EXPECT_EQ(herd->GetGroupCount(), 3);
   EXPECT_EQ(rival->GetGroupCount(), 6);
+}
+
+// One step's contacts are delivered one after another; a body that an earlier one moved to another
+// herd is back in the pool, and its later contacts in that step count for nothing.
+TEST_F(ArenaTest, ABodyCapturedEarlierInTheStepTakesNoPartInItsLaterContacts) {
+  DinasourGroup* small = MakeHerd(1, {0, 1, 0}, 2);    // its follower enters the world first
+  DinasourGroup* large = MakeHerd(2, {200, 1, 0}, 5);  // and touches this herd first
+  DinasourGroup* middle = MakeHerd(3, {-200, 1, 0}, 3);
+  MemberDinasour* lost = Follower(small);
+  const glm::vec3 spot(0, lost->transform().Position().y, 300);
+  lost->transform().SetPosition(spot);
+  Follower(large)->transform().SetPosition(spot + glm::vec3(0.8f, 0, 0));
+  Follower(middle)->transform().SetPosition(spot + glm::vec3(-0.8f, 0, 0));
+
+  world.Step();
+
+  EXPECT_EQ(small->GetGroupCount(), 1);
+  EXPECT_EQ(small->curMenberCount, 1);
+  EXPECT_EQ(large->GetGroupCount(), 6);
+  EXPECT_EQ(middle->GetGroupCount(), 3);
+  EXPECT_EQ(middle->curMenberCount, 3);
+  EXPECT_FALSE(world.log().Contains("does not hold"));
 }
 
 TEST_F(ArenaTest, SnatchCountsOnlyBodiesWonByThePlayersHerd) {

@@ -143,6 +143,20 @@ TEST_F(ArenaTest, MovingHerdTravelsAtItsSpeedAndTurnsItsModelsAfterIt) {
   EXPECT_NEAR(facing.y, 0.0f, 1e-5f);
 }
 
+// Driving changes only the horizontal velocity; falling and landing are left to physics.
+TEST_F(ArenaTest, AMovingBodyDroppedFromAboveFallsFreely) {
+  DinasourGroup* herd = MakeHerd(1, {0, 60, 0}, 1);
+  herd->StartMove();
+  world.Step();
+  const float from = herd->leaderDinasour->transform().Position().y;
+
+  world.StepSeconds(1);
+
+  const float fell = from - herd->leaderDinasour->transform().Position().y;
+  EXPECT_GT(fell, 3.0f) << "about 4.9 units in a second of free fall, less for air drag";
+  EXPECT_NEAR(herd->leaderDinasour->transform().Position().z, 10.0f, 1.0f) << "and still drives on at its speed";
+}
+
 TEST_F(ArenaTest, FollowersCatchUpWithTheirLeader) {
   DinasourGroup* herd = MakeHerd(1, {0, 1, 0}, 21);
   herd->StartMove();
@@ -151,7 +165,7 @@ TEST_F(ArenaTest, FollowersCatchUpWithTheirLeader) {
 
   const glm::vec3 leader = herd->leaderDinasour->transform().Position();
   EXPECT_NEAR(leader.z, 100.0f, 2.0f);
-  for (MemberDinasour* body : herd->dinasourList) {
+  for (MemberDinasour* body : Live(herd->dinasourList)) {
     EXPECT_LT(glm::length(body->transform().Position() - leader), 30.0f);
   }
 }

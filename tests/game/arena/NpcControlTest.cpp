@@ -45,7 +45,7 @@ TEST_F(NpcControlTest, ChasesASmallerHerdAndFleesAnEqualOrLargerOne) {
     other.curMenberCount = c.otherSize;
 
     rival.StartChangeDir();  // the first decision is taken at once
-    const glm::vec3 toward = Between(*rival.dinasourGrup->leaderDinasour, *other.leaderDinasour);
+    const glm::vec3 toward = Between(*rival.dinasourGrup->leaderDinasour.Get(), *other.leaderDinasour.Get());
     ExpectNear(rival.moveDirection, c.chase ? toward : -toward);
     ExpectNear(rival.dinasourGrup->moveDirection, rival.moveDirection);
     EXPECT_GT(std::abs(rival.moveDirection.y), 0.01f);  // not flattened: the other leader stands higher
@@ -85,18 +85,20 @@ TEST_F(NpcControlTest, ReactsToTheFirstListedBodyWhateverItsDistanceAndSkipsItsO
     const DinasourBase* first = nullptr;
     for (engine::Collider* collider : listed) {
       if (collider->gameObject().GetComponent<DinasourBase>() == &wanderer) first = &wanderer;
-      if (collider->gameObject().GetComponent<DinasourBase>() == big.leaderDinasour) first = big.leaderDinasour;
+      if (collider->gameObject().GetComponent<DinasourBase>() == big.leaderDinasour.Get())
+        first = big.leaderDinasour.Get();
       if (first) break;
     }
     ASSERT_NE(first, nullptr);
-    const DinasourBase* other = first == &wanderer ? static_cast<const DinasourBase*>(big.leaderDinasour) : &wanderer;
+    const DinasourBase* other =
+        first == &wanderer ? static_cast<const DinasourBase*>(big.leaderDinasour.Get()) : &wanderer;
     const auto distance = [&](const DinasourBase* b) { return glm::length(b->transform().Position() - own); };
     farFirstSeen = farFirstSeen || distance(first) > distance(other);
 
     EXPECT_EQ(rival.CheckRangeDinasour(), first);
     rival.StartChangeDir();
     rival.StopChangeDir();
-    const glm::vec3 toward = Between(*rival.dinasourGrup->leaderDinasour, *first);
+    const glm::vec3 toward = Between(*rival.dinasourGrup->leaderDinasour.Get(), *first);
     ExpectNear(rival.moveDirection, first == &wanderer ? toward : -toward);
   }
   EXPECT_TRUE(farFirstSeen) << "no layout listed the farther body first; the distance rule went untested";

@@ -20,8 +20,8 @@ class PlayerControlTest : public arena_test::SteeringFixture {
 
 TEST_F(PlayerControlTest, InitHeadsTheHerdForwardAndFillsIt) {
   EXPECT_EQ(PlayerControl::Instance(), player);
-  ASSERT_NE(player->dinasourGrup, nullptr);
-  EXPECT_NE(player->dinasourGrup->leaderDinasour, nullptr);
+  ASSERT_NE(player->dinasourGrup.Get(), nullptr);
+  EXPECT_NE(player->dinasourGrup->leaderDinasour.Get(), nullptr);
   EXPECT_EQ(player->dinasourGrup->GetGroupCount(), 2);
   EXPECT_FALSE(player->isAddAdCount);
   ExpectNear(Heading(), {0, 0, 1});
@@ -78,6 +78,14 @@ TEST_F(PlayerControlTest, WithTouchSwitchedOffADragChangesNothing) {
   EXPECT_FALSE(input->isTouching);
   ExpectNear(input->direction, {0, 0, 0});
   ExpectNear(Heading(), {0, 0, 1});
+}
+
+TEST_F(PlayerControlTest, InitFillsTheTenDegreeTurnsBothWays) {
+  // +10 degrees about world up takes +z toward +x; -10 the other way.
+  ExpectNear(player->Rotate() * glm::vec3(0, 0, 1), {std::sin(glm::radians(10.0f)), 0, std::cos(glm::radians(10.0f))});
+  ExpectNear(player->RRotate() * glm::vec3(0, 0, 1),
+             {-std::sin(glm::radians(10.0f)), 0, std::cos(glm::radians(10.0f))});
+  ExpectNear(player->Rotate() * player->RRotate() * glm::vec3(1, 0, 0), {1, 0, 0});
 }
 
 }  // namespace

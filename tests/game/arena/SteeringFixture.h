@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "LiveList.h"
 #include "arena/DinasourGroup.h"
 #include "arena/DirectionInput.h"
 #include "arena/MemberDinasour.h"

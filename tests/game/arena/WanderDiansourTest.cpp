@@ -19,7 +19,7 @@ class WanderDiansourTest : public arena_test::SteeringFixture {
 
   WanderDiansour& Spawn() {
     generator->GenerateDinasour();
-    return *generator->dinasourList.back();
+    return *generator->dinasourList.back().Get();
   }
   static int CollectedCount() { return PlayerData::Instance()->GetMissionInfo().countList[0]; }  // mission 1
 
@@ -105,11 +105,11 @@ TEST_F(WanderDiansourTest, ABodyOfAnyHerdTakesItInButOnlyThePlayersCountsForTheM
     DinasourGroup* herd;
     int collectedAfter;
   };
-  for (const Case c : {Case{rival.dinasourGrup, 0}, Case{player.dinasourGrup, 1}}) {
+  for (const Case c : {Case{rival.dinasourGrup.Get(), 0}, Case{player.dinasourGrup.Get(), 1}}) {
     SCOPED_TRACE(c.herd->gameObject().name);
     const int sizeBefore = c.herd->curMenberCount;
     const int bodiesBefore = c.herd->GetGroupCount();
-    MemberDinasour& follower = *c.herd->dinasourList[1];
+    MemberDinasour& follower = *c.herd->dinasourList[1].Get();
     WanderDiansour& w = Spawn();
     const glm::vec3 at = follower.transform().Position() + glm::vec3(0.3f, 0, 0);
     w.transform().SetPosition(at);
@@ -117,13 +117,36 @@ TEST_F(WanderDiansourTest, ABodyOfAnyHerdTakesItInButOnlyThePlayersCountsForTheM
 
     EXPECT_EQ(c.herd->curMenberCount, sizeBefore + 1);
     ASSERT_EQ(c.herd->GetGroupCount(), bodiesBefore + 1);
-    MemberDinasour& joined = *c.herd->dinasourList.back();
+    MemberDinasour& joined = *c.herd->dinasourList.back().Get();
     EXPECT_TRUE(joined.isMove);
     EXPECT_NEAR(glm::distance(joined.transform().Position(), at), 0.0f, 0.5f);
     EXPECT_TRUE(generator->dinasourList.empty());
     EXPECT_FALSE(w.gameObject().ActiveSelf());
     EXPECT_EQ(CollectedCount(), c.collectedAfter);
   }
+}
+
+// One physics step can hold both the contact that eliminates a lone leader and a wanderer's touch of
+// that same leader; the wanderer must not bring the eliminated herd back with a size of 1.
+TEST_F(WanderDiansourTest, ATouchOfABodyTakenOutOfPlayEarlierInTheSameStepIsIgnored) {
+  NpcControl& lone = MakeRival(1, {0, 1, 0}, 0);  // its leader enters the physics world first
+  NpcControl& other = MakeRival(2, {100, 1, 100}, 3);
+  DinasourGroup& loser = *lone.dinasourGrup.Get();
+  DinasourGroup& winner = *other.dinasourGrup.Get();
+  world.Step(30);  // bodies settle on the ground
+  MemberDinasour& leader = *loser.leaderDinasour.Get();
+  const glm::vec3 at = leader.transform().Position();
+  winner.dinasourList[1]->transform().SetPosition(at + glm::vec3(1.2f, 0, 0));
+  WanderDiansour& w = Spawn();
+  w.transform().SetPosition(at + glm::vec3(-1.0f, 0, 0));
+
+  world.Step();
+
+  EXPECT_EQ(loser.GetGroupCount(), 0);
+  EXPECT_EQ(loser.curMenberCount, 0);
+  EXPECT_EQ(winner.curMenberCount, 6) << "the eliminated leader and the wanderer";
+  EXPECT_EQ(winner.GetGroupCount(), 6);
+  EXPECT_TRUE(generator->dinasourList.empty());
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ class WanderDinasourGeneratorTest : public arena_test::SteeringFixture {
   int Live() const { return static_cast<int>(generator->dinasourList.size()); }
   WanderDiansour& SpawnAt(glm::vec3 at) {
     generator->GenerateDinasour();
-    WanderDiansour& w = *generator->dinasourList.back();
+    WanderDiansour& w = *generator->dinasourList.back().Get();
     w.transform().SetPosition(at);
     return w;
   }
@@ -44,7 +44,8 @@ TEST_F(WanderDinasourGeneratorTest, BothStartCallsSpawnTwoAtOnceThenTwoPerInterv
   generator->StartGenerate();
   generator->StartGenerate();
   ASSERT_EQ(Live(), 2);
-  for (WanderDiansour* w : generator->dinasourList) ExpectNear(w->transform().Position(), {0, 1, -90});
+  for (WanderDiansour* w : arena_test::Live(generator->dinasourList))
+    ExpectNear(w->transform().Position(), {0, 1, -90});
 
   world.StepSeconds(generator->intervalTime);
   world.Step();
@@ -77,7 +78,7 @@ TEST_F(WanderDinasourGeneratorTest, RecyclesBeyond200UnitsOnlyWhileThePlayerHasA
   PlayerControl& player = MakePlayer({0, 1, 0});
   MakeGenerator({{0, 1, 100}});
   const glm::vec3 leader = player.dinasourGrup->leaderDinasour->transform().Position();
-  WanderDiansour& near = SpawnAt(leader + glm::vec3(0, 0, 199));
+  WanderDiansour& near = SpawnAt(leader + glm::vec3(0, 0, 200));  // exactly 200 units: stays
   WanderDiansour& far = SpawnAt(leader + glm::vec3(201, 0, 0));
   engine::ObjectPool& pool = *world.engine().Get<::engine::PoolManager>().Get("DinasourPool");
   const int idleBefore = pool.IdleCount("WanderDinasour");
@@ -85,7 +86,7 @@ TEST_F(WanderDinasourGeneratorTest, RecyclesBeyond200UnitsOnlyWhileThePlayerHasA
   generator->StartGenerate();  // the first recycling check runs at once
   generator->StopGenerate();
   ASSERT_EQ(Live(), 2);  // the near one and the one just spawned
-  EXPECT_EQ(generator->dinasourList[0], &near);
+  EXPECT_EQ(generator->dinasourList[0].Get(), &near);
   EXPECT_FALSE(far.gameObject().ActiveSelf());
   EXPECT_EQ(far.transform().Parent(), &pool.transform());
   EXPECT_EQ(pool.IdleCount("WanderDinasour"), idleBefore + 1);
@@ -103,7 +104,7 @@ TEST_F(WanderDinasourGeneratorTest, StopLeavesTheWanderersStandingAndStartSetsTh
   world.Step();
   generator->StopGenerate();
   ASSERT_EQ(Live(), 1);
-  WanderDiansour& w = *generator->dinasourList.front();
+  WanderDiansour& w = *generator->dinasourList.front().Get();
   EXPECT_FALSE(w.isMove);
   EXPECT_EQ(w.RunningRoutineCount("IEChangeAngle"), 0);
   world.StepSeconds(3);

@@ -86,7 +86,11 @@ TEST(ScriptTuning, AStartScriptRetunesTheMatchesThatFollow) {
   for (int match = 0; match < 2; ++match) {
     SCOPED_TRACE(match);
     ASSERT_EQ(control.groupList.size(), 5u);
-    for (const DinasourGroup* herd : control.groupList) EXPECT_EQ(herd->moveSpeed, 14.0f) << herd->groupId;
+    for (const auto& ref : control.groupList) {
+      const DinasourGroup* herd = ref.Get();
+      ASSERT_NE(herd, nullptr);
+      EXPECT_EQ(herd->moveSpeed, 14.0f) << herd->groupId;
+    }
     game.PlayMatch(12.0);
     EXPECT_LE(WanderDinasourGenerator::Instance()->dinasourList.size(), 4u) << "spawns stop above the cap";
   }

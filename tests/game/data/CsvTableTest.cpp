@@ -164,6 +164,25 @@ TEST(CsvDataBase, SplitsAtCarriageReturnsOnlyAndKeepsLineFeedsForTheWriteBack) {
   EXPECT_EQ(trailing.GetTotalString(), "id,Name\r\n1,Alpha\r");
 }
 
+// The resource-list update keeps the rows it looked up while it appends the server's new packs.
+TEST(CsvDataBase, RowsHandedOutStayValidWhileRowsAreAppended) {
+  test::TestWorld world;
+  BundleHotFix::CsvDataBase list;
+  ASSERT_TRUE(list.InitFromString("id,bundleName,versionCode\r1,a,3"));
+  BundleHotFix::csv::Row* header = list.GetRowData(0);
+  BundleHotFix::csv::Row* first = list.GetRowData(1);
+  ASSERT_NE(first, nullptr);
+
+  for (int i = 0; i < 500; ++i) list.AddRowWithoutId({"pack" + std::to_string(i), "1"});
+  list.AddRowData({"502", "tail", "1"}, -1);
+  list.AddRowData({"503", "end", "1"}, list.GetDataRow() + 2);
+
+  EXPECT_EQ(list.GetRowData(1), first);
+  EXPECT_EQ(first->at(1), "a");
+  EXPECT_EQ(header->at(2), "versionCode");
+  EXPECT_EQ(list.GetRowData(503)->at(1), "end");
+}
+
 TEST(CsvDataBase, EditsOutsideTheTableChangeNothing) {
   test::TestWorld world;
   BundleHotFix::CsvDataBase list;

@@ -74,7 +74,21 @@ TEST_F(PlayerDataTest, MissingKeysKeepDefaultsAndUnknownKeysAreIgnored) {
 }
 
 TEST_F(PlayerDataTest, DamagedProfileIsKeptAsideAndNeverOverwritten) {
-  const std::string damaged[] = {"{\"playerInfo\":{\"score\":9", R"({"playerInfo":{"score":"many"}})", "[]", ""};
+  // Numbers of the wrong kind or out of range are damage too: never wrapped, truncated or cast.
+  const std::string damaged[] = {"{\"playerInfo\":{\"score\":9",
+                                 R"({"playerInfo":{"score":"many"}})",
+                                 "[]",
+                                 "",
+                                 R"({"playerInfo":{"score":12.9}})",
+                                 R"({"playerInfo":{"score":3000000000}})",
+                                 R"({"playerInfo":{"higtestCount":1e20}})",
+                                 R"({"playerInfo":{"playerLevel":true}})",
+                                 R"({"skinInfo":{"curUseSkinId":-2147483649}})",
+                                 R"({"skinInfo":{"skinItemList":[{"id":1,"state":3,"tryCount":0}]}})",
+                                 R"({"skinInfo":{"skinItemList":[{"id":1,"state":-1,"tryCount":0}]}})",
+                                 R"({"missionInfo":{"countList":[1,2,4294967296]}})",
+                                 R"({"missionInfo":{"finishStateList":[0]}})",
+                                 R"({"missionInfo":{"countList":7}})"};
   for (const auto& content : damaged) {
     for (const auto& old : KeptAside(world.dataDir(), "PlayerData")) std::filesystem::remove(old);
     WriteRaw(SaveFile(), content);
@@ -91,6 +105,20 @@ TEST_F(PlayerDataTest, DamagedProfileIsKeptAsideAndNeverOverwritten) {
     ASSERT_EQ(aside.size(), 1u) << content;
     EXPECT_EQ(ReadRaw(aside[0]), content);
   }
+}
+
+TEST_F(PlayerDataTest, NumbersAtTheEndsOfTheirRangesLoadExactly) {
+  WriteRaw(SaveFile(), R"({"playerInfo":{"score":2147483647,"higtestCount":-2147483648,"playerLevel":3.0},)"
+                       R"("skinInfo":{"curUseSkinId":2,"skinItemList":[{"id":2,"state":2,"tryCount":0}]}})");
+
+  const PlayerDataParam& record = PlayerData::Instance()->playerData;
+
+  EXPECT_EQ(record.playerInfo.score, 2147483647);
+  EXPECT_EQ(record.playerInfo.higtestCount, -2147483648);
+  EXPECT_EQ(record.playerInfo.playerLevel, 3);
+  ASSERT_EQ(record.skinInfo.skinItemList.size(), 1u);
+  EXPECT_EQ(record.skinInfo.skinItemList[0].state, SkinItemState::Lock);
+  EXPECT_TRUE(test::KeptAside(world.dataDir(), "PlayerData").empty());
 }
 
 TEST_F(PlayerDataTest, SkinLookupAndMissionSlots) {

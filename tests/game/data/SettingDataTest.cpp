@@ -29,10 +29,9 @@ TEST_F(SettingDataTest, FirstLaunchWritesTheDefaults) {
   EXPECT_EQ(settings->QualityLevel(), DevicesQualityLevel::High);
   EXPECT_TRUE(settings->IsOpenMusic());
   EXPECT_TRUE(settings->IsOpenSound());
-  EXPECT_EQ(ReadRaw(SaveFile()),
-            R"({"musicVol":1.0,"soundVol":1.0,"sensitivity":1.0,"language":0,)"
-            R"("detectQualityLevel":3,"forceSetQualityLevel":2})"
-            "\n");
+  EXPECT_EQ(ReadRaw(SaveFile()), R"({"musicVol":1.0,"soundVol":1.0,"sensitivity":1.0,"language":0,)"
+                                 R"("detectQualityLevel":3,"forceSetQualityLevel":2})"
+                                 "\n");
 }
 
 TEST_F(SettingDataTest, ChangesSurviveASaveAndVolumesKeepTheirShortForm) {
@@ -83,15 +82,30 @@ TEST_F(SettingDataTest, FirstDetectionSetsTheQualityInForceAndLaterOnesDoNot) {
 }
 
 TEST_F(SettingDataTest, DamagedFileIsKeptAsideAndDefaultsAreWritten) {
-  WriteRaw(SaveFile(), "{\"musicVol\":0.2,");
-  SettingData* settings = SettingData::Instance();
-  EXPECT_EQ(settings->settingData.musicVol, 1.0f);
-  EXPECT_TRUE(world.log().Contains("save file SettingJsonData is not a valid settings file; kept as"));
+  const std::string damaged[] = {"{\"musicVol\":0.2,",
+                                 R"({"musicVol":1e39})",
+                                 R"({"soundVol":"loud"})",
+                                 R"({"language":4})",
+                                 R"({"language":1.5})",
+                                 R"({"detectQualityLevel":-1})",
+                                 R"({"forceSetQualityLevel":3000000000})"};
+  for (const std::string& content : damaged) {
+    SCOPED_TRACE(content);
+    for (const auto& old : test::KeptAside(world.dataDir(), "SettingJsonData")) std::filesystem::remove(old);
+    WriteRaw(SaveFile(), content);
+    SettingData::ReleaseInstance();
+    world.log().Clear();
 
-  const auto kept = test::KeptAside(world.dataDir(), "SettingJsonData");
-  ASSERT_EQ(kept.size(), 1u);
-  EXPECT_EQ(ReadRaw(kept.front()), "{\"musicVol\":0.2,");
-  EXPECT_NE(ReadRaw(SaveFile()).find("\"musicVol\":1.0"), std::string::npos);
+    SettingData* settings = SettingData::Instance();
+    EXPECT_EQ(settings->settingData.musicVol, 1.0f);
+    EXPECT_EQ(settings->settingData.language, LanguageType::Chinese);
+    EXPECT_TRUE(world.log().Contains("save file SettingJsonData is not a valid settings file; kept as"));
+
+    const auto kept = test::KeptAside(world.dataDir(), "SettingJsonData");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(ReadRaw(kept.front()), content);
+    EXPECT_NE(ReadRaw(SaveFile()).find("\"musicVol\":1.0"), std::string::npos);
+  }
 }
 
 }  // namespace

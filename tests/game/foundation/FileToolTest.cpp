@@ -83,10 +83,32 @@ TEST(FileTool, CopyFolderCopiesTheTreeAndOverwritesFiles) {
   std::filesystem::create_directories(to);
   WriteRaw(to / "a.txt", "old a, longer than the new one");
 
-  FileTool::CopyFolder(from.string(), to.string() + "/");
+  EXPECT_TRUE(FileTool::CopyFolder(from.string(), to.string() + "/"));
 
   EXPECT_EQ(ReadRaw(to / "a.txt"), "new a");
   EXPECT_EQ(ReadRaw(to / "inner" / "deeper" / "b.txt"), "b");
+}
+
+// An entry that cannot be examined or a target that cannot be written half way through is a failed
+// copy with an error line: the rest is still copied and nothing is thrown.
+TEST(FileTool, CopyFolderReportsAFailureHalfWayAsAFailedResult) {
+  test::TestWorld world;
+  const auto from = world.dataDir() / "from";
+  const auto to = world.dataDir() / "to";
+  std::filesystem::create_directories(from / "inner");
+  WriteRaw(from / "a.txt", "a");
+  WriteRaw(from / "inner" / "b.txt", "b");
+  std::filesystem::create_symlink("loop", from / "loop");  // its status cannot be read
+  std::filesystem::create_directories(to / "blocked");
+  WriteRaw(from / "blocked", "a file where the target holds a folder");
+
+  bool copied = true;
+  EXPECT_NO_THROW(copied = FileTool::CopyFolder(from.string(), to.string() + "/"));
+
+  EXPECT_FALSE(copied);
+  EXPECT_GE(world.log().CountAt(engine::LogLevel::Error), 2);
+  EXPECT_EQ(ReadRaw(to / "a.txt"), "a");
+  EXPECT_EQ(ReadRaw(to / "inner" / "b.txt"), "b");
 }
 
 TEST(FileTool, CopyFileOverwritesOnlyWhenAsked) {
