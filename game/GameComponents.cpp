@@ -16,6 +16,8 @@
 #include "foundation/RefFields.h"
 #include "services/AdManager.h"
 #include "services/AndroidManager.h"
+#include "ui/LoadingPanel.h"
+#include "ui/UIManager.h"
 
 namespace {
 
@@ -81,6 +83,11 @@ void RegisterGameComponents(engine::Engine& engine) {
   auto& registry = engine.Get<engine::ComponentRegistry>();
   registry.Register<StartGame>("StartGame").Field("isCheckFixUpdate", &StartGame::isCheckFixUpdate);
   registry.Register<AndroidManager>("AndroidManager");
+  registry.Register<UIManager>("UIManager")
+      .Field("uiCamera", &UIManager::uiCamera)
+      .Field("loadingPanel", &UIManager::loadingPanel)
+      .Field("layerList", &UIManager::layerList);
+  registry.Register<LoadingPanel>("LoadingPanel").Field("progressTxt", &LoadingPanel::progressTxt);
   registry.Register<AdManager>("AdManager");
   RegisterArenaBodies(registry);
   RegisterArenaSteering(registry);

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/Object.h"
+
 namespace engine {
 
 class GameObject;
@@ -135,7 +137,8 @@ struct FieldCodec<std::string> {
 template <glm::length_t N>
 struct FieldCodec<glm::vec<N, float, glm::defaultp>> {
   static bool Read(const nlohmann::json& v, glm::vec<N, float, glm::defaultp>& out, LoadContext& ctx) {
-    if (!v.is_array() || v.size() != N) return ctx.Fail("expected an array of " + std::to_string(N) + " numbers"), false;
+    if (!v.is_array() || v.size() != N)
+      return ctx.Fail("expected an array of " + std::to_string(N) + " numbers"), false;
     for (glm::length_t i = 0; i < N; ++i) {
       if (!v[i].is_number()) return ctx.Fail("expected an array of " + std::to_string(N) + " numbers"), false;
       if (!FitsInFloat<float>(v[i])) return ctx.Fail("number out of range at index " + std::to_string(i)), false;
@@ -150,7 +153,8 @@ struct FieldCodec<std::vector<E>, std::enable_if_t<!std::is_pointer_v<E>>> {
   static bool Read(const nlohmann::json& v, std::vector<E>& out, LoadContext& ctx) {
     if (!v.is_array()) return ctx.Fail("expected an array"), false;
     std::vector<E> items(v.size());
-    if (!ReadItems(v, items, ctx, [&ctx](const nlohmann::json& item, E& to) { return FieldCodec<E>::Read(item, to, ctx); })) {
+    if (!ReadItems(v, items, ctx,
+                   [&ctx](const nlohmann::json& item, E& to) { return FieldCodec<E>::Read(item, to, ctx); })) {
       return false;
     }
     out = std::move(items);
@@ -168,15 +172,16 @@ Transform* TransformOf(GameObject* obj);
 template <>
 struct FieldCodec<GameObject*> {
   static bool Read(const nlohmann::json& v, GameObject*& out, LoadContext& ctx) {
-    return detail::ReadRef(v, ctx, [&out](GameObject* o, Component*) { return (out = o), true; }, false);
+    return detail::ReadRef(
+        v, ctx, [&out](GameObject* o, Component*) { return (out = o), true; }, false);
   }
 };
 
 template <>
 struct FieldCodec<Transform*> {
   static bool Read(const nlohmann::json& v, Transform*& out, LoadContext& ctx) {
-    return detail::ReadRef(v, ctx, [&out](GameObject* o, Component*) { return (out = detail::TransformOf(o)), true; },
-                           false);
+    return detail::ReadRef(
+        v, ctx, [&out](GameObject* o, Component*) { return (out = detail::TransformOf(o)), true; }, false);
   }
 };
 
@@ -193,12 +198,28 @@ struct FieldCodec<C*, std::enable_if_t<std::is_base_of_v<Component, C>>> {
   }
 };
 
+/// A checked reference field is written like a plain one: {"ref": path, "component": type}.
+/// It is the form to use for any reference a component keeps past its first frame.
+template <class C>
+struct FieldCodec<Ref<C>, std::enable_if_t<std::is_base_of_v<Component, C>>> {
+  static bool Read(const nlohmann::json& v, Ref<C>& out, LoadContext& ctx) {
+    return detail::ReadRef(
+        v, ctx,
+        [&out](GameObject*, Component* c) {
+          out = dynamic_cast<C*>(c);
+          return static_cast<bool>(out);
+        },
+        true);
+  }
+};
+
 template <class P>
 struct FieldCodec<std::vector<P*>> {
   static bool Read(const nlohmann::json& v, std::vector<P*>& out, LoadContext& ctx) {
     if (!v.is_array()) return ctx.Fail("expected an array of references"), false;
     out.assign(v.size(), nullptr);
-    return ReadItems(v, out, ctx, [&ctx](const nlohmann::json& item, P*& to) { return FieldCodec<P*>::Read(item, to, ctx); });
+    return ReadItems(v, out, ctx,
+                     [&ctx](const nlohmann::json& item, P*& to) { return FieldCodec<P*>::Read(item, to, ctx); });
   }
 };
 

@@ -24,20 +24,6 @@ struct FieldCodec<Color> {
   }
 };
 
-/// A checked reference field is written like a plain one: {"ref": path, "component": type}.
-template <class C>
-struct FieldCodec<Ref<C>, std::enable_if_t<std::is_base_of_v<Component, C>>> {
-  static bool Read(const nlohmann::json& v, Ref<C>& out, LoadContext& ctx) {
-    return detail::ReadRef(
-        v, ctx,
-        [&out](GameObject*, Component* c) {
-          out = dynamic_cast<C*>(c);
-          return static_cast<bool>(out);
-        },
-        true);
-  }
-};
-
 namespace {
 
 template <class T>
