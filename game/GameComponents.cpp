@@ -17,6 +17,11 @@
 #include "services/AdManager.h"
 #include "services/AndroidManager.h"
 #include "ui/LoadingPanel.h"
+#include "ui/MainPanel.h"
+#include "ui/ProgressBarNoMask.h"
+#include "ui/SettingPanel.h"
+#include "ui/ShowFPS.h"
+#include "ui/TweenAnimation.h"
 #include "ui/UIManager.h"
 
 namespace {
@@ -75,6 +80,47 @@ void RegisterArenaSteering(engine::ComponentRegistry& registry) {
       .Field("cameraMode", &CameraFollow::cameraMode);
 }
 
+void RegisterMainScreens(engine::ComponentRegistry& registry) {
+  registry.Register<MainPanel>("MainPanel")
+      .Field("nickNameTxt", &MainPanel::nickNameTxt)
+      .Field("hightestCountTxt", &MainPanel::hightestCountTxt)
+      .Field("lvNameTxt", &MainPanel::lvNameTxt)
+      .Field("lvProTxt", &MainPanel::lvProTxt)
+      .Field("lvProgress", &MainPanel::lvProgress)
+      .Field("addBtnGO", &MainPanel::addBtnGO)
+      .Field("startBtn", &MainPanel::startBtn)
+      .Field("settingBtn", &MainPanel::settingBtn)
+      .Field("skinBtn", &MainPanel::skinBtn);
+  registry.Register<SettingPanel>("SettingPanel")
+      .Field("versionTxt", &SettingPanel::versionTxt)
+      .Field("musicSlider", &SettingPanel::musicSlider)
+      .Field("soundSlider", &SettingPanel::soundSlider)
+      .Field("closeBtn", &SettingPanel::closeBtn);
+}
+
+void RegisterWidgets(engine::ComponentRegistry& registry) {
+  registry.Register<ProgressBarNoMask>("ProgressBarNoMask")
+      .Field("changeSprite", &ProgressBarNoMask::changeSprite)
+      .Field("changeType", &ProgressBarNoMask::changeType)
+      .Field("minX", &ProgressBarNoMask::minX)
+      .Field("maxX", &ProgressBarNoMask::maxX)
+      .Field("minY", &ProgressBarNoMask::minY)
+      .Field("maxY", &ProgressBarNoMask::maxY);
+  registry.Register<TweenAnimation>("TweenAnimation")
+      .Field("autoPlay", &TweenAnimation::autoPlay)
+      .Field("tweenType", &TweenAnimation::tweenType)
+      .Field("begin", &TweenAnimation::begin)
+      .Field("end", &TweenAnimation::end)
+      .Field("useTime", &TweenAnimation::useTime, engine::kNotNegative)
+      .Field("useTimeRandomRange", &TweenAnimation::useTimeRandomRange, engine::kNotNegative)
+      .Field("delayTime", &TweenAnimation::delayTime, engine::kNotNegative)
+      .Field("dalayRandomRange", &TweenAnimation::dalayRandomRange, engine::kNotNegative)
+      .Field("looptype", &TweenAnimation::looptype)
+      .Field("loopTimes", &TweenAnimation::loopTimes)
+      .Field("easeType", &TweenAnimation::easeType);
+  registry.Register<ShowFPS>("ShowFPS").Field("f_UpdateInterval", &ShowFPS::f_UpdateInterval, engine::kNotNegative);
+}
+
 }  // namespace
 
 void RegisterGameComponents(engine::Engine& engine) {
@@ -89,6 +135,8 @@ void RegisterGameComponents(engine::Engine& engine) {
       .Field("layerList", &UIManager::layerList);
   registry.Register<LoadingPanel>("LoadingPanel").Field("progressTxt", &LoadingPanel::progressTxt);
   registry.Register<AdManager>("AdManager");
+  RegisterMainScreens(registry);
+  RegisterWidgets(registry);
   RegisterArenaBodies(registry);
   RegisterArenaSteering(registry);
   registry.Register<BundleHotFix::Loom>("Loom");
