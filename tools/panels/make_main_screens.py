@@ -51,7 +51,8 @@ def top_left(size, pos):
 
 def main_panel():
     card = node(
-        "TopCard", rect((0, 1), (1, 1), (-80, 280), (0, -40), pivot=(0.5, 1)), image("#000000A0", "panel-bg"),
+        "TopCard", rect((0, 1), (1, 1), (-80, 280), (0, -40), pivot=(0.5, 1)),
+        image("#000000A0", "panel-bg", raycast=False),  # display only: presses pass to the arena
         children=[
             node("NickName", top_left((600, 64), (28, -20)), text("", 44)),
             node("HightestCount", top_left((600, 48), (28, -92)), text("0", 34, "#FFE082")),
