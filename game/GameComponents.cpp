@@ -16,6 +16,12 @@
 #include "foundation/RefFields.h"
 #include "services/AdManager.h"
 #include "services/AndroidManager.h"
+#include "ui/DeadPanel.h"
+#include "ui/DinasourPosItem.h"
+#include "ui/GameEndItem.h"
+#include "ui/GameEndPanel.h"
+#include "ui/GamePanel.h"
+#include "ui/GameRankItem.h"
 #include "ui/LoadingPanel.h"
 #include "ui/UIManager.h"
 
@@ -75,6 +81,51 @@ void RegisterArenaSteering(engine::ComponentRegistry& registry) {
       .Field("cameraMode", &CameraFollow::cameraMode);
 }
 
+void RegisterMatchScreens(engine::ComponentRegistry& registry) {
+  registry.Register<GameRankItem>("GameRankItem")
+      .Field("rankTxt", &GameRankItem::rankTxt)
+      .Field("countTxt", &GameRankItem::countTxt)
+      .Field("nickNameTxt", &GameRankItem::nickNameTxt)
+      .Field("dinasourImg", &GameRankItem::dinasourImg)
+      .Field("playerBG", &GameRankItem::playerBG);
+  registry.Register<DinasourPosItem>("DinasourPosItem")
+      .Field("dirImg", &DinasourPosItem::dirImg)
+      .Field("countTxt", &DinasourPosItem::countTxt);
+  registry.Register<GamePanel>("GamePanel")
+      .Field("downTimeTxt", &GamePanel::downTimeTxt)
+      .Field("killCountTxt", &GamePanel::killCountTxt)
+      .Field("tipsTxt", &GamePanel::tipsTxt)
+      .Field("tipsTransform", &GamePanel::tipsTransform)
+      .Field("selfCountTxt", &GamePanel::selfCountTxt)
+      .Field("selfNameTxt", &GamePanel::selfNameTxt)
+      .Field("selfItemTransform", &GamePanel::selfItemTransform)
+      .Field("rankItemContainer", &GamePanel::rankItemContainer)
+      .Field("posItemContainer", &GamePanel::posItemContainer)
+      .Field("guideGO", &GamePanel::guideGO)
+      .Field("handGO", &GamePanel::handGO)
+      .Field("contentGO", &GamePanel::contentGO)
+      .Field("startBtn", &GamePanel::startBtn);
+  registry.Register<GameEndItem>("GameEndItem")
+      .Field("countTxt", &GameEndItem::countTxt)
+      .Field("nickNameTxt", &GameEndItem::nickNameTxt)
+      .Field("scoreTxt", &GameEndItem::scoreTxt)
+      .Field("rankTxt", &GameEndItem::rankTxt)
+      .Field("bgImg", &GameEndItem::bgImg)
+      .Field("rankImg", &GameEndItem::rankImg)
+      .Field("deadImg", &GameEndItem::deadImg)
+      .Field("dinasourImg", &GameEndItem::dinasourImg);
+  registry.Register<GameEndPanel>("GameEndPanel")
+      .Field("itemContainer", &GameEndPanel::itemContainer)
+      .Field("titleTransform", &GameEndPanel::titleTransform)
+      .Field("scoreTxt", &GameEndPanel::scoreTxt)
+      .Field("doubleBtnGO", &GameEndPanel::doubleBtnGO)
+      .Field("continueBtn", &GameEndPanel::continueBtn);
+  registry.Register<DeadPanel>("DeadPanel")
+      .Field("killTxt", &DeadPanel::killTxt)
+      .Field("scoreTxt", &DeadPanel::scoreTxt)
+      .Field("continueBtn", &DeadPanel::continueBtn);
+}
+
 }  // namespace
 
 void RegisterGameComponents(engine::Engine& engine) {
@@ -89,6 +140,7 @@ void RegisterGameComponents(engine::Engine& engine) {
       .Field("layerList", &UIManager::layerList);
   registry.Register<LoadingPanel>("LoadingPanel").Field("progressTxt", &LoadingPanel::progressTxt);
   registry.Register<AdManager>("AdManager");
+  RegisterMatchScreens(registry);
   RegisterArenaBodies(registry);
   RegisterArenaSteering(registry);
   registry.Register<BundleHotFix::Loom>("Loom");
