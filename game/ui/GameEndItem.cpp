@@ -20,8 +20,7 @@ void ShowSprite(const engine::Ref<engine::Image>& image, const std::string& name
 
 GameEndItem::GameEndItem() : colorsArr(MakeHerdColors()) {}
 
-void GameEndItem::SetData(int rankIndex, int count, const std::string& nickName, bool isDead, int score,
-                          int groundId) {
+void GameEndItem::SetData(int rankIndex, int count, const std::string& nickName, bool isDead, int score, int groundId) {
   SetShown(rankImg, false);
   SetShown(rankTxt, false);
   SetShown(deadImg, false);

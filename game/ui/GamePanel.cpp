@@ -147,8 +147,11 @@ engine::Routine GamePanel::IEShowTips(std::string str) {
   if (engine::Transform* tips = tipsTransform.Get()) {
     tips->gameObject().SetActive(true);
     tips->SetLocalScale(glm::vec3(0.0f));
-    gameObject().engine().Get<engine::TweenService>().ScaleLocal(*tips, glm::vec3(1.0f), 0.1f).SetEase(
-        engine::Ease::OutBack);
+    gameObject()
+        .engine()
+        .Get<engine::TweenService>()
+        .ScaleLocal(*tips, glm::vec3(1.0f), 0.1f)
+        .SetEase(engine::Ease::OutBack);
   }
   co_await engine::WaitSeconds(2.0);
   if (engine::Transform* tips = tipsTransform.Get()) tips->gameObject().SetActive(false);
