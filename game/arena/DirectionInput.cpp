@@ -2,7 +2,6 @@
 
 #include "engine/camera/Camera.h"
 #include "engine/core/Engine.h"
-#include "engine/ui/UISystem.h"
 
 namespace {
 constexpr int kLeftMouseButton = 0;
@@ -53,9 +52,6 @@ void DirectionInput::MouseInput() {
 }
 
 void DirectionInput::BeginTouch() {
-  // A press the UI has taken (a button over the arena) is not a drag.
-  const auto* ui = gameObject().engine().Find<engine::UISystem>();
-  if (ui && ui->IsPointerOverUI()) return;
   isTouching = true;
   touchBeginPos = PointerPosition();
 }

@@ -93,12 +93,15 @@ TEST_F(GameEndPanelTest, ContinueResetsTheMatchAndAsksForUnlocks) {
   EXPECT_FALSE(control->MatchRunning());
 }
 
-TEST_F(GameEndPanelTest, TheEliminationScreenEndsOneTryAndItsContinueResets) {
+TEST_F(GameEndPanelTest, TheEliminationScreenSavesItsRewardEndsOneTryAndItsContinueResets) {
   LoadMatch(3);
   MatchEndLinks::useTryCount = [this] { ++tries; };
   TapStart();
+  const int before = PlayerData::Instance()->Score();
   control->ReportEnd(0, 1);
   EXPECT_EQ(tries, 1);
+  PlayerData::ReleaseInstance();  // read back from the save file
+  EXPECT_EQ(PlayerData::Instance()->Score(), before + 2);
   ASSERT_TRUE(dead->gameObject().ActiveSelf());
   Tap(dead->continueBtn->gameObject());
   EXPECT_FALSE(dead->gameObject().ActiveSelf());
