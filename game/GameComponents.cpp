@@ -16,6 +16,12 @@
 #include "foundation/RefFields.h"
 #include "services/AdManager.h"
 #include "services/AndroidManager.h"
+#include "ui/DeadPanel.h"
+#include "ui/DinasourPosItem.h"
+#include "ui/GameEndItem.h"
+#include "ui/GameEndPanel.h"
+#include "ui/GamePanel.h"
+#include "ui/GameRankItem.h"
 #include "ui/LoadingPanel.h"
 #include "ui/MainPanel.h"
 #include "ui/ProgressBarNoMask.h"
@@ -121,6 +127,51 @@ void RegisterWidgets(engine::ComponentRegistry& registry) {
   registry.Register<ShowFPS>("ShowFPS").Field("f_UpdateInterval", &ShowFPS::f_UpdateInterval, engine::kNotNegative);
 }
 
+void RegisterMatchScreens(engine::ComponentRegistry& registry) {
+  registry.Register<GameRankItem>("GameRankItem")
+      .Field("rankTxt", &GameRankItem::rankTxt)
+      .Field("countTxt", &GameRankItem::countTxt)
+      .Field("nickNameTxt", &GameRankItem::nickNameTxt)
+      .Field("dinasourImg", &GameRankItem::dinasourImg)
+      .Field("playerBG", &GameRankItem::playerBG);
+  registry.Register<DinasourPosItem>("DinasourPosItem")
+      .Field("dirImg", &DinasourPosItem::dirImg)
+      .Field("countTxt", &DinasourPosItem::countTxt);
+  registry.Register<GamePanel>("GamePanel")
+      .Field("downTimeTxt", &GamePanel::downTimeTxt)
+      .Field("killCountTxt", &GamePanel::killCountTxt)
+      .Field("tipsTxt", &GamePanel::tipsTxt)
+      .Field("tipsTransform", &GamePanel::tipsTransform)
+      .Field("selfCountTxt", &GamePanel::selfCountTxt)
+      .Field("selfNameTxt", &GamePanel::selfNameTxt)
+      .Field("selfItemTransform", &GamePanel::selfItemTransform)
+      .Field("rankItemContainer", &GamePanel::rankItemContainer)
+      .Field("posItemContainer", &GamePanel::posItemContainer)
+      .Field("guideGO", &GamePanel::guideGO)
+      .Field("handGO", &GamePanel::handGO)
+      .Field("contentGO", &GamePanel::contentGO)
+      .Field("startBtn", &GamePanel::startBtn);
+  registry.Register<GameEndItem>("GameEndItem")
+      .Field("countTxt", &GameEndItem::countTxt)
+      .Field("nickNameTxt", &GameEndItem::nickNameTxt)
+      .Field("scoreTxt", &GameEndItem::scoreTxt)
+      .Field("rankTxt", &GameEndItem::rankTxt)
+      .Field("bgImg", &GameEndItem::bgImg)
+      .Field("rankImg", &GameEndItem::rankImg)
+      .Field("deadImg", &GameEndItem::deadImg)
+      .Field("dinasourImg", &GameEndItem::dinasourImg);
+  registry.Register<GameEndPanel>("GameEndPanel")
+      .Field("itemContainer", &GameEndPanel::itemContainer)
+      .Field("titleTransform", &GameEndPanel::titleTransform)
+      .Field("scoreTxt", &GameEndPanel::scoreTxt)
+      .Field("doubleBtnGO", &GameEndPanel::doubleBtnGO)
+      .Field("continueBtn", &GameEndPanel::continueBtn);
+  registry.Register<DeadPanel>("DeadPanel")
+      .Field("killTxt", &DeadPanel::killTxt)
+      .Field("scoreTxt", &DeadPanel::scoreTxt)
+      .Field("continueBtn", &DeadPanel::continueBtn);
+}
+
 }  // namespace
 
 void RegisterGameComponents(engine::Engine& engine) {
@@ -137,6 +188,7 @@ void RegisterGameComponents(engine::Engine& engine) {
   registry.Register<AdManager>("AdManager");
   RegisterMainScreens(registry);
   RegisterWidgets(registry);
+  RegisterMatchScreens(registry);
   RegisterArenaBodies(registry);
   RegisterArenaSteering(registry);
   registry.Register<BundleHotFix::Loom>("Loom");

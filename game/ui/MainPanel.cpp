@@ -1,5 +1,7 @@
 #include "ui/MainPanel.h"
 
+#include "ui/MatchEndLinks.h"
+
 #include <string>
 
 #include "arena/DinasourGroup.h"
@@ -34,6 +36,9 @@ void MainPanel::Init() {
   OnClick(settingBtn, [this] { SettingOnClick(); });
   OnClick(skinBtn, [this] { SkinOnClick(); });
   OnClick(addBtnGO, [this] { AddOnClick(); });
+  MatchEndLinks::checkUnLock = [] {
+    if (MainPanel* main = Instance.Get()) main->CheckUnLock();
+  };
 }
 
 void MainPanel::Show() {
