@@ -45,7 +45,10 @@ class VirtualDisplay : public ::testing::Test {
   /// Runs dinoherd with args on this display; its exit code, standard error in errors.
   int RunGame(const std::string& args, const std::string& display, std::string& errors) {
     const fs::path errFile = folder_ / "stderr.txt";
-    const std::string command = "env -u WAYLAND_DISPLAY DISPLAY=" + display + " timeout 120 " DINOHERD_BINARY +
+    // The system's GL driver and D-Bus keep allocations past exit that the leak checker cannot name (the
+    // driver is unloaded by then); the game's own leaks are checked by the headless tests.
+    const std::string command = "env -u WAYLAND_DISPLAY DISPLAY=" + display +
+                                " ASAN_OPTIONS=detect_leaks=0 timeout 120 " DINOHERD_BINARY +
                                 std::string(" --data-dir ") + (folder_ / "data").string() + " " + args + " >" +
                                 (folder_ / "stdout.txt").string() + " 2>" + errFile.string();
     const int status = std::system(command.c_str());
