@@ -1,6 +1,8 @@
 #include "GameComponents.h"
 
+#include "BundleHotFix/BundleLoadManager.h"
 #include "BundleHotFix/Loom.h"
+#include "BundleHotFix/SceneLoadPrefab.h"
 #include "arena/CameraFollow.h"
 #include "arena/DinasourAnimatorManager.h"
 #include "arena/DinasourGroup.h"
@@ -194,4 +196,7 @@ void RegisterGameComponents(engine::Engine& engine) {
   registry.Register<BundleHotFix::Loom>("Loom");
   // Last in the main scene, so that its scripts find the match controller awake.
   registry.Register<LuaMgr>("LuaMgr");
+  registry.Register<BundleHotFix::BundleLoadManager>("BundleLoadManager");
+  registry.Register<BundleHotFix::SceneLoadPrefab>("SceneLoadPrefab")
+      .Field("CanvasTrans", &BundleHotFix::SceneLoadPrefab::CanvasTrans);
 }
