@@ -112,7 +112,6 @@ void LoadAssetsManager::UnLoadAllBundle() {
     if (pack) pack->Close();
   }
   bundleDic.clear();
-  if (totalAssetBundle) totalAssetBundle->Close();
   totalAssetBundle.reset();
   _BundleManifest.reset();
   // Templates parsed from the packs are the assets loaded from them.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -116,6 +117,38 @@ TEST(ResourceMgrPacks, TheEnginesOwnLoadsTakeThePacksFirstAndTheBuiltInResources
   EXPECT_EQ(w.resources().LoadText("Data/CSV/Absent"), std::nullopt);
   EXPECT_EQ(ResourceMgr::Instance()->ResourcesLoadPrefab("UI/Panel/TestPanel", "Named")->name, "Named");
   EXPECT_EQ(w.world().log().CountAt(engine::LogLevel::Error), 0);
+}
+
+// Which pack lists the folder "Lua" for the engine: its own pack even when empty, a pack above only
+// when it has files there, else the built-in folder.
+TEST(ResourceMgrPacks, AFolderListingComesFromItsOwnPackOrAPackAboveThatHoldsIt) {
+  const struct {
+    const char* what;
+    std::map<std::string, test::PackEntries> packs;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"own pack without scripts", {{"resources.lua.n", {{"Other/x.txt", "x"}}}}, {}},
+      {"own pack, scripts deeper only", {{"resources.lua.n", {{"Lua/Deep/c.lua", "c"}}}}, {}},
+      {"pack above with scripts", {{"resources.n", {{"Lua/top.lua", "t"}, {"Other/y.txt", "y"}}}}, {"top"}},
+      {"pack above without scripts", {{"resources.n", {{"Other/y.txt", "y"}}}}, {"z_builtin"}},
+      {"own pack before the one above",
+       {{"resources.lua.n", {{"Lua/own.lua", "o"}}}, {"resources.n", {{"Lua/top.lua", "t"}}}},
+       {"own"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PackWorld w;
+    std::map<std::string, std::vector<std::string>> manifest;
+    for (const auto& [name, entries] : c.packs) {
+      test::WritePack(w.folder(), name, entries);
+      manifest[name] = {};
+    }
+    test::WriteManifest(w.folder(), manifest);
+    ResourceMgr::Instance()->curLoadResType = LoadResType::AssetBundle;
+    std::vector<std::string> names;
+    for (const auto& script : w.resources().LoadAllTexts("Lua")) names.push_back(script.name);
+    EXPECT_EQ(names, c.names);
+  }
 }
 
 TEST(ResourceMgrPacks, AMissingPackOrAssetIsOnePackLoadFailEachTimeAndTheFileIsTriedOnce) {
