@@ -151,6 +151,23 @@ TEST(ResourceMgrPacks, AFolderListingComesFromItsOwnPackOrAPackAboveThatHoldsIt)
   }
 }
 
+TEST(ResourceMgrPacks, ADamagedTemplateInAPackIsAnErrorNamingThePackAndNotTheBuiltInOne) {
+  PackWorld w;
+  w.WriteGamePacks();
+  const fs::path pack = w.folder() / "resources.ui.panel.n";
+  std::string bytes = test::ReadRaw(pack);
+  const size_t at = bytes.find("Packed");
+  ASSERT_NE(at, std::string::npos) << "entries are stored as they are";
+  bytes[at] = 'Q';
+  test::WriteRaw(pack, bytes);
+  ResourceMgr::Instance()->curLoadResType = LoadResType::AssetBundle;
+
+  EXPECT_EQ(w.resources().LoadTemplate("UI/Panel/TestPanel"), nullptr);
+  EXPECT_EQ(w.world().log().Count("resources.ui.panel.n/UI/Panel/TestPanel.json: not read (UI/Panel/TestPanel.json is "
+                                  "damaged in the pack resources.ui.panel.n)"),
+            1);
+}
+
 TEST(ResourceMgrPacks, AMissingPackOrAssetIsOnePackLoadFailEachTimeAndTheFileIsTriedOnce) {
   PackWorld w;
   test::WriteManifest(w.folder(),
