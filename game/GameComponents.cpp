@@ -194,9 +194,9 @@ void RegisterGameComponents(engine::Engine& engine) {
   RegisterArenaBodies(registry);
   RegisterArenaSteering(registry);
   registry.Register<BundleHotFix::Loom>("Loom");
-  // Last in the main scene, so that its scripts find the match controller awake.
-  registry.Register<LuaMgr>("LuaMgr");
   registry.Register<BundleHotFix::BundleLoadManager>("BundleLoadManager");
   registry.Register<BundleHotFix::SceneLoadPrefab>("SceneLoadPrefab")
       .Field("CanvasTrans", &BundleHotFix::SceneLoadPrefab::CanvasTrans);
+  // Last in the main scene, so that its scripts find the match controller awake.
+  registry.Register<LuaMgr>("LuaMgr");
 }

@@ -66,7 +66,7 @@ void SceneLoadPrefab::LoadObject() {
   for (const Placement& placement : kObjects) {
     engine::GameObject* object = BundleLoadManager::Instance()->LoadPrefab(placement.name, ResType::None);
     if (!object || !placement.onCanvasAt) continue;
-    object->transform().SetParent(CanvasTrans, false);
+    object->transform().SetParent(CanvasTrans.Get(), false);
     object->transform().SetLocalPosition(*placement.onCanvasAt);
   }
 }

@@ -6,17 +6,14 @@
 #include <vector>
 
 #include "engine/core/Component.h"
-
-namespace engine {
-class Transform;
-}
+#include "foundation/TransformRef.h"
 
 namespace BundleHotFix {
 
 class SceneLoadPrefab : public engine::Component {
  public:
   /// The scene's user-interface root, set in the scene.
-  engine::Transform* CanvasTrans = nullptr;
+  TransformRef CanvasTrans;
 
   /// Subscribes the three handlers to the update driver's callback lists, in that order; the driver
   /// calls it at its first frame. A handler of a destroyed driver object does nothing.

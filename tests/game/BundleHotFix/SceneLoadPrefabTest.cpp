@@ -54,7 +54,7 @@ TEST(SceneLoadPrefab, TheShippedExamplePackPlacesTheGemsInTheWorldAndTheUIOnTheC
   ExampleScene w;
   w.InstallShippedRelease();
   SceneLoadPrefab& driver = w.Driver();
-  ASSERT_NE(driver.CanvasTrans, nullptr);
+  ASSERT_TRUE(driver.CanvasTrans);
   driver.LoadObject();
 
   for (const char* name : {"baoshi.prefab", "libao.prefab"}) {
