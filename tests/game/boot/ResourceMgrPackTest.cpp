@@ -239,4 +239,27 @@ TEST(ResourceMgrPacks, AReleaseOfThePackToolIsWhatPackModeLoads) {
   EXPECT_EQ(w.world().log().CountAt(engine::LogLevel::Error), 0);
 }
 
+TEST(ResourceMgrPacks, TheShippedResourcesReleasedAsPacksGiveTheSameTablesPanelsAndScripts) {
+  test::TestWorld world;
+  test::FreshPackLoader fresh;
+  test::InstallDinopackRelease(test::GameAssetsDir() / "Resources",
+                               BundleHotFix::AssetBundleFilePath::ServerExtensionDataPath());
+  ResourceMgr& loader = *ResourceMgr::Instance();
+  const std::string builtInTable = loader.LoadCSV("Data/CSV/ModelData").value_or(engine::TextAsset{}).text;
+  const std::vector<std::string> builtInScripts = loader.LoadAllLuaSctipt();
+  ASSERT_FALSE(builtInTable.empty());
+
+  loader.curLoadResType = LoadResType::AssetBundle;
+  world.log().Clear();
+  EXPECT_EQ(loader.LoadCSV("Data/CSV/ModelData").value_or(engine::TextAsset{}).text, builtInTable);
+  EXPECT_EQ(loader.LoadAllLuaSctipt(), builtInScripts);
+  for (const char* panel : {"MainPanel", "GamePanel", "GameEndPanel", "DeadPanel", "SettingPanel"}) {
+    engine::GameObject* instance = loader.LoadUIPanel(panel);
+    ASSERT_NE(instance, nullptr) << panel;
+    EXPECT_EQ(instance->name, panel);
+  }
+  EXPECT_EQ(world.log().CountAt(engine::LogLevel::Error), 0);
+  EXPECT_EQ(world.log().CountAt(engine::LogLevel::Warning), 0);
+}
+
 }  // namespace
