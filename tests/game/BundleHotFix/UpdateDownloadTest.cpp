@@ -15,11 +15,10 @@ using Calls = std::vector<std::pair<int, int>>;
 
 class UpdateDownload : public test::UpdateFixture {
  protected:
-  std::vector<Pack> OldPacks() {
-    return {{"a.n", 1, "old a"}, {"b.n", 1, "old b"}, {"c.n", 1, "old c"}};
-  }
+  std::vector<Pack> OldPacks() { return {{"a.n", 1, "old a"}, {"b.n", 1, "old b"}, {"c.n", 1, "old c"}}; }
   std::vector<Pack> NewPacks() {
-    return {{"a.n", 2, test::RandomBytes(3000, 11)}, {"b.n", 2, test::RandomBytes(3000, 12)},
+    return {{"a.n", 2, test::RandomBytes(3000, 11)},
+            {"b.n", 2, test::RandomBytes(3000, 12)},
             {"c.n", 2, test::RandomBytes(3000, 13)}};
   }
   /// The lines of the log that start with prefix, in order.
@@ -32,7 +31,7 @@ class UpdateDownload : public test::UpdateFixture {
   }
   void ExpectSwappedIn(const std::vector<Pack>& packs) {
     for (const Pack& pack : packs) {
-      EXPECT_EQ(ReadRaw(Local(pack.name)), pack.bytes) << pack.name;
+      EXPECT_TRUE(Holds(Local(pack.name), pack.bytes)) << pack.name;
       EXPECT_FALSE(fs::exists(Local(pack.name + ".temp"))) << pack.name;
       EXPECT_FALSE(fs::exists(Local(pack.name + ".gz"))) << pack.name;
     }
@@ -47,9 +46,9 @@ TEST_F(UpdateDownload, ThreePacksAreDownloadedUnpackedStagedAndSwappedInTogether
   ASSERT_TRUE(Run(MakeDriver()));
   EXPECT_EQ(downloads, (Calls{{1, 3}, {2, 3}, {3, 3}}));
   EXPECT_EQ(decompresses, (Calls{{1, 3}, {2, 3}, {3, 3}}));
-  EXPECT_EQ(LinesStartingWith("FinishDecompressFile "),
-            (std::vector<std::string>{"FinishDecompressFile 2/3", "FinishDecompressFile 3/3",
-                                      "FinishDecompressFile 4/3"}));
+  EXPECT_EQ(
+      LinesStartingWith("FinishDecompressFile "),
+      (std::vector<std::string>{"FinishDecompressFile 2/3", "FinishDecompressFile 3/3", "FinishDecompressFile 4/3"}));
   EXPECT_EQ(finished, std::vector<bool>{true});
   ExpectSwappedIn(NewPacks());
   EXPECT_FALSE(Downloading());
@@ -58,7 +57,8 @@ TEST_F(UpdateDownload, ThreePacksAreDownloadedUnpackedStagedAndSwappedInTogether
   ASSERT_TRUE(local.InitFromPath(Local("ResourceInfoData.csv").string()));
   EXPECT_EQ(local.GetVersionCodeByBundleName("b.n"), 2);
   EXPECT_EQ(local.GetHashCode(local.GetIDByBundleName("c.n")), test::Sha256Hex(NewPacks()[2].bytes));
-  for (const char* name : {"a.n", "b.n", "c.n"}) EXPECT_TRUE(world.log().Contains(std::string(name) + "Download finished!"));
+  for (const char* name : {"a.n", "b.n", "c.n"})
+    EXPECT_TRUE(world.log().Contains(std::string(name) + "Download finished!"));
 }
 
 TEST_F(UpdateDownload, APartialFileIsResumedFromWhereItEnds) {
@@ -76,7 +76,7 @@ TEST_F(UpdateDownload, APartialFileIsResumedFromWhereItEnds) {
   }
   EXPECT_EQ(ranges, std::vector<std::string>{"bytes=1000-"});
   EXPECT_EQ(finished, std::vector<bool>{true});
-  EXPECT_EQ(ReadRaw(Local("p.n")), pack.bytes) << "the 1000 kept bytes and the 4000 fetched ones unpack to the pack";
+  EXPECT_TRUE(Holds(Local("p.n"), pack.bytes)) << "the 1000 kept bytes and the 4000 fetched ones unpack to the pack";
 }
 
 TEST_F(UpdateDownload, ACompleteCompressedFileIsNotFetchedAgain) {
@@ -87,7 +87,7 @@ TEST_F(UpdateDownload, ACompleteCompressedFileIsNotFetchedAgain) {
   ASSERT_TRUE(Run(MakeDriver()));
   EXPECT_EQ(server.CountRequests("HEAD", "/p.n.gz"), 1);
   EXPECT_EQ(Gets("p.n.gz"), 0);
-  EXPECT_EQ(ReadRaw(Local("p.n")), pack.bytes);
+  EXPECT_TRUE(Holds(Local("p.n"), pack.bytes));
 }
 
 TEST_F(UpdateDownload, SixShortTransfersEndTheUpdateWithNothingSwapped) {
@@ -104,7 +104,7 @@ TEST_F(UpdateDownload, SixShortTransfersEndTheUpdateWithNothingSwapped) {
   EXPECT_EQ(finished, std::vector<bool>{true}) << "the older packs are all there";
   EXPECT_TRUE(Downloading());
   EXPECT_EQ(ReadRaw(Local("a.n")), "old a") << "staged, not swapped in";
-  EXPECT_EQ(ReadRaw(Local("a.n.temp")), NewPacks()[0].bytes);
+  EXPECT_TRUE(Holds(Local("a.n.temp"), NewPacks()[0].bytes));
   EXPECT_EQ(fs::file_size(Local("b.n.gz")), 600u) << "the partial file stays for the next start";
   EXPECT_EQ(ReadRaw(Local("resVer.txt")), "5\n1.2.0\n");
 }
@@ -152,7 +152,7 @@ TEST_F(UpdateDownload, AStagedPackFromAnEarlierUpdateIsReplacedByAFreshOne) {
   Installed(2, "1.0.0", {{"p.n", 1, "old"}});
   test::WriteRaw(Local("p.n.temp"), "stale staged copy");
   ASSERT_TRUE(Run(MakeDriver()));
-  EXPECT_EQ(ReadRaw(Local("p.n")), pack.bytes);
+  EXPECT_TRUE(Holds(Local("p.n"), pack.bytes));
 }
 
 TEST_F(UpdateDownload, ReadinessNeedsTheListFileAndEveryListedPack) {

@@ -81,7 +81,7 @@ inline std::string ListText(const std::vector<Pack>& packs) {
 }
 
 class UpdateFixture : public ::testing::Test {
- protected:
+ public:
   UpdateFixture() {
     UpdateAssetBundle::ReleaseInstance();
     BundleHotFix::Loom::ReleaseInstance();
@@ -108,7 +108,8 @@ class UpdateFixture : public ::testing::Test {
   void Sign(const std::string& resVer, const std::string& list) {
     WriteRaw(Served("resVer.txt"), resVer);
     WriteRaw(Served("ResourceInfoData.csv"), list);
-    WriteRaw(Served("ResourceInfoData.csv.sig"), *BundleHotFix::ReleaseSignature::Sign(keys.privateKeyPem, resVer, list));
+    WriteRaw(Served("ResourceInfoData.csv.sig"),
+             *BundleHotFix::ReleaseSignature::Sign(keys.privateKeyPem, resVer, list));
   }
   /// The update folder of a game at version code / name holding these packs (files and rows).
   void Installed(int code, const std::string& name, const std::vector<Pack>& packs, bool withFiles = true) {
@@ -163,6 +164,17 @@ class UpdateFixture : public ::testing::Test {
   }
 
   int Gets(const std::string& file) const { return server.CountRequests("GET", "/" + file); }
+  /// The Range headers of the GETs of file after the first `skip` requests the server saw.
+  std::vector<std::string> RangesSince(size_t skip, const std::string& file) const {
+    std::vector<std::string> ranges;
+    const auto requests = server.Requests();
+    for (size_t i = skip; i < requests.size(); ++i) {
+      if (requests[i].method == "GET" && requests[i].path == "/" + file) ranges.push_back(requests[i].range);
+    }
+    return ranges;
+  }
+  /// Whether file holds exactly bytes (compared without printing kilobytes of binary on failure).
+  bool Holds(const fs::path& file, const std::string& bytes) const { return ReadRaw(file) == bytes; }
   int PackRequests() const {
     int count = 0;
     for (const auto& request : server.Requests()) count += request.path.ends_with(".gz") ? 1 : 0;

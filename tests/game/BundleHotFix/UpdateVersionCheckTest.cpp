@@ -37,7 +37,7 @@ TEST_P(UpdateVersionDecision, TheServerMustBeNewerWithTheSameMajorNumber) {
   EXPECT_EQ(world.log().Contains("allreadly update"), !c.updates);
   EXPECT_EQ(finished, std::vector<bool>{c.updates});
   if (!c.updates) return;
-  EXPECT_EQ(ReadRaw(Local("resources.lua.n")), pack.bytes);
+  EXPECT_TRUE(Holds(Local("resources.lua.n"), pack.bytes));
   EXPECT_EQ(ReadRaw(Local("resVer.txt")), std::to_string(c.serverCode) + "\n" + c.serverName + "\n");
 }
 
@@ -62,7 +62,7 @@ TEST_F(UpdateVersionCheck, AnUnlistedPackAndAListedPackWithoutItsFileAreFetched)
   EXPECT_TRUE(world.log().Contains("1 bundleName:fresh.n   ser:1 local:-1"));
   EXPECT_EQ(downloads, (std::vector<std::pair<int, int>>{{1, 2}, {2, 2}}));
   EXPECT_EQ(finished, std::vector<bool>{true});
-  EXPECT_EQ(ReadRaw(Local("lost.n")), lost.bytes);
+  EXPECT_TRUE(Holds(Local("lost.n"), lost.bytes));
 }
 
 TEST_F(UpdateVersionCheck, TheFirstRunCopiesThePackagedFilesOnceAndNeverOverTheirChangedCopies) {
