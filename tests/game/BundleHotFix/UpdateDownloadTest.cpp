@@ -155,6 +155,21 @@ TEST_F(UpdateDownload, AStagedPackFromAnEarlierUpdateIsReplacedByAFreshOne) {
   EXPECT_TRUE(Holds(Local("p.n"), pack.bytes));
 }
 
+TEST_F(UpdateDownload, ALocalListThatCannotBeReadWhenAPackIsRecordedEndsTheUpdateAndIsNotWrittenOver) {
+  Release(6, "1.3.0", NewPacks());
+  Installed(5, "1.2.0", OldPacks());
+  UpdateAssetBundle& driver = MakeDriver();
+  driver.downloadUpdate.push_back([this](int, int) { test::WriteRaw(Local("ResourceInfoData.csv"), "damaged"); });
+  ASSERT_TRUE(Run(driver));
+  WaitForWorkers();
+  EXPECT_EQ(finished, std::vector<bool>{false});
+  EXPECT_EQ(ReadRaw(Local("ResourceInfoData.csv")), "damaged");
+  EXPECT_LE(Gets("b.n.gz"), 1) << "no download after the failure";
+  EXPECT_EQ(Gets("c.n.gz"), 0);
+  EXPECT_TRUE(Downloading());
+  EXPECT_EQ(ReadRaw(Local("resVer.txt")), "5\n1.2.0\n");
+}
+
 TEST_F(UpdateDownload, ReadinessNeedsTheListFileAndEveryListedPack) {
   UpdateAssetBundle& driver = MakeDriver();
   EXPECT_FALSE(driver.IsAllAssetsIsReady()) << "no list file";

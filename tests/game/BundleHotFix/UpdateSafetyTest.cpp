@@ -101,6 +101,13 @@ TEST_F(UpdateSafety, ABadPackIsDeletedAndEndsTheUpdateOnceAfterTheTransferStoppe
        [](UpdateSafety& t) { t.server.SetFault("/a.n.gz", {.noContentLength = true}); }},
       {"tampered pack (another pack's bytes, the list unchanged)",
        [](UpdateSafety& t) { WriteRaw(t.Served("a.n.gz"), test::Gzip(test::RandomBytes(4000, 99))); }},
+      {"a listed hash one digit short (re-signed)",
+       [](UpdateSafety& t) {
+         std::string list = ReadRaw(t.Served("ResourceInfoData.csv"));
+         const std::string hash = test::Sha256Hex(t.a.bytes);
+         list.replace(list.find(hash), hash.size(), hash.substr(1));
+         t.Sign(ReadRaw(t.Served("resVer.txt")), list);
+       }},
       {"a gzip bomb",
        [](UpdateSafety& t) {
          WriteRaw(t.Served("a.n.gz"), test::Gzip(std::string(3'000'000, '\0')));

@@ -120,6 +120,16 @@ TEST_F(UpdateVersionCheck, ASecondStartUpdateInTheSameRunAsksNothingAndReportsNo
   EXPECT_EQ(finished, std::vector<bool>{true});
 }
 
+TEST_F(UpdateVersionCheck, ABadLocalVersionFileEndsTheUpdateBeforeTheListIsAsked) {
+  Release(5, "1.0.0", {});
+  Installed(4, "1.0.0", {});
+  test::WriteRaw(Local("resVer.txt"), "four\n1.0.0\n");
+  ASSERT_TRUE(Run(MakeDriver()));
+  EXPECT_TRUE(world.log().Contains("the version code is not a whole number"));
+  EXPECT_EQ(Gets("ResourceInfoData.csv"), 0);
+  EXPECT_EQ(finished, std::vector<bool>{true});
+}
+
 TEST_F(UpdateVersionCheck, ABadVersionFileEndsTheUpdateWithAnError) {
   const std::vector<std::pair<const char*, const char*>> cases = {
       {"one line", "5"}, {"no number", "five\n1.0.0\n"}, {"bad name", "5\nbeta\n"}};
