@@ -205,20 +205,7 @@ void UpdateAssetBundle::StartUpdate() {
   }
   if (!isFirstUpdate) return;
   isFirstUpdate = false;
-  ResetUpdateState();
   StartRoutine("InitializeInfoFile", InitializeInfoFile());
-}
-
-void UpdateAssetBundle::ResetUpdateState() {
-  control_->stop = false;
-  downloadRunning_ = false;
-  failed_ = false;
-  reported_ = false;
-  downLoadFileList.clear();
-  downloadFileIndex = 1;
-  decompressFileIndex = 1;
-  totalFileCount = 0;
-  downloadRetryCount = 0;
 }
 
 engine::Routine UpdateAssetBundle::InitializeInfoFile() {

@@ -104,7 +104,6 @@ class UpdateAssetBundle : public engine::Component {
   std::string UpdateFolder() const;
   std::string PublicKey() const;
   void Report(bool isOk);
-  void ResetUpdateState();
   bool TrustServerList(const std::string& listText, const std::string& signature);
   void Fail();
   bool WriteList(const ResourcesInfoData& list) const;

@@ -147,6 +147,11 @@ class UpdateFixture : public ::testing::Test {
     }
     return true;
   }
+  /// Steps frames for a while of real time, for what must not happen.
+  void StepFor(std::chrono::milliseconds wall) {
+    const auto end = std::chrono::steady_clock::now() + wall;
+    StepUntil([&] { return std::chrono::steady_clock::now() > end; });
+  }
   /// Lets the workers of an ended update finish and hand back, a few frames more.
   void WaitForWorkers() {
     StepUntil([] { return BundleHotFix::Loom::numThreads == 0; });

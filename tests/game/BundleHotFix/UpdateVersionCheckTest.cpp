@@ -90,7 +90,7 @@ TEST_F(UpdateVersionCheck, WithUpdatesOffTheReportIsFalseInsideStartUpdateAndNot
   EXPECT_EQ(finished, std::vector<bool>{false});
   driver.StartUpdate();
   EXPECT_EQ(finished, (std::vector<bool>{false, false})) << "every call reports while updates are off";
-  world.Step(5);
+  StepFor(std::chrono::milliseconds(100));
   EXPECT_TRUE(server.Requests().empty());
   EXPECT_FALSE(fs::exists(Local("resVer.txt")));
 }
@@ -103,7 +103,7 @@ TEST_F(UpdateVersionCheck, WithoutAReleaseKeyUpdatesAreOffAndTheLogSaysSo) {
     MakeDriver().StartUpdate();
     EXPECT_EQ(finished, std::vector<bool>{false});
     EXPECT_TRUE(world.log().Contains("no release public key is configured"));
-    world.Step(5);
+    StepFor(std::chrono::milliseconds(100));
     EXPECT_TRUE(server.Requests().empty());
   }
 }
@@ -115,9 +115,20 @@ TEST_F(UpdateVersionCheck, ASecondStartUpdateInTheSameRunAsksNothingAndReportsNo
   ASSERT_TRUE(Run(driver));
   const size_t requests = server.Requests().size();
   driver.StartUpdate();
-  world.Step(30);
+  StepFor(std::chrono::milliseconds(300));
   EXPECT_EQ(server.Requests().size(), requests);
   EXPECT_EQ(finished, std::vector<bool>{true});
+}
+
+TEST_F(UpdateVersionCheck, ASignedButMalformedListEndsTheUpdateWithAnError) {
+  const Pack pack{"p.n", 1, "bytes"};
+  Release(5, "1.0.0", {pack});
+  Sign("5\n1.0.0\n", test::ListText({pack, pack}));  // a pack listed twice
+  Installed(4, "1.0.0", {});
+  ASSERT_TRUE(Run(MakeDriver()));
+  EXPECT_TRUE(world.log().Contains("the pack is listed twice"));
+  EXPECT_FALSE(world.log().Contains("ALL file had updated"));
+  EXPECT_EQ(PackRequests(), 0);
 }
 
 TEST_F(UpdateVersionCheck, ABadLocalVersionFileEndsTheUpdateBeforeTheListIsAsked) {
