@@ -50,6 +50,7 @@ TEST_F(UpdateDownload, ThreePacksAreDownloadedUnpackedStagedAndSwappedInTogether
       LinesStartingWith("FinishDecompressFile "),
       (std::vector<std::string>{"FinishDecompressFile 2/3", "FinishDecompressFile 3/3", "FinishDecompressFile 4/3"}));
   EXPECT_EQ(finished, std::vector<bool>{true});
+  EXPECT_EQ(world.log().Count("Finish HotFix Update "), 1);
   ExpectSwappedIn(NewPacks());
   EXPECT_FALSE(Downloading());
   EXPECT_EQ(ReadRaw(Local("resVer.txt")), "6\n1.3.0\n");

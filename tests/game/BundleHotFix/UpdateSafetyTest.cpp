@@ -120,6 +120,7 @@ TEST_F(UpdateSafety, ABadPackIsDeletedAndEndsTheUpdateOnceAfterTheTransferStoppe
     fs::create_directories(updateDir());
     Standard();
     bombCap = false;
+    world.log().Clear();
     c.arrange(*this);
     // b's transfer is running when a fails: the end must wait for it to stop.
     server.SetFault("/b.n.gz", {.stallMs = 300});
@@ -133,6 +134,7 @@ TEST_F(UpdateSafety, ABadPackIsDeletedAndEndsTheUpdateOnceAfterTheTransferStoppe
     world.Step(10);
     EXPECT_EQ(finished, std::vector<bool>{true}) << "one report; the older packs are all there";
     EXPECT_GT(Errors(), errors);
+    EXPECT_EQ(world.log().Count("the pack is deleted and the update ends"), 1);
     EXPECT_FALSE(fs::exists(Local("a.n.gz"))) << "deleted so the next start fetches it afresh";
     ExpectNothingStaged();
     EXPECT_TRUE(Downloading());
