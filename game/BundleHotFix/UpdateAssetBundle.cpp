@@ -400,6 +400,7 @@ void UpdateAssetBundle::OnDownloadEnded(const std::string& fileName, DownloadOut
     ++downloadRetryCount;
   }
   if (failed_) {
+    DevLog::Log(fileName + ": the transfer has stopped; the update ends");
     EndHotFixUpdate();
     return;
   }

@@ -128,6 +128,9 @@ TEST_F(UpdateSafety, ABadPackIsDeletedAndEndsTheUpdateOnceAfterTheTransferStoppe
     finished.clear();
     const int errors = Errors();
     UpdateAssetBundle& driver = MakeDriver();
+    bool transferStoppedFirst = false;
+    driver.finishCallback.push_back(
+        [&](bool) { transferStoppedFirst = world.log().Contains("b.n: the transfer has stopped; the update ends"); });
     if (bombCap) driver.maxPackBytes = 1'000'000;
     ASSERT_TRUE(Run(driver));
     WaitForWorkers();
@@ -135,6 +138,7 @@ TEST_F(UpdateSafety, ABadPackIsDeletedAndEndsTheUpdateOnceAfterTheTransferStoppe
     EXPECT_EQ(finished, std::vector<bool>{true}) << "one report; the older packs are all there";
     EXPECT_GT(Errors(), errors);
     EXPECT_EQ(world.log().Count("the pack is deleted and the update ends"), 1);
+    EXPECT_TRUE(transferStoppedFirst) << "the report waited for b's transfer to stop";
     EXPECT_FALSE(fs::exists(Local("a.n.gz"))) << "deleted so the next start fetches it afresh";
     ExpectNothingStaged();
     EXPECT_TRUE(Downloading());
