@@ -43,7 +43,9 @@ TEST_F(UpdateDownload, ThreePacksAreDownloadedUnpackedStagedAndSwappedInTogether
   Installed(5, "1.2.0", OldPacks());
   // Each download takes a while, so each pack is unpacked before the next download ends.
   for (const char* name : {"/a.n.gz", "/b.n.gz", "/c.n.gz"}) server.SetFault(name, {.stallMs = 40});
-  ASSERT_TRUE(Run(MakeDriver()));
+  UpdateAssetBundle& driver = MakeDriver();
+  ASSERT_TRUE(Run(driver));
+  EXPECT_EQ(driver.singleFileDownloadProgress(), 1.0f);
   EXPECT_EQ(downloads, (Calls{{1, 3}, {2, 3}, {3, 3}}));
   EXPECT_EQ(decompresses, (Calls{{1, 3}, {2, 3}, {3, 3}}));
   EXPECT_EQ(

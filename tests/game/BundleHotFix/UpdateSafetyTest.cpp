@@ -155,6 +155,20 @@ TEST_F(UpdateSafety, ABadPackIsDeletedAndEndsTheUpdateOnceAfterTheTransferStoppe
   }
 }
 
+TEST_F(UpdateSafety, ACompressedFileAboveTheSizeCapIsNeverFetched) {
+  Standard();
+  UpdateAssetBundle& driver = MakeDriver();
+  driver.maxPackBytes = 1000;
+  ASSERT_TRUE(Run(driver));
+  EXPECT_EQ(finished, std::vector<bool>{true});
+  EXPECT_TRUE(world.log().Contains("above the cap of 1000 bytes per pack"));
+  EXPECT_EQ(server.CountRequests("HEAD", "/a.n.gz"), 1);
+  EXPECT_EQ(Gets("a.n.gz"), 0);
+  EXPECT_EQ(PackRequests(), 1) << "the update ended at once";
+  EXPECT_FALSE(fs::exists(Local("a.n.gz")));
+  ExpectNothingStaged();
+}
+
 TEST_F(UpdateSafety, AReleaseWhoseSignatureDoesNotCoverItsFilesIsRefusedBeforeAnyPackIsAsked) {
   const std::vector<std::pair<const char*, std::function<void(UpdateSafety&)>>> cases = {
       {"list changed after signing",
