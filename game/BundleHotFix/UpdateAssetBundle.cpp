@@ -15,6 +15,7 @@
 #include "BundleHotFix/Loom.h"
 #include "BundleHotFix/PackUnpack.h"
 #include "BundleHotFix/ReleaseSignature.h"
+#include "BundleHotFix/SceneLoadPrefab.h"
 #include "engine/core/Engine.h"
 #include "engine/io/AtomicFile.h"
 #include "engine/log/Log.h"
@@ -172,6 +173,11 @@ void UpdateAssetBundle::Awake() {
 }
 
 void UpdateAssetBundle::Start() {
+  // The example scene's driver waits for this update; subscribing first, it hears even a report
+  // made inside StartUpdate.
+  for (SceneLoadPrefab* waiting : gameObject().engine().FindObjectsOfType<SceneLoadPrefab>()) {
+    waiting->SubscribeUpdate(finishCallback, downloadUpdate, decompressUpdate);
+  }
   if (isAutoStart) StartUpdate();
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "BundleHotFix/SceneLoadPrefab.h"
 #include "UpdateFixture.h"
 
 namespace {
@@ -93,6 +94,15 @@ TEST_F(UpdateVersionCheck, WithUpdatesOffTheReportIsFalseInsideStartUpdateAndNot
   StepFor(std::chrono::milliseconds(100));
   EXPECT_TRUE(server.Requests().empty());
   EXPECT_FALSE(fs::exists(Local("resVer.txt")));
+}
+
+TEST_F(UpdateVersionCheck, TheExampleSceneDriverInTheSameSceneHearsTheReport) {
+  world.engine().CreateObject("SceneLoadPrefab").AddComponent<BundleHotFix::SceneLoadPrefab>();
+  MakeDriver().isOpenUpdateAssets = false;
+  world.engine().FindObjectOfType<UpdateAssetBundle>()->isAutoStart = true;
+  world.Step();
+  EXPECT_TRUE(world.log().Contains("资源更新失败"));
+  EXPECT_EQ(finished, std::vector<bool>{false});
 }
 
 TEST_F(UpdateVersionCheck, WithoutAReleaseKeyUpdatesAreOffAndTheLogSaysSo) {
