@@ -3,6 +3,7 @@
 #include "BundleHotFix/BundleLoadManager.h"
 #include "BundleHotFix/Loom.h"
 #include "BundleHotFix/SceneLoadPrefab.h"
+#include "BundleHotFix/UpdateAssetBundle.h"
 #include "arena/CameraFollow.h"
 #include "arena/DinasourAnimatorManager.h"
 #include "arena/DinasourGroup.h"
@@ -197,6 +198,10 @@ void RegisterGameComponents(engine::Engine& engine) {
   registry.Register<BundleHotFix::BundleLoadManager>("BundleLoadManager");
   registry.Register<BundleHotFix::SceneLoadPrefab>("SceneLoadPrefab")
       .Field("CanvasTrans", &BundleHotFix::SceneLoadPrefab::CanvasTrans);
+  registry.Register<BundleHotFix::UpdateAssetBundle>("UpdateAssetBundle")
+      .Field("isAutoStart", &BundleHotFix::UpdateAssetBundle::isAutoStart)
+      .Field("isOpenUpdateAssets", &BundleHotFix::UpdateAssetBundle::isOpenUpdateAssets)
+      .Field("serverAddr", &BundleHotFix::UpdateAssetBundle::serverAddr);
   // Last in the main scene, so that its scripts find the match controller awake.
   registry.Register<LuaMgr>("LuaMgr");
 }

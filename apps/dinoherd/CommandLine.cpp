@@ -7,6 +7,8 @@
 #include <limits>
 #include <tuple>
 
+#include "BundleHotFix/ReleaseSignature.h"
+
 namespace dinoherd {
 namespace {
 
@@ -55,6 +57,23 @@ std::optional<std::string> ReadNumbers(const NumberTexts& texts, Options& option
   return std::nullopt;
 }
 
+/// The server address as the driver appends file names to it: http(s), ending with "/".
+std::optional<std::string> ReadUpdateFlags(const std::string& server, const std::string& key, Options& options) {
+  if (!server.empty()) {
+    if (!server.starts_with("http://") && !server.starts_with("https://")) {
+      return "--update-server must be an http:// or https:// address";
+    }
+    options.updateServer = server.ends_with('/') ? server : server + "/";
+  }
+  if (!key.empty()) {
+    if (!BundleHotFix::ReleaseSignature::IsPublicKey(key)) {
+      return "--update-key must be a release public key (Base64 of 32 bytes, as in release.pub)";
+    }
+    options.updateKey = key;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 ParseResult ParseCommandLine(int argc, const char* const* argv) {
@@ -70,6 +89,12 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
   auto* dataOption = app.add_option("--data-dir", dataDir, "the writable data folder");
   app.add_option("--ads", options.ads, "how rewarded videos end: success, fail or none (no answer)")
       ->type_name("ANSWER");
+  std::string updateServer;
+  std::string updateKey;
+  app.add_option("--update-server", updateServer, "the update server's base address; turns the start-up update on")
+      ->type_name("URL");
+  app.add_option("--update-key", updateKey, "the release public key (Base64), in place of the settings asset's")
+      ->type_name("BASE64");
   std::string level = "warn";
   app.add_flag("--autoplay", options.autoplay, "the autopilot plays in the window too");
   app.add_flag("--fullscreen", options.fullscreen, "fill the screen");
@@ -97,6 +122,7 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
   }
   if (!problem && *screenshotOption && !options.frames) problem = "--screenshot needs --frames";
   if (!problem && *screenshotOption && options.headless) problem = "--screenshot needs the window, not --headless";
+  if (!problem) problem = ReadUpdateFlags(updateServer, updateKey, options);
   if (problem) {
     std::cerr << "dinoherd: " << *problem << " (see --help)\n";
     return {std::nullopt, 2};

@@ -25,6 +25,10 @@ struct Options {
   int height = 960;
   /// Where to write the last frame as PNG; needs frames.
   std::optional<std::string> screenshot;
+  /// The update server's base address (ends with "/"); set: the boot runs the hot update.
+  std::optional<std::string> updateServer;
+  /// The release public key (Base64), in place of the settings asset's.
+  std::optional<std::string> updateKey;
 };
 
 /// Outcome of reading the command line: options to run with, or an exit code to leave with.

@@ -6,9 +6,13 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <thread>
 
+#include "BundleHotFix/HotFixConfig.h"
+#include "BundleHotFix/UpdateAssetBundle.h"
 #include "GameComponents.h"
 #include "arena/GameControl.h"
+#include "boot/StartGame.h"
 #include "data/MissionCheckMgr.h"
 #include "dinoherd/Autopilot.h"
 #include "dinoherd/DesktopHost.h"
@@ -24,6 +28,9 @@ namespace {
 constexpr int kDefaultHeadlessMatches = 3;
 // The boot scene needs under one second of game time.
 constexpr double kBootSecondsLimit = 10.0;
+// An update runs in real time and may take longer: its requests time out on their own, this only
+// bounds a hung boot.
+constexpr auto kBootUpdateLimit = std::chrono::minutes(10);
 
 double SecondsNow() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -121,6 +128,7 @@ bool GameHost::StepFrame() {
 bool GameHost::Boot() {
   auto& scenes = engine_->Get<::engine::SceneManager>();
   scenes.OnSceneLoaded([this](const std::string& name) {
+    if (name == "Boot") PointBootAtTheUpdateServer();
     if (name != "MainScene") return;
     // Start-up work of the main scene's services; the panel manager takes it over once the screens exist.
     MissionCheckMgr::Instance()->Init();
@@ -128,16 +136,35 @@ bool GameHost::Boot() {
     if (auto* control = engine_->FindObjectOfType<GameControl>()) control->groupCount = options_.herds;
   });
   if (scenes.LoadScene("Boot").Failed()) return false;
-  // The boot scene loads the main scene by itself, 0.8 s after its first frame.
+  // The boot scene loads the main scene by itself, 0.8 s after its first frame (after the update).
   const double start = engine_->time().TimeSinceStart();
-  while (!quit_ && engine_->time().TimeSinceStart() - start < kBootSecondsLimit &&
-         scenes.ActiveSceneName() != "MainScene") {
+  const auto updateDeadline = std::chrono::steady_clock::now() + kBootUpdateLimit;
+  while (!quit_ && scenes.ActiveSceneName() != "MainScene") {
+    const bool updating = options_.updateServer && std::chrono::steady_clock::now() < updateDeadline;
+    if (!updating && engine_->time().TimeSinceStart() - start >= kBootSecondsLimit) break;
     StepFrame();
+    // The update's workers run in real time; a fixed clock would race through the wait for them.
+    if (updating) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   if (quit_) return true;  // closed during loading: nothing is wrong
   if (scenes.ActiveSceneName() != "MainScene") return false;
   StepFrame();
   return true;
+}
+
+void GameHost::PointBootAtTheUpdateServer() {
+  if (!options_.updateServer) return;
+  auto* start = engine_->FindObjectOfType<StartGame>();
+  auto* driver = BundleHotFix::UpdateAssetBundle::Instance();
+  if (!start || !driver) {
+    engine::Log::Error("the boot scene has no StartGame or UpdateAssetBundle; no update");
+    return;
+  }
+  start->isCheckFixUpdate = true;
+  driver->serverAddr = *options_.updateServer;
+  if (options_.updateKey) {
+    if (auto* config = BundleHotFix::HotFixConfig::Instance()) config->updatePublicKey = *options_.updateKey;
+  }
 }
 
 int GameHost::Run() {

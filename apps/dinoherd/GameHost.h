@@ -26,6 +26,8 @@ class GameHost {
   /// Installs the renderer and the event pump once the engine exists; false when the renderer cannot draw.
   bool StartWindow();
   bool Boot();
+  /// --update-server and --update-key reach the boot scene's start-up and update driver.
+  void PointBootAtTheUpdateServer();
   int PlayHeadless();
   int PlayInWindow();
   /// One frame: in the window events, the real clock, drawing and showing it; false once the player quit.

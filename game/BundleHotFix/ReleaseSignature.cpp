@@ -137,6 +137,8 @@ std::optional<std::string> ReleaseSignature::Sign(std::string_view privateKeyPem
   return signature;
 }
 
+bool ReleaseSignature::IsPublicKey(std::string_view text) { return DecodePublicKey(text).has_value(); }
+
 bool ReleaseSignature::Verify(std::string_view publicKeyBase64, std::string_view resVer, std::string_view resourceList,
                               std::string_view signature) {
   const auto raw = DecodePublicKey(publicKeyBase64);

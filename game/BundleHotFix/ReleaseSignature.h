@@ -33,6 +33,8 @@ class ReleaseSignature {
   /// The signature of the two files; nothing (one error line) when the key is unusable.
   static std::optional<std::string> Sign(std::string_view privateKeyPem, std::string_view resVer,
                                          std::string_view resourceList);
+  /// Whether text is a public key in the form Verify takes (Base64 of 32 bytes).
+  static bool IsPublicKey(std::string_view text);
   /// Whether signature was made over exactly these two files by the key's owner; false with one
   /// error line for a bad key, a signature of the wrong size or one that does not match.
   static bool Verify(std::string_view publicKeyBase64, std::string_view resVer, std::string_view resourceList,

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "BundleHotFix/UpdateAssetBundle.h"
 #include "boot/ResourceMgr.h"
 #include "engine/assets/SceneManager.h"
 #include "engine/core/Engine.h"
@@ -24,13 +25,31 @@ void StartGame::Start() {
   CollectInfoEvent::SendEvent(CollectEventType::LoadingStart);
   ResourceMgr::Instance()->Init();
   if (isCheckFixUpdate) {
-    // The update driver arrives with the pack loader; until then a boot asked to update says so
-    // and goes on with the built-in resources rather than waiting for ever.
-    engine::Log::Error("StartGame: this build has no update driver; the built-in resources are used");
-    HotFixCallback(false);
+    SetupUpdate();
     return;
   }
   StartRoutine("IELoadScene", IELoadScene());
+}
+
+void StartGame::SetupUpdate() {
+  BundleHotFix::UpdateAssetBundle* driver = BundleHotFix::UpdateAssetBundle::Instance();
+  if (!driver) {
+    // Waiting for a driver that is not there would hold the boot for ever.
+    engine::Log::Error("StartGame: the boot scene has no UpdateAssetBundle; the built-in resources are used");
+    HotFixCallback(false);
+    return;
+  }
+  const engine::Ref<StartGame> self(this);
+  driver->finishCallback.push_back([self](bool isOk) {
+    if (StartGame* alive = self.Get()) alive->HotFixCallback(isOk);
+  });
+  driver->downloadUpdate.push_back([self](int curIndex, int totalCount) {
+    if (StartGame* alive = self.Get()) alive->DownloadUpdate(curIndex, totalCount);
+  });
+  driver->decompressUpdate.push_back([self](int curIndex, int totalCount) {
+    if (StartGame* alive = self.Get()) alive->DecompressUpdate(curIndex, totalCount);
+  });
+  driver->StartUpdate();
 }
 
 void StartGame::DownloadUpdate(int curIndex, int totalCount) {

@@ -11,6 +11,8 @@ class StartGame : public engine::Component {
   void Awake() override;
   void Start() override;
 
+  /// Subscribes to the update driver's three callback lists, then starts the update.
+  void SetupUpdate();
   void DownloadUpdate(int curIndex, int totalCount);
   void DecompressUpdate(int curIndex, int totalCount);
   /// The update's end: fixes the resource mode and starts IELoadScene.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "BundleHotFix/ReleaseSignature.h"
 #include "common/TestWorld.h"
 #include "dinoherd/CommandLine.h"
 #include "dinoherd/GameHost.h"
@@ -47,6 +48,12 @@ TEST(CommandLine, BadInputSaysWhatIsWrongInOneLineAndExitsWithCodeTwo) {
       {{"--seed", "x7"}, "dinoherd: --seed must be a whole number of 0 or more (see --help)\n"},
       {{"--log-level", "loud"}, "dinoherd: --log-level must be info, warn or error (see --help)\n"},
       {{"--ads", "maybe"}, "dinoherd: --ads must be success, fail or none (see --help)\n"},
+      {{"--update-server", "ftp://host/"},
+       "dinoherd: --update-server must be an http:// or https:// address (see --help)\n"},
+      {{"--update-server", "/srv/release"},
+       "dinoherd: --update-server must be an http:// or https:// address (see --help)\n"},
+      {{"--update-key", "c2hvcnQ="},
+       "dinoherd: --update-key must be a release public key (Base64 of 32 bytes, as in release.pub) (see --help)\n"},
   };
   for (const BadInput& c : cases) {
     SCOPED_TRACE(std::string(c.args.front()) + (c.args.size() > 1 ? std::string(" ") + c.args[1] : ""));
@@ -67,6 +74,20 @@ TEST(CommandLine, NumbersAtTheEndsOfTheirRangesAreTaken) {
   EXPECT_EQ(parsed.options->matches, 2147483647);
   EXPECT_EQ(parsed.options->herds, 10);
   EXPECT_EQ(parsed.options->seed, 0u);
+}
+
+TEST(CommandLine, TheUpdateServerGetsItsClosingSlashAndTheKeyIsKept) {
+  const std::string key = BundleHotFix::ReleaseSignature::GenerateKeyPair()->publicKeyBase64;
+  for (const char* server : {"http://127.0.0.1:8000/release", "http://127.0.0.1:8000/release/"}) {
+    const auto parsed = Parse({"--update-server", server, "--update-key", key.c_str()});
+    ASSERT_TRUE(parsed.options);
+    EXPECT_EQ(parsed.options->updateServer, "http://127.0.0.1:8000/release/");
+    EXPECT_EQ(parsed.options->updateKey, key);
+  }
+  const auto plain = Parse({});
+  ASSERT_TRUE(plain.options);
+  EXPECT_FALSE(plain.options->updateServer);
+  EXPECT_FALSE(plain.options->updateKey);
 }
 
 TEST(CommandLine, HelpExitsCleanly) {

@@ -1,0 +1,272 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "UpdateFixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using BundleHotFix::UpdateAssetBundle;
+using test::Pack;
+using test::ReadRaw;
+using test::WriteRaw;
+
+class UpdateSafety : public test::UpdateFixture {
+ public:
+  const Pack a{"a.n", 2, test::RandomBytes(4000, 21)};
+  const Pack b{"b.n", 2, test::RandomBytes(4000, 22)};
+  bool bombCap = false;
+  size_t mark = 0;  // requests the server had seen when the case began
+
+  void Standard() {
+    Release(3, "1.1.0", {a, b});
+    Installed(2, "1.1.0", {{"a.n", 1, "old a"}, {"b.n", 1, "old b"}});
+  }
+  int Errors() { return world.log().CountAt(engine::LogLevel::Error); }
+  void ExpectNothingStaged() {
+    for (const char* name : {"a.n", "b.n"}) {
+      EXPECT_FALSE(fs::exists(Local(std::string(name) + ".temp"))) << name;
+      EXPECT_FALSE(fs::exists(Local(std::string(name) + ".tempgz"))) << name;
+      EXPECT_EQ(ReadRaw(Local(name)), std::string("old ") + name[0]);
+    }
+  }
+  static std::string Corrupted(std::string gz) {
+    for (size_t i = gz.size() / 2; i < gz.size() / 2 + 16; ++i) gz[i] = static_cast<char>(gz[i] ^ 0x5a);
+    return gz;
+  }
+};
+
+// Server faults that a retry or a fresh start overcomes; each ends with both packs in place.
+struct Recoverable {
+  const char* label;
+  std::function<void(UpdateSafety&)> arrange;
+  std::function<void(UpdateSafety&)> check;
+};
+
+TEST_F(UpdateSafety, TransferFaultsAreRetriedAndTheUpdateCompletes) {
+  const std::vector<Recoverable> cases = {
+      {"cut after 1500 bytes",
+       [](UpdateSafety& t) { t.server.SetFault("/a.n.gz", {.cutAfterBytes = 1500, .times = 1}); },
+       [](UpdateSafety& t) {
+         EXPECT_EQ(t.RangesSince(t.mark, "a.n.gz"), (std::vector<std::string>{"bytes=0-", "bytes=1500-"}));
+       }},
+      {"200 to a ranged request",
+       [](UpdateSafety& t) {
+         WriteRaw(t.Local("a.n.gz"), "junk that is not the start of the file");
+         t.server.SetFault("/a.n.gz", {.ignoreRange = true, .times = 1});
+       },
+       [](UpdateSafety& t) {
+         EXPECT_EQ(t.RangesSince(t.mark, "a.n.gz"), std::vector<std::string>{"bytes=38-"})
+             << "one GET: the whole file replaced the partial one";
+       }},
+  };
+  for (const Recoverable& c : cases) {
+    SCOPED_TRACE(c.label);
+    fs::remove_all(updateDir());
+    fs::create_directories(updateDir());
+    Standard();
+    mark = server.Requests().size();
+    c.arrange(*this);
+    UpdateAssetBundle::ReleaseInstance();
+    finished.clear();
+    ASSERT_TRUE(Run(MakeDriver()));
+    EXPECT_EQ(finished, std::vector<bool>{true});
+    EXPECT_TRUE(Holds(Local("a.n"), a.bytes));
+    EXPECT_TRUE(Holds(Local("b.n"), b.bytes));
+    c.check(*this);
+    WaitForWorkers();
+    server.ClearFaults();
+  }
+}
+
+// Faults in what arrives: the pack is deleted, nothing is staged, the update ends once, and the next
+// start (the server mended) fetches the pack afresh.
+struct Rejected {
+  const char* label;
+  std::function<void(UpdateSafety&)> arrange;
+};
+
+TEST_F(UpdateSafety, ABadPackIsDeletedAndEndsTheUpdateOnceAfterTheTransferStopped) {
+  const std::vector<Rejected> cases = {
+      {"corrupt gzip", [](UpdateSafety& t) { WriteRaw(t.Served("a.n.gz"), Corrupted(test::Gzip(t.a.bytes))); }},
+      {"truncated gzip",
+       [](UpdateSafety& t) {
+         const std::string gz = test::Gzip(t.a.bytes);
+         WriteRaw(t.Served("a.n.gz"), gz.substr(0, gz.size() - 100));
+       }},
+      {"no length from the server (taken as complete, nothing there)",
+       [](UpdateSafety& t) { t.server.SetFault("/a.n.gz", {.noContentLength = true}); }},
+      {"tampered pack (another pack's bytes, the list unchanged)",
+       [](UpdateSafety& t) { WriteRaw(t.Served("a.n.gz"), test::Gzip(test::RandomBytes(4000, 99))); }},
+      {"a listed hash one digit short (re-signed)",
+       [](UpdateSafety& t) {
+         std::string list = ReadRaw(t.Served("ResourceInfoData.csv"));
+         const std::string hash = test::Sha256Hex(t.a.bytes);
+         list.replace(list.find(hash), hash.size(), hash.substr(1));
+         t.Sign(ReadRaw(t.Served("resVer.txt")), list);
+       }},
+      {"a gzip bomb",
+       [](UpdateSafety& t) {
+         WriteRaw(t.Served("a.n.gz"), test::Gzip(std::string(3'000'000, '\0')));
+         t.bombCap = true;
+       }},
+  };
+  for (const Rejected& c : cases) {
+    SCOPED_TRACE(c.label);
+    fs::remove_all(updateDir());
+    fs::create_directories(updateDir());
+    Standard();
+    bombCap = false;
+    world.log().Clear();
+    c.arrange(*this);
+    // b's transfer is running when a fails: the end must wait for it to stop.
+    server.SetFault("/b.n.gz", {.stallMs = 300});
+    UpdateAssetBundle::ReleaseInstance();
+    finished.clear();
+    const int errors = Errors();
+    UpdateAssetBundle& driver = MakeDriver();
+    bool transferStoppedFirst = false;
+    driver.finishCallback.push_back(
+        [&](bool) { transferStoppedFirst = world.log().Contains("b.n: the transfer has stopped; the update ends"); });
+    if (bombCap) driver.maxPackBytes = 1'000'000;
+    ASSERT_TRUE(Run(driver));
+    WaitForWorkers();
+    world.Step(10);
+    EXPECT_EQ(finished, std::vector<bool>{true}) << "one report; the older packs are all there";
+    EXPECT_GT(Errors(), errors);
+    EXPECT_EQ(world.log().Count("the pack is deleted and the update ends"), 1);
+    EXPECT_TRUE(transferStoppedFirst) << "the report waited for b's transfer to stop";
+    EXPECT_FALSE(fs::exists(Local("a.n.gz"))) << "deleted so the next start fetches it afresh";
+    ExpectNothingStaged();
+    EXPECT_TRUE(Downloading());
+    EXPECT_EQ(ReadRaw(Local("resVer.txt")), "2\n1.1.0\n");
+
+    server.ClearFaults();
+    Release(3, "1.1.0", {a, b});
+    finished.clear();
+    ASSERT_TRUE(Run(Restart(driver)));
+    EXPECT_TRUE(Holds(Local("a.n"), a.bytes));
+    EXPECT_TRUE(Holds(Local("b.n"), b.bytes));
+    EXPECT_FALSE(Downloading());
+    WaitForWorkers();
+  }
+}
+
+TEST_F(UpdateSafety, ACompressedFileAboveTheSizeCapIsNeverFetched) {
+  Standard();
+  UpdateAssetBundle& driver = MakeDriver();
+  driver.maxPackBytes = 1000;
+  ASSERT_TRUE(Run(driver));
+  EXPECT_EQ(finished, std::vector<bool>{true});
+  EXPECT_TRUE(world.log().Contains("above the cap of 1000 bytes per pack"));
+  EXPECT_EQ(server.CountRequests("HEAD", "/a.n.gz"), 1);
+  EXPECT_EQ(Gets("a.n.gz"), 0);
+  EXPECT_EQ(PackRequests(), 1) << "the update ended at once";
+  EXPECT_FALSE(fs::exists(Local("a.n.gz")));
+  ExpectNothingStaged();
+}
+
+TEST_F(UpdateSafety, AReleaseWhoseSignatureDoesNotCoverItsFilesIsRefusedBeforeAnyPackIsAsked) {
+  const std::vector<std::pair<const char*, std::function<void(UpdateSafety&)>>> cases = {
+      {"list changed after signing",
+       [](UpdateSafety& t) {
+         std::string list = ReadRaw(t.Served("ResourceInfoData.csv"));
+         list.replace(list.find("a.n,2"), 5, "a.n,9");
+         WriteRaw(t.Served("ResourceInfoData.csv"), list);
+       }},
+      {"another release's version file", [](UpdateSafety& t) { WriteRaw(t.Served("resVer.txt"), "4\n1.1.0\n"); }},
+      {"signed by another key",
+       [](UpdateSafety& t) {
+         const auto other = BundleHotFix::ReleaseSignature::GenerateKeyPair();
+         WriteRaw(t.Served("ResourceInfoData.csv.sig"),
+                  *BundleHotFix::ReleaseSignature::Sign(other->privateKeyPem, ReadRaw(t.Served("resVer.txt")),
+                                                        ReadRaw(t.Served("ResourceInfoData.csv"))));
+       }},
+      {"no signature", [](UpdateSafety& t) { fs::remove(t.Served("ResourceInfoData.csv.sig")); }},
+  };
+  for (const auto& [label, arrange] : cases) {
+    SCOPED_TRACE(label);
+    Standard();
+    arrange(*this);
+    UpdateAssetBundle::ReleaseInstance();
+    finished.clear();
+    const int errors = Errors();
+    ASSERT_TRUE(Run(MakeDriver()));
+    EXPECT_EQ(finished, std::vector<bool>{true});
+    EXPECT_GT(Errors(), errors);
+    EXPECT_EQ(PackRequests(), 0);
+    EXPECT_FALSE(Downloading());
+    ExpectNothingStaged();
+  }
+}
+
+TEST_F(UpdateSafety, APackNameThatIsNoPlainFileNameEndsTheUpdateBeforeAnyFileIsTouched) {
+  for (const char* name : {"../escape.n", "sub/dir.n", "/abs.n", "back\\slash.n", "..", "sp ace.n"}) {
+    SCOPED_TRACE(name);
+    Release(3, "1.1.0", {a});
+    Sign("3\n1.1.0\n", test::ListText({a, {name, 1, "evil"}}));
+    Installed(2, "1.1.0", {{"a.n", 1, "old a"}});
+    UpdateAssetBundle::ReleaseInstance();
+    finished.clear();
+    ASSERT_TRUE(Run(MakeDriver()));
+    EXPECT_TRUE(world.log().Contains(std::string("names the pack \"") + name + "\""));
+    EXPECT_EQ(PackRequests(), 0);
+    EXPECT_FALSE(Downloading());
+    EXPECT_EQ(ReadRaw(Local("a.n")), "old a");
+    EXPECT_FALSE(fs::exists(world.dataDir() / "escape.n.gz"));
+  }
+}
+
+TEST_F(UpdateSafety, AStalledOrFailingServerEndsTheUpdate) {
+  Standard();
+  server.SetFault("/resVer.txt", {.stallMs = 5000});
+  UpdateAssetBundle& driver = MakeDriver();
+  ASSERT_TRUE(Run(driver));
+  EXPECT_EQ(finished, std::vector<bool>{true});
+  EXPECT_EQ(PackRequests(), 0);
+
+  server.ClearFaults();
+  server.SetFault("/a.n.gz", {.stallMs = 5000});
+  finished.clear();
+  UpdateAssetBundle& second = Restart(driver);
+  ASSERT_TRUE(Run(second));
+  EXPECT_EQ(second.downloadRetryCount, 5) << "every attempt timed out";
+  EXPECT_EQ(server.CountRequests("HEAD", "/a.n.gz"), 6);
+  EXPECT_EQ(finished, std::vector<bool>{true});
+  EXPECT_TRUE(Downloading());
+  ExpectNothingStaged();
+
+  server.ClearFaults();
+  server.SetFault("/a.n.gz", {.status = 500});
+  finished.clear();
+  UpdateAssetBundle& third = Restart(second);
+  ASSERT_TRUE(Run(third));
+  EXPECT_EQ(server.CountRequests("HEAD", "/a.n.gz"), 12);
+  EXPECT_EQ(finished, std::vector<bool>{true});
+  ExpectNothingStaged();
+}
+
+TEST_F(UpdateSafety, OversizedSmallFilesEndTheUpdateLikeAnUnreachableServer) {
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"resVer.txt", "3\n1.1.0\n" + std::string(UpdateAssetBundle::maxResVerBytes, ' ')},
+      {"ResourceInfoData.csv", std::string(UpdateAssetBundle::maxResourceListBytes + 1, 'x')},
+      {"ResourceInfoData.csv.sig", std::string(UpdateAssetBundle::maxSignatureBytes + 1, 's')},
+  };
+  for (const auto& [file, content] : cases) {
+    SCOPED_TRACE(file);
+    Standard();
+    WriteRaw(Served(file), content);
+    UpdateAssetBundle::ReleaseInstance();
+    finished.clear();
+    const int errors = Errors();
+    ASSERT_TRUE(Run(MakeDriver()));
+    EXPECT_EQ(finished, std::vector<bool>{true});
+    EXPECT_GT(Errors(), errors);
+    EXPECT_EQ(PackRequests(), 0);
+  }
+}
+
+}  // namespace
