@@ -17,6 +17,9 @@
 #include "services/AdManager.h"
 #include "services/AndroidManager.h"
 #include "ui/LoadingPanel.h"
+#include "ui/ProgressBarNoMask.h"
+#include "ui/SkinSelectPanel.h"
+#include "ui/SkinSelectPanelItem.h"
 #include "ui/UIManager.h"
 
 namespace {
@@ -75,6 +78,32 @@ void RegisterArenaSteering(engine::ComponentRegistry& registry) {
       .Field("cameraMode", &CameraFollow::cameraMode);
 }
 
+void RegisterSkinScreens(engine::ComponentRegistry& registry) {
+  registry.Register<ProgressBarNoMask>("ProgressBarNoMask")
+      .Field("changeSprite", &ProgressBarNoMask::changeSprite)
+      .Field("changeType", &ProgressBarNoMask::changeType)
+      .Field("minX", &ProgressBarNoMask::minX)
+      .Field("maxX", &ProgressBarNoMask::maxX)
+      .Field("minY", &ProgressBarNoMask::minY)
+      .Field("maxY", &ProgressBarNoMask::maxY);
+  registry.Register<SkinSelectPanelItem>("SkinSelectPanelItem")
+      .Field("skinImg", &SkinSelectPanelItem::skinImg)
+      .Field("curUseMarkGO", &SkinSelectPanelItem::curUseMarkGO)
+      .Field("lockLockMaskGO", &SkinSelectPanelItem::lockLockMaskGO)
+      .Field("curSelectBoxGO", &SkinSelectPanelItem::curSelectBoxGO)
+      .Field("itemBtn", &SkinSelectPanelItem::itemBtn);
+  registry.Register<SkinSelectPanel>("SkinSelectPanel")
+      .Field("itemContainer", &SkinSelectPanel::itemContainer)
+      .Field("btnContainer", &SkinSelectPanel::btnContainer)
+      .Field("descTxt", &SkinSelectPanel::descTxt)
+      .Field("progressTxt", &SkinSelectPanel::progressTxt)
+      .Field("canTryCountTxt", &SkinSelectPanel::canTryCountTxt)
+      .Field("missionProgress", &SkinSelectPanel::missionProgress)
+      .Field("unLockTransform", &SkinSelectPanel::unLockTransform)
+      .Field("closeBtn", &SkinSelectPanel::closeBtn);
+  // UNLOCK
+}
+
 }  // namespace
 
 void RegisterGameComponents(engine::Engine& engine) {
@@ -91,6 +120,7 @@ void RegisterGameComponents(engine::Engine& engine) {
   registry.Register<AdManager>("AdManager");
   RegisterArenaBodies(registry);
   RegisterArenaSteering(registry);
+  RegisterSkinScreens(registry);
   registry.Register<BundleHotFix::Loom>("Loom");
   // Last in the main scene, so that its scripts find the match controller awake.
   registry.Register<LuaMgr>("LuaMgr");
