@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "SkinScreenFixture.h"
+#include "arena/CameraFollow.h"
+#include "common/RecordingHost.h"
+#include "engine/camera/Camera.h"
+#include "services/AndroidManager.h"
 #include "engine/ui/RectTransform.h"
 #include "services/BuildSetting.h"
 
@@ -32,6 +36,8 @@ TEST_F(SkinSelectPanelTest, TilesOfTheFirstFourModelsFollowTheRaisedColumnGrid) 
     EXPECT_EQ(tile->id, static_cast<int>(i) + 1);
     EXPECT_EQ(tile->transform().Parent(), panel->itemContainer.Get());
     EXPECT_EQ(tile->skinImg->SpriteName(), ModelData::Instance()->GetSkinSpriteName(tile->id));
+    ASSERT_NE(tile->skinImg->GetSprite(), nullptr);
+    EXPECT_EQ(tile->skinImg->GetComponent<engine::RectTransform>()->Size(), tile->skinImg->GetSprite()->Size());
   }
   EXPECT_EQ(ItemPool().CreatedCount("SkinSelectPanelItem"), 10);
   EXPECT_EQ(ItemPool().IdleCount("SkinSelectPanelItem"), 0);
@@ -158,6 +164,39 @@ TEST_F(SkinSelectPanelTest, TheTryButtonDoesNothingInABuildWithoutAds) {
   BuildSetting::Instance().IsAdVersion = true;
   EXPECT_EQ(Saved(3).state, SkinItemState::Lock);
   EXPECT_EQ(PlayerData::Instance()->CurUseSkinId(), 1);
+}
+
+class SkinSelectPanelEventsTest : public SkinScreenFixture {
+ protected:
+  void SetUp() override {
+    SkinScreenFixture::SetUp();
+    host = static_cast<test::RecordingHost*>(
+        &world.engine().Install<engine::HostActivity>(std::make_unique<test::RecordingHost>()));
+    AndroidManager::Instance()->Init();
+    engine::GameObject& obj = world.engine().CreateObject("Main Camera");
+    obj.tag = "MainCamera";
+    obj.AddComponent<engine::Camera>();
+    follow = obj.AddComponent<CameraFollow>();
+  }
+  test::RecordingHost* host = nullptr;
+  CameraFollow* follow = nullptr;
+};
+
+TEST_F(SkinSelectPanelEventsTest, TheScreenHoldsTheCameraInSkinModeAndReportsEntryAndUse) {
+  MakePanel();
+  Saved(2).state = SkinItemState::UnLock;
+  panel->Show();
+  EXPECT_EQ(follow->cameraMode, CameraMode::Skin);
+  EXPECT_EQ(panel->curSelectItem.Get(), panel->itemList[0].Get());
+  EXPECT_EQ(ShownButton(), static_cast<int>(SkinInfoState::CurUse));
+  panel->SelectSkin(2);
+  Press(SkinInfoState::CanUse);
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"Advertisement", "SkinSelectPanel"}, {"SkinSelectEnter", ""}, {"SkinItemUseClick", "skinId-2"}};
+  EXPECT_EQ(host->events, expected);
+  panel->Hide();
+  EXPECT_EQ(follow->cameraMode, CameraMode::Game);
+  EXPECT_FALSE(panel->gameObject().ActiveSelf());
 }
 
 }  // namespace
