@@ -19,7 +19,14 @@ class ScreenPilotTest : public ::testing::Test {
     SettingData::ReleaseInstance();
     ASSERT_TRUE(world.engine().Get<::engine::SceneManager>().LoadScene("MainScene").Loaded());
     world.Step(12);
-    UIManager::Instance()->ShowPanel(PanelType::SkinSelectPanel);
+    UIManager& screens = *UIManager::Instance();
+    if (!screens.panelDict.contains(PanelType::MainPanel)) {
+      auto* main = world.engine().CreateObject("MainPanel").AddComponent<BasePanel>();
+      main->selfPanelType = PanelType::MainPanel;
+      screens.panelDict[PanelType::MainPanel] = main;
+      screens.ShowPanel(PanelType::MainPanel);
+    }
+    screens.ShowPanel(PanelType::SkinSelectPanel);
     world.Step();
     ASSERT_EQ(pilot.Shown(), PanelType::SkinSelectPanel);
     skins = SkinSelectPanel::Instance.Get();
@@ -52,7 +59,7 @@ TEST_F(ScreenPilotTest, TheActionButtonAndTheCloseButtonTakeTaps) {
 
 TEST_F(ScreenPilotTest, ATourOfTheSkinScreenEndsWithTheScreenClosed) {
   for (int tour = 0; tour < 5; ++tour) {
-    UIManager::Instance()->ShowPanel(PanelType::SkinSelectPanel);
+    if (tour > 0) UIManager::Instance()->ShowPanel(PanelType::SkinSelectPanel);
     pilot.TourSkinScreen();
     EXPECT_NE(pilot.Shown(), PanelType::SkinSelectPanel) << "tour " << tour;
   }
