@@ -16,11 +16,22 @@
 #include "foundation/RefFields.h"
 #include "services/AdManager.h"
 #include "services/AndroidManager.h"
+#include "ui/DeadPanel.h"
+#include "ui/DinasourPosItem.h"
+#include "ui/GameEndItem.h"
+#include "ui/GameEndPanel.h"
+#include "ui/GamePanel.h"
+#include "ui/GameRankItem.h"
 #include "ui/LoadingPanel.h"
+#include "ui/MainPanel.h"
 #include "ui/ProgressBarNoMask.h"
+#include "ui/SettingPanel.h"
+#include "ui/ShowFPS.h"
 #include "ui/SkinSelectPanel.h"
 #include "ui/SkinSelectPanelItem.h"
+#include "ui/TweenAnimation.h"
 #include "ui/UIManager.h"
+#include "ui/UnLockPanel.h"
 
 namespace {
 
@@ -78,7 +89,25 @@ void RegisterArenaSteering(engine::ComponentRegistry& registry) {
       .Field("cameraMode", &CameraFollow::cameraMode);
 }
 
-void RegisterSkinScreens(engine::ComponentRegistry& registry) {
+void RegisterMainScreens(engine::ComponentRegistry& registry) {
+  registry.Register<MainPanel>("MainPanel")
+      .Field("nickNameTxt", &MainPanel::nickNameTxt)
+      .Field("hightestCountTxt", &MainPanel::hightestCountTxt)
+      .Field("lvNameTxt", &MainPanel::lvNameTxt)
+      .Field("lvProTxt", &MainPanel::lvProTxt)
+      .Field("lvProgress", &MainPanel::lvProgress)
+      .Field("addBtnGO", &MainPanel::addBtnGO)
+      .Field("startBtn", &MainPanel::startBtn)
+      .Field("settingBtn", &MainPanel::settingBtn)
+      .Field("skinBtn", &MainPanel::skinBtn);
+  registry.Register<SettingPanel>("SettingPanel")
+      .Field("versionTxt", &SettingPanel::versionTxt)
+      .Field("musicSlider", &SettingPanel::musicSlider)
+      .Field("soundSlider", &SettingPanel::soundSlider)
+      .Field("closeBtn", &SettingPanel::closeBtn);
+}
+
+void RegisterWidgets(engine::ComponentRegistry& registry) {
   registry.Register<ProgressBarNoMask>("ProgressBarNoMask")
       .Field("changeSprite", &ProgressBarNoMask::changeSprite)
       .Field("changeType", &ProgressBarNoMask::changeType)
@@ -86,6 +115,67 @@ void RegisterSkinScreens(engine::ComponentRegistry& registry) {
       .Field("maxX", &ProgressBarNoMask::maxX)
       .Field("minY", &ProgressBarNoMask::minY)
       .Field("maxY", &ProgressBarNoMask::maxY);
+  registry.Register<TweenAnimation>("TweenAnimation")
+      .Field("autoPlay", &TweenAnimation::autoPlay)
+      .Field("tweenType", &TweenAnimation::tweenType)
+      .Field("begin", &TweenAnimation::begin)
+      .Field("end", &TweenAnimation::end)
+      .Field("useTime", &TweenAnimation::useTime, engine::kNotNegative)
+      .Field("useTimeRandomRange", &TweenAnimation::useTimeRandomRange, engine::kNotNegative)
+      .Field("delayTime", &TweenAnimation::delayTime, engine::kNotNegative)
+      .Field("dalayRandomRange", &TweenAnimation::dalayRandomRange, engine::kNotNegative)
+      .Field("looptype", &TweenAnimation::looptype)
+      .Field("loopTimes", &TweenAnimation::loopTimes)
+      .Field("easeType", &TweenAnimation::easeType);
+  registry.Register<ShowFPS>("ShowFPS").Field("f_UpdateInterval", &ShowFPS::f_UpdateInterval, engine::kNotNegative);
+}
+
+void RegisterMatchScreens(engine::ComponentRegistry& registry) {
+  registry.Register<GameRankItem>("GameRankItem")
+      .Field("rankTxt", &GameRankItem::rankTxt)
+      .Field("countTxt", &GameRankItem::countTxt)
+      .Field("nickNameTxt", &GameRankItem::nickNameTxt)
+      .Field("dinasourImg", &GameRankItem::dinasourImg)
+      .Field("playerBG", &GameRankItem::playerBG);
+  registry.Register<DinasourPosItem>("DinasourPosItem")
+      .Field("dirImg", &DinasourPosItem::dirImg)
+      .Field("countTxt", &DinasourPosItem::countTxt);
+  registry.Register<GamePanel>("GamePanel")
+      .Field("downTimeTxt", &GamePanel::downTimeTxt)
+      .Field("killCountTxt", &GamePanel::killCountTxt)
+      .Field("tipsTxt", &GamePanel::tipsTxt)
+      .Field("tipsTransform", &GamePanel::tipsTransform)
+      .Field("selfCountTxt", &GamePanel::selfCountTxt)
+      .Field("selfNameTxt", &GamePanel::selfNameTxt)
+      .Field("selfItemTransform", &GamePanel::selfItemTransform)
+      .Field("rankItemContainer", &GamePanel::rankItemContainer)
+      .Field("posItemContainer", &GamePanel::posItemContainer)
+      .Field("guideGO", &GamePanel::guideGO)
+      .Field("handGO", &GamePanel::handGO)
+      .Field("contentGO", &GamePanel::contentGO)
+      .Field("startBtn", &GamePanel::startBtn);
+  registry.Register<GameEndItem>("GameEndItem")
+      .Field("countTxt", &GameEndItem::countTxt)
+      .Field("nickNameTxt", &GameEndItem::nickNameTxt)
+      .Field("scoreTxt", &GameEndItem::scoreTxt)
+      .Field("rankTxt", &GameEndItem::rankTxt)
+      .Field("bgImg", &GameEndItem::bgImg)
+      .Field("rankImg", &GameEndItem::rankImg)
+      .Field("deadImg", &GameEndItem::deadImg)
+      .Field("dinasourImg", &GameEndItem::dinasourImg);
+  registry.Register<GameEndPanel>("GameEndPanel")
+      .Field("itemContainer", &GameEndPanel::itemContainer)
+      .Field("titleTransform", &GameEndPanel::titleTransform)
+      .Field("scoreTxt", &GameEndPanel::scoreTxt)
+      .Field("doubleBtnGO", &GameEndPanel::doubleBtnGO)
+      .Field("continueBtn", &GameEndPanel::continueBtn);
+  registry.Register<DeadPanel>("DeadPanel")
+      .Field("killTxt", &DeadPanel::killTxt)
+      .Field("scoreTxt", &DeadPanel::scoreTxt)
+      .Field("continueBtn", &DeadPanel::continueBtn);
+}
+
+void RegisterSkinScreens(engine::ComponentRegistry& registry) {
   registry.Register<SkinSelectPanelItem>("SkinSelectPanelItem")
       .Field("skinImg", &SkinSelectPanelItem::skinImg)
       .Field("curUseMarkGO", &SkinSelectPanelItem::curUseMarkGO)
@@ -101,7 +191,9 @@ void RegisterSkinScreens(engine::ComponentRegistry& registry) {
       .Field("missionProgress", &SkinSelectPanel::missionProgress)
       .Field("unLockTransform", &SkinSelectPanel::unLockTransform)
       .Field("closeBtn", &SkinSelectPanel::closeBtn);
-  // UNLOCK
+  registry.Register<UnLockPanel>("UnLockPanel")
+      .Field("iconImg", &UnLockPanel::iconImg)
+      .Field("closeBtn", &UnLockPanel::closeBtn);
 }
 
 }  // namespace
@@ -118,6 +210,9 @@ void RegisterGameComponents(engine::Engine& engine) {
       .Field("layerList", &UIManager::layerList);
   registry.Register<LoadingPanel>("LoadingPanel").Field("progressTxt", &LoadingPanel::progressTxt);
   registry.Register<AdManager>("AdManager");
+  RegisterMainScreens(registry);
+  RegisterWidgets(registry);
+  RegisterMatchScreens(registry);
   RegisterArenaBodies(registry);
   RegisterArenaSteering(registry);
   RegisterSkinScreens(registry);

@@ -7,20 +7,20 @@ namespace engine::detail {
 namespace {
 
 std::optional<double> WavSeconds(const std::filesystem::path& file, std::string& error) {
-  SDL_AudioSpec spec{};
+  SDL_AudioSpec format{};
   Uint8* samples = nullptr;
   Uint32 bytes = 0;
-  if (!SDL_LoadWAV(file.c_str(), &spec, &samples, &bytes)) {
+  if (!SDL_LoadWAV(file.c_str(), &format, &samples, &bytes)) {
     error = SDL_GetError();
     return std::nullopt;
   }
   SDL_FreeWAV(samples);
-  const double frameBytes = SDL_AUDIO_BITSIZE(spec.format) / 8.0 * spec.channels;
-  if (spec.freq <= 0 || frameBytes <= 0) {
+  const double frameBytes = SDL_AUDIO_BITSIZE(format.format) / 8.0 * format.channels;
+  if (format.freq <= 0 || frameBytes <= 0) {
     error = "no sample rate";
     return std::nullopt;
   }
-  return bytes / frameBytes / spec.freq;
+  return bytes / frameBytes / format.freq;
 }
 
 std::optional<double> OggSeconds(const std::filesystem::path& file, std::string& error) {

@@ -13,6 +13,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/pool/ObjectPool.h"
+#include "services/AudioManager.h"
 
 namespace {
 constexpr const char* kBodyTemplate = "MemberDinasour";
@@ -166,9 +167,7 @@ void DinasourGroup::CheckTouchLeader() {
 }
 
 MemberDinasour* DinasourGroup::AddDinasour(glm::vec3 pos, glm::vec3 direction, bool isMove) {
-  if (isPlayer) {
-    // the "Get" sound plays here once AudioManager exists
-  }
+  if (isPlayer) AudioManager::Instance()->PlaySound(SoundName::Get);
   // At the cap the herd grows in size only.
   if (GetGroupCount() > MaxMemberCount) {
     curMenberCount += 1;

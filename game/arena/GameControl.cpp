@@ -14,6 +14,9 @@
 #include "engine/core/Engine.h"
 #include "engine/log/Log.h"
 #include "engine/pool/ObjectPool.h"
+#include "ui/DeadPanel.h"
+#include "ui/GamePanel.h"
+#include "ui/UIManager.h"
 
 namespace {
 constexpr const char* kGroupTemplate = "DinasourGroup";
@@ -141,18 +144,30 @@ void GameControl::ReportEnd(int beKillGroupId, int killerId) {
   }
   killed->isDead = true;
   deadCount += 1;
+  GamePanel* hud = GamePanel::Instance.Get();
+  UIManager* ui = UIManager::Find();
   if (killerId == 0) {
-    // the HUD tip "成功消灭一个对手\n" + killed->nickName and its kill count are shown here once GamePanel exists
+    if (hud) {
+      hud->ShowTips("成功消灭一个对手\n" + killed->nickName);
+      hud->AddKillCount();
+    }
     if (deadCount >= static_cast<int>(groupList.size()) - 1) {
       StopGame();
-      // the result screen opens here (UIManager HidePanel, ShowPanel GameEndPanel; GamePanel isDownTime false)
+      if (ui) {
+        ui->HidePanel();
+        ui->ShowPanel(PanelType::GameEndPanel);
+      }
+      if (hud) hud->isDownTime = false;
     }
     MissionCheckMgr::Instance()->CheckAddMission(MissionType::Kill, 1);
   }
   if (beKillGroupId == 0) {
-    // the elimination screen opens here with the killer's name once UIManager and DeadPanel exist
+    const DinasourGroup* killer = GetGroupByGroupId(killerId);
+    if (ui) ui->HidePanel();
+    if (DeadPanel* dead = DeadPanel::Instance.Get()) dead->SetData(killer ? killer->nickName : "");
+    if (ui) ui->ShowPanel(PanelType::DeadPanel);
     if (CameraFollow* camera = CameraFollow::Instance()) camera->StopFollow();
-    // GamePanel's countdown (isDownTime) is switched off here once the HUD exists
+    if (hud) hud->isDownTime = false;
     NotifyMatchEnd();
   }
 }

@@ -21,6 +21,8 @@ class GameControl : public engine::Component {
  public:
   /// The scene's controller, or null when there is none.
   static GameControl* Instance() { return instance.Get(); }
+  /// True from StartGame until the match ends.
+  bool MatchRunning() const { return matchRunning; }
 
   /// Its children, in order, are the start points of the slots.
   TransformRef groupPointContainer;

@@ -7,6 +7,8 @@ template <class T>
 class MonoSingletonBase : public engine::Component {
  public:
   static T* Instance() { return singleton_detail::FindOrCreateComponent<T>(instance); }
+  /// The component when one is awake, else null; never creates one.
+  static T* Find() { return singleton_detail::FindComponent<T>(instance); }
   /// The service's start-up work; called by the start-up code, never by the base. Must bear a second call.
   virtual void Init() = 0;
 

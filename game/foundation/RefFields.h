@@ -15,4 +15,13 @@ struct FieldCodec<TransformRef> {
   }
 };
 
+/// An object reference kept past the first frame ({"ref": path}).
+template <>
+struct FieldCodec<Ref<GameObject>> {
+  static bool Read(const nlohmann::json& v, Ref<GameObject>& out, LoadContext& ctx) {
+    return detail::ReadRef(
+        v, ctx, [&out](GameObject* o, Component*) { return (out = o), true; }, false);
+  }
+};
+
 }  // namespace engine

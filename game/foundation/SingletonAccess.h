@@ -7,6 +7,15 @@
 
 namespace singleton_detail {
 
+/// The stored component if its object still exists, else an active one in the loaded scene, else null.
+template <class T>
+T* FindComponent(engine::Ref<T>& stored) {
+  if (T* alive = stored.Get()) return alive;
+  T* found = engine::Engine::Current().FindObjectOfType<T>();
+  if (found) stored = found;
+  return found;
+}
+
 /// The stored component if its object still exists, else an active one in the loaded scene,
 /// else a new one on a new object named "(Singleton)" + the full type name. Never calls Init.
 template <class T>

@@ -5,25 +5,24 @@
 #include "engine/core/Object.h"
 #include "engine/ui/Image.h"
 
-enum class ChangeType : int32_t {
-  ChangeX = 0,
-  ChangeY = 1,
-};
+enum class ChangeType : int32_t { ChangeX = 0, ChangeY = 1 };
 
-/// A bar that shows a fraction by resizing its fill image, without a mask.
+/// A bar showing a fraction by resizing its fill image: empty only at exactly 0, at least the minimum
+/// size for any positive value. ChangeY resizes the height the same way between minY and maxY.
 class ProgressBarNoMask : public engine::Component {
  public:
   engine::Ref<engine::Image> changeSprite;
   ChangeType changeType = ChangeType::ChangeX;
-  /// Fill width (height in ChangeY) just above 0 and at 1.
   float minX = 0.0f;
   float maxX = 100.0f;
   float minY = 0.0f;
   float maxY = 100.0f;
-  float _value = 0.0f;
 
+  /// Clamps value to 0..1 and resizes the fill; nothing without a fill image.
+  void SetProgress(float value);
   float Value() const { return _value; }
   void SetValue(float value) { SetProgress(value); }
-  /// Clamps to 0..1; exactly 0 hides the fill, any positive value shows at least the minimum.
-  void SetProgress(float value);
+
+ private:
+  float _value = 0.0f;
 };

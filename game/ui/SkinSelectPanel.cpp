@@ -17,6 +17,7 @@
 #include "services/AdManager.h"
 #include "services/BuildSetting.h"
 #include "services/CollectInfoEvent.h"
+#include "ui/MatchEndLinks.h"
 #include "ui/UIManager.h"
 
 namespace {
@@ -41,6 +42,9 @@ engine::Button* ChildButton(const TransformRef& container, SkinInfoState state) 
 void SkinSelectPanel::Init() {
   Instance = this;
   BasePanel::Init();
+  MatchEndLinks::useTryCount = [] {
+    if (SkinSelectPanel* panel = Instance.Get()) panel->UseTryCount();
+  };
   WireButtons();
   InitItem();
 }

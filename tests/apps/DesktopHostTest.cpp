@@ -30,9 +30,12 @@ struct AnswerCase {
 
 std::string AnswerName(const ::testing::TestParamInfo<AnswerCase>& info) {
   switch (info.param.answer) {
-    case dinoherd::AdsAnswer::Success: return "Success";
-    case dinoherd::AdsAnswer::Fail: return "Fail";
-    case dinoherd::AdsAnswer::None: return "None";
+    case dinoherd::AdsAnswer::Success:
+      return "Success";
+    case dinoherd::AdsAnswer::Fail:
+      return "Fail";
+    case dinoherd::AdsAnswer::None:
+      return "None";
   }
   return "Unknown";
 }

@@ -20,12 +20,7 @@ class ScreenPilotTest : public ::testing::Test {
     ASSERT_TRUE(world.engine().Get<::engine::SceneManager>().LoadScene("MainScene").Loaded());
     world.Step(12);
     UIManager& screens = *UIManager::Instance();
-    if (!screens.panelDict.contains(PanelType::MainPanel)) {
-      auto* main = world.engine().CreateObject("MainPanel").AddComponent<BasePanel>();
-      main->selfPanelType = PanelType::MainPanel;
-      screens.panelDict[PanelType::MainPanel] = main;
-      screens.ShowPanel(PanelType::MainPanel);
-    }
+    ASSERT_EQ(pilot.Shown(), PanelType::MainPanel);
     screens.ShowPanel(PanelType::SkinSelectPanel);
     world.Step();
     ASSERT_EQ(pilot.Shown(), PanelType::SkinSelectPanel);

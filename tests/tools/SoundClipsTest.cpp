@@ -16,7 +16,7 @@ namespace {
 std::filesystem::path AudioDir() { return test::GameAssetsDir() / "Resources" / "Audio"; }
 
 struct Pcm {
-  SDL_AudioSpec spec{};
+  SDL_AudioSpec format{};
   std::vector<int16_t> samples;
 };
 
@@ -25,7 +25,7 @@ Pcm ReadCommitted(const std::string& name) {
   Uint8* data = nullptr;
   Uint32 bytes = 0;
   const std::string file = (AudioDir() / (name + ".wav")).string();
-  if (!SDL_LoadWAV(file.c_str(), &pcm.spec, &data, &bytes)) {
+  if (!SDL_LoadWAV(file.c_str(), &pcm.format, &data, &bytes)) {
     ADD_FAILURE() << file << ": " << SDL_GetError();
     return pcm;
   }
@@ -55,9 +55,9 @@ TEST(SoundClips, ShortSoundsAreSoftMonoAndStartAndEndInSilence) {
   for (const char* name : {"pop", "thump", "click", "jingle", "fanfare"}) {
     const Pcm pcm = ReadCommitted(name);
     ASSERT_FALSE(pcm.samples.empty()) << name;
-    EXPECT_EQ(pcm.spec.freq, 22050) << name;
-    EXPECT_EQ(pcm.spec.channels, 1) << name;
-    EXPECT_EQ(pcm.spec.format, AUDIO_S16LSB) << name;
+    EXPECT_EQ(pcm.format.freq, 22050) << name;
+    EXPECT_EQ(pcm.format.channels, 1) << name;
+    EXPECT_EQ(pcm.format.format, AUDIO_S16LSB) << name;
     EXPECT_LE(pcm.samples.size(), 22050u * 3 / 2) << name << " lasts at most 1.5 s";
     EXPECT_EQ(pcm.samples.front(), 0) << name;
     EXPECT_EQ(pcm.samples.back(), 0) << name;
@@ -69,7 +69,7 @@ TEST(SoundClips, ShortSoundsAreSoftMonoAndStartAndEndInSilence) {
 TEST(SoundClips, MusicLoopIsSixteenBeatsAt100BpmAndMeetsItselfWithoutAJump) {
   const Pcm pcm = ReadCommitted("music_loop");
   ASSERT_EQ(pcm.samples.size(), 16u * 22050 * 60 / 100);
-  EXPECT_EQ(pcm.spec.channels, 1);
+  EXPECT_EQ(pcm.format.channels, 1);
   const int seam = std::abs(pcm.samples.front() - pcm.samples.back());
   EXPECT_LE(seam, MedianStep(pcm.samples)) << "the step from the last sample to the first is an ordinary one";
 }

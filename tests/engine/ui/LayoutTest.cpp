@@ -11,7 +11,7 @@
 namespace {
 
 using engine::Rect;
-using test::RectSpec;
+using test::RectLayout;
 
 constexpr float kEps = 1e-3f;
 
@@ -31,7 +31,7 @@ struct ScreenCase {
 
 struct LayoutCase {
   const char* name;
-  RectSpec spec;
+  RectLayout layout;
   // Canvas rectangle as a function of the canvas height, which is the only size that varies here.
   Rect (*expected)(float canvasHeight);
 };
@@ -80,7 +80,7 @@ TEST_P(LayoutTest, AnchorsPivotAndOffsetsPlaceRectanglesOnCanvasAndScreen) {
   EXPECT_NEAR(world.canvas().Size().y, screen.canvasHeight, kEps);
 
   for (const LayoutCase& c : kLayouts) {
-    engine::RectTransform& rect = world.AddRect(c.name, c.spec);
+    engine::RectTransform& rect = world.AddRect(c.name, c.layout);
     const Rect expected = c.expected(screen.canvasHeight);
     ExpectRect(rect.CanvasRect(), expected, c.name);
     ExpectRect(rect.ScreenRect(), {expected.min * screen.scale, expected.max * screen.scale}, c.name);

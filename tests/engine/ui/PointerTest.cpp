@@ -10,7 +10,7 @@
 
 namespace {
 
-using test::RectSpec;
+using test::RectLayout;
 
 // Screen 540x960: one canvas unit is 0.75 pixels, the canvas centre is pixel (270, 480).
 constexpr glm::vec2 kCentre{270, 480};

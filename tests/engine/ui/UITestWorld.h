@@ -11,7 +11,7 @@
 
 namespace test {
 
-struct RectSpec {
+struct RectLayout {
   glm::vec2 anchorMin{0.5f};
   glm::vec2 anchorMax{0.5f};
   glm::vec2 pivot{0.5f};
@@ -30,21 +30,22 @@ class UITestWorld : public TestWorld {
   engine::Canvas& canvas() { return *canvas_; }
 
   /// A new object with a rectangle under parent (the canvas when null).
-  engine::RectTransform& AddRect(const std::string& name, const RectSpec& spec, engine::GameObject* parent = nullptr) {
+  engine::RectTransform& AddRect(const std::string& name, const RectLayout& layout,
+                                 engine::GameObject* parent = nullptr) {
     engine::GameObject& obj = engine().CreateObject(name);
     obj.transform().SetParent(&(parent ? parent : canvasObject_)->transform(), false);
     auto* rect = obj.AddComponent<engine::RectTransform>();
-    rect->anchorMin = spec.anchorMin;
-    rect->anchorMax = spec.anchorMax;
-    rect->pivot = spec.pivot;
-    rect->sizeDelta = spec.sizeDelta;
-    rect->SetAnchoredPosition(spec.anchoredPosition);
+    rect->anchorMin = layout.anchorMin;
+    rect->anchorMax = layout.anchorMax;
+    rect->pivot = layout.pivot;
+    rect->sizeDelta = layout.sizeDelta;
+    rect->SetAnchoredPosition(layout.anchoredPosition);
     return *rect;
   }
 
   /// A rectangle with an image, a raycast target unless told otherwise.
-  engine::Image& AddImage(const std::string& name, const RectSpec& spec, engine::GameObject* parent = nullptr) {
-    return *AddRect(name, spec, parent).gameObject().AddComponent<engine::Image>();
+  engine::Image& AddImage(const std::string& name, const RectLayout& layout, engine::GameObject* parent = nullptr) {
+    return *AddRect(name, layout, parent).gameObject().AddComponent<engine::Image>();
   }
 
   /// Presses finger 0 at a screen pixel and runs a frame.

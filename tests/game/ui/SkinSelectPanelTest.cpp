@@ -4,8 +4,8 @@
 #include "arena/CameraFollow.h"
 #include "common/RecordingHost.h"
 #include "engine/camera/Camera.h"
-#include "services/AndroidManager.h"
 #include "engine/ui/RectTransform.h"
+#include "services/AndroidManager.h"
 #include "services/BuildSetting.h"
 
 namespace {

@@ -1,0 +1,36 @@
+#pragma once
+#include <array>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "foundation/TransformRef.h"
+#include "ui/BasePanel.h"
+#include "ui/GameEndItem.h"
+
+/// The result screen: ranks every herd by size, books the player's score, and offers continue and,
+/// in builds with ads, a doubling video.
+class GameEndPanel : public BasePanel {
+ public:
+  TransformRef itemContainer;
+  TransformRef titleTransform;
+  engine::Ref<engine::Text> scoreTxt;
+  engine::Ref<engine::GameObject> doubleBtnGO;
+  engine::Ref<engine::Button> continueBtn;
+
+  std::vector<engine::Ref<GameEndItem>> itemList;
+  std::array<int, 4> scoreArr{20, 10, 5, 2};
+  int selfScore = 0;
+
+  void Init() override;
+  void Show() override;
+  void SetData();
+  engine::Routine PlayAnimation();
+  void ContinueOnClick();
+  void AdDoubleGetOnClick();
+  void AdCallback(bool isSuccess);
+
+ private:
+  void InitItem();
+};

@@ -1,0 +1,68 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/camera/Camera.h"
+#include "engine/core/Object.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "foundation/TransformRef.h"
+#include "ui/BasePanel.h"
+#include "ui/DinasourPosItem.h"
+#include "ui/GameRankItem.h"
+
+/// The in-match HUD: a guide until the start tap, then the countdown, kill count, live ranking, the
+/// player's floating size label and edge markers for far rivals.
+class GamePanel : public BasePanel {
+ public:
+  static constexpr int MaxTimeSecond = 90;
+  static inline engine::Ref<GamePanel> Instance;
+
+  engine::Ref<engine::Text> downTimeTxt;
+  engine::Ref<engine::Text> killCountTxt;
+  engine::Ref<engine::Text> tipsTxt;
+  TransformRef tipsTransform;
+  engine::Ref<engine::Text> selfCountTxt;
+  engine::Ref<engine::Text> selfNameTxt;
+  TransformRef selfItemTransform;
+  TransformRef rankItemContainer;
+  TransformRef posItemContainer;
+  engine::Ref<engine::GameObject> guideGO;
+  engine::Ref<engine::GameObject> handGO;
+  engine::Ref<engine::GameObject> contentGO;
+  /// The guide's start button; a click calls StarGameClick.
+  engine::Ref<engine::Button> startBtn;
+
+  int curLeftSecond = 0;
+  bool isDownTime = false;
+  engine::Ref<engine::Camera> uiCamera;
+  int killCount = 0;
+  std::vector<engine::Ref<GameRankItem>> rankItemList;
+  std::vector<engine::Ref<DinasourPosItem>> posItemList;
+  int frameIndex = 0;
+
+  void Init() override;
+  void Show() override;
+  void Update() override;
+
+  void StarGameClick();
+  void StartDownTime();
+  void EndDownTime();
+  engine::Routine IEDownTime();
+  engine::Routine IEShowTips(std::string str);
+  void ShowTips(const std::string& str);
+  void AddKillCount();
+  void Reset();
+
+  void UpdateRankInfo();
+  void UpdateSelfItemPos();
+  void UpdatePosItem();
+  /// Where the ray from the centre along dir leaves the 620x1120 marker rectangle.
+  static glm::vec3 CalculateItemPos(glm::vec3 dir);
+
+ private:
+  void InitRankItem();
+  void InitPosItem();
+};

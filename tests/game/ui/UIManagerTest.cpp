@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Transform.h"
+#include "engine/ui/Text.h"
+#include "game/ui/MainSceneWorld.h"
+#include "ui/LoadingPanel.h"
+#include "ui/MainPanel.h"
+
+namespace {
+
+using test::MainSceneWorld;
+
+class UIManagerTest : public MainSceneWorld {
+ protected:
+  std::string ProgressText() { return LoadingPanel::Instance->progressTxt->text; }
+  bool Active(PanelType type) { return manager().GetPanel(type)->gameObject().ActiveSelf(); }
+};
+
+TEST_F(UIManagerTest, FourListedPanelsRaiseThePercentageFrameByFrameAndTheMainScreenShowsAtHundred) {
+  auto& list = UIPanelData::Instance().MainSceneUIList;
+  list.resize(4);
+  LoadMainScene();
+  engine::GameObject& loading = Object("LoadingPanel");
+  EXPECT_TRUE(loading.ActiveSelf()) << "the loading screen shows at once";
+
+  world.Step();  // the first panel is made in the first frame
+  EXPECT_EQ(ProgressText(), "0%");
+  for (const char* expected : {"25%", "50%", "75%"}) {
+    world.Step();
+    EXPECT_EQ(ProgressText(), expected);
+    EXPECT_TRUE(manager().panelStack.empty()) << expected;
+    EXPECT_TRUE(loading.ActiveSelf()) << expected;
+  }
+  world.Step();
+  EXPECT_EQ(ProgressText(), "100%");
+  EXPECT_FALSE(loading.ActiveSelf());
+  ASSERT_EQ(manager().panelStack.size(), 1u);
+  EXPECT_EQ(manager().panelStack.back()->selfPanelType, PanelType::MainPanel);
+  EXPECT_EQ(manager().curUIPanelType, PanelType::MainPanel);
+  EXPECT_EQ(manager().loadingPanelIndex, 4);
+  EXPECT_EQ(manager().loadingPanelCount, 4);
+}
+
+TEST_F(UIManagerTest, ListedPanelsArePlacedInTheirLayerFilledInitialisedAndHidden) {
+  StartUp();
+  BasePanel* setting = manager().GetPanel(PanelType::SettingPanel);
+  ASSERT_NE(setting, nullptr);
+  EXPECT_EQ(setting->transform().Parent(), &Object("PopPanel").transform());
+  EXPECT_EQ(setting->layerType, PanelLayerType::PopPanel);
+  EXPECT_EQ(setting->selfPanelType, PanelType::SettingPanel);
+  EXPECT_FALSE(setting->gameObject().ActiveSelf());
+  auto* rect = setting->GetComponent<engine::RectTransform>();
+  EXPECT_EQ(rect->OffsetMin(), glm::vec2(0.0f));
+  EXPECT_EQ(rect->OffsetMax(), glm::vec2(0.0f));
+  BasePanel* main = manager().GetPanel(PanelType::MainPanel);
+  EXPECT_EQ(main->transform().Parent(), &Object("UI").transform());
+  EXPECT_EQ(MainPanel::Instance.Get(), main) << "Init ran";
+}
+
+TEST_F(UIManagerTest, APopUpLeavesThePanelBeneathShownAndAFullScreenHidesIt) {
+  StartUp();
+  manager().ShowPanel(PanelType::SettingPanel);
+  EXPECT_TRUE(Active(PanelType::MainPanel)) << "a popup does not hide the main screen";
+  EXPECT_TRUE(Active(PanelType::SettingPanel));
+  EXPECT_EQ(manager().curUIPanelType, PanelType::SettingPanel);
+
+  manager().ShowPanel(PanelType::MainPanel);  // a full screen over the popup: pushed a second time
+  EXPECT_FALSE(Active(PanelType::SettingPanel));
+  EXPECT_EQ(manager().panelStack.size(), 3u);
+
+  manager().HidePanel();
+  EXPECT_FALSE(Active(PanelType::MainPanel)) << "the popped panel hides, though it is also lower down";
+  EXPECT_TRUE(Active(PanelType::SettingPanel)) << "uncovered";
+  EXPECT_EQ(manager().curUIPanelType, PanelType::SettingPanel);
+  manager().HidePanel();
+  EXPECT_FALSE(Active(PanelType::SettingPanel));
+  EXPECT_TRUE(Active(PanelType::MainPanel));
+  EXPECT_EQ(manager().curUIPanelType, PanelType::MainPanel);
+}
+
+TEST_F(UIManagerTest, HidingWithOnlyTheMainScreenOnTheStackChangesNothing) {
+  StartUp();
+  MainPanel::Instance->nickNameTxt->text = "marker";
+  manager().HidePanel();
+  ASSERT_EQ(manager().panelStack.size(), 1u);
+  EXPECT_TRUE(Active(PanelType::MainPanel));
+  EXPECT_EQ(MainPanel::Instance->nickNameTxt->text, "marker") << "its Show did not run again";
+}
+
+TEST_F(UIManagerTest, AMissingTemplateIsLoggedSkippedAndTriedAgainOnShow) {
+  UIPanelData::Instance().MainSceneUIList = {{PanelType::None, PanelLayerType::UI},
+                                             {PanelType::MainPanel, PanelLayerType::UI}};
+  LoadMainScene();
+  world.Step(3);
+  EXPECT_EQ(world.log().Count("load fail None"), 1);
+  EXPECT_EQ(ProgressText(), "100%");
+  EXPECT_EQ(manager().panelDict.count(PanelType::None), 0u);
+  ASSERT_EQ(manager().panelStack.size(), 1u) << "start-up went on to the main screen";
+
+  manager().ShowPanel(PanelType::None);
+  EXPECT_EQ(world.log().Count("load fail None"), 2);
+  EXPECT_EQ(manager().panelStack.size(), 1u);
+  EXPECT_TRUE(Active(PanelType::MainPanel));
+}
+
+TEST_F(UIManagerTest, PauseAndQuitSaveProfileAndSettingsAndResumeDoesNot) {
+  StartUp();
+  const std::filesystem::path profile = world.dataDir() / "PlayerData";
+  const std::filesystem::path settings = world.dataDir() / "SettingJsonData";
+  struct Case {
+    const char* name;
+    void (*send)(engine::Engine&);
+    bool saves;
+  };
+  const std::vector<Case> cases = {
+      {"resume", [](engine::Engine& e) { e.NotifyApplicationPause(false); }, false},
+      {"pause", [](engine::Engine& e) { e.NotifyApplicationPause(true); }, true},
+      {"quit", [](engine::Engine& e) { e.NotifyApplicationQuit(); }, true},
+  };
+  int score = 100;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlayerData::Instance()->SetScore(++score);
+    SettingData::Instance()->settingData.soundVol = static_cast<float>(score) / 1000.0f;
+    c.send(world.engine());
+    PlayerData::ReleaseInstance();
+    SettingData::ReleaseInstance();
+    EXPECT_EQ(PlayerData::Instance()->Score() == score, c.saves);
+    EXPECT_EQ(SettingData::Instance()->settingData.soundVol == static_cast<float>(score) / 1000.0f, c.saves);
+    PlayerData::Instance()->SetScore(score);  // the reload lost an unsaved change; carry on from it
+  }
+  EXPECT_TRUE(std::filesystem::exists(profile));
+  EXPECT_TRUE(std::filesystem::exists(settings));
+}
+
+}  // namespace
