@@ -5,6 +5,7 @@
 #include <charconv>
 #include <iostream>
 #include <limits>
+#include <tuple>
 
 namespace dinoherd {
 namespace {
@@ -21,7 +22,7 @@ std::optional<N> WholeNumber(const std::string& text, N low, N high) {
 
 /// Numbers are read as text and checked here, so a bad one is told in a person's words.
 struct NumberTexts {
-  std::string frames, matches, herds, seed;
+  std::string frames, matches, herds, seed, width, height;
 };
 
 std::optional<std::string> ReadNumbers(const NumberTexts& texts, Options& options) {
@@ -44,6 +45,13 @@ std::optional<std::string> ReadNumbers(const NumberTexts& texts, Options& option
     if (!seed) return "--seed must be a whole number of 0 or more";
     options.seed = *seed;
   }
+  for (auto [text, value, flag] :
+       {std::tuple{&texts.width, &options.width, "--width"}, std::tuple{&texts.height, &options.height, "--height"}}) {
+    if (text->empty()) continue;
+    const auto pixels = WholeNumber(*text, 64, 16384);
+    if (!pixels) return std::string(flag) + " must be a whole number of pixels from 64 to 16384";
+    *value = *pixels;
+  }
   return std::nullopt;
 }
 
@@ -63,6 +71,13 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
   app.add_option("--ads", options.ads, "how rewarded videos end: success, fail or none (no answer)")
       ->type_name("ANSWER");
   std::string level = "warn";
+  app.add_flag("--autoplay", options.autoplay, "the autopilot plays in the window too");
+  app.add_flag("--fullscreen", options.fullscreen, "fill the screen");
+  app.add_option("--width", numbers.width, "window width in pixels (540)")->type_name("W");
+  app.add_option("--height", numbers.height, "window height in pixels (960)")->type_name("H");
+  std::string screenshot;
+  auto* screenshotOption =
+      app.add_option("--screenshot", screenshot, "write the last frame as PNG (with --frames)")->type_name("FILE");
   app.add_option("--log-level", level, "what reaches standard error: info, warn or error")->type_name("LEVEL");
 
   try {
@@ -80,11 +95,14 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
   if (!problem && options.ads != "success" && options.ads != "fail" && options.ads != "none") {
     problem = "--ads must be success, fail or none";
   }
+  if (!problem && *screenshotOption && !options.frames) problem = "--screenshot needs --frames";
+  if (!problem && *screenshotOption && options.headless) problem = "--screenshot needs the window, not --headless";
   if (problem) {
     std::cerr << "dinoherd: " << *problem << " (see --help)\n";
     return {std::nullopt, 2};
   }
   if (*dataOption) options.dataDir = dataDir;
+  if (*screenshotOption) options.screenshot = screenshot;
   return {options, 0};
 }
 

@@ -18,6 +18,13 @@ struct Options {
   engine::LogLevel logLevel = engine::LogLevel::Warning;
   /// How the desktop host answers rewarded videos: "success", "fail" or "none" (no answer ever).
   std::string ads = "success";
+  /// The autopilot plays in the window too.
+  bool autoplay = false;
+  bool fullscreen = false;
+  int width = 540;
+  int height = 960;
+  /// Where to write the last frame as PNG; needs frames.
+  std::optional<std::string> screenshot;
 };
 
 /// Outcome of reading the command line: options to run with, or an exit code to leave with.

@@ -16,17 +16,24 @@
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/SceneManager.h"
 #include "engine/io/AtomicFile.h"
+#include "engine/render/Screenshot.h"
 #include "engine/runtime/StandardEngine.h"
 
 namespace dinoherd {
 namespace {
 constexpr int kDefaultHeadlessMatches = 3;
-// Ten seconds of game time; the boot scene needs under one.
-constexpr int kBootFrameLimit = 600;
+// The boot scene needs under one second of game time.
+constexpr double kBootSecondsLimit = 10.0;
 
-engine::EngineOptions MakeEngineOptions(const Options& options) {
+double SecondsNow() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+engine::EngineOptions MakeEngineOptions(const Options& options, bool window) {
   engine::EngineOptions engineOptions;
-  engineOptions.fixedClock = true;
+  // The window runs on the real clock (physics keeps its fixed steps); headless and screenshot runs on a
+  // fixed one, so that N frames are always the same game time.
+  engineOptions.fixedClock = !window || options.screenshot.has_value();
   engineOptions.seed = options.seed;
   std::optional<std::filesystem::path> dataDir;
   if (options.dataDir) dataDir = *options.dataDir;
@@ -53,7 +60,8 @@ std::string DataFolderProblem(const std::filesystem::path& folder) {
 
 GameHost::GameHost(const Options& options) : options_(options) {
   engine::Log::Init(options.logLevel);
-  auto engineOptions = MakeEngineOptions(options);
+  OpenWindow();
+  auto engineOptions = MakeEngineOptions(options, window_ != nullptr);
   dataFolderProblem_ = DataFolderProblem(engineOptions.paths.dataDir);
   if (dataFolderProblem_.empty()) engine::Log::OpenFile(engineOptions.paths.dataDir / "dinoherd.log");
   engine_ = engine::CreateStandardEngine(std::move(engineOptions));
@@ -64,7 +72,51 @@ GameHost::GameHost(const Options& options) : options_(options) {
       std::make_unique<DesktopHost>(*engine_, engine_->paths().dataDir / "analytics.jsonl", answer));
 }
 
-GameHost::~GameHost() = default;
+GameHost::~GameHost() {
+  // GL objects go while their context is current; the engine's objects before the window.
+  events_.reset();
+  renderer_.reset();
+  engine_.reset();
+}
+
+void GameHost::OpenWindow() {
+  if (options_.headless) return;
+  engine::WindowSettings settings;
+  settings.width = options_.width;
+  settings.height = options_.height;
+  settings.fullscreen = options_.fullscreen;
+  window_ = engine::Window::Open(settings, windowProblem_, windowReason_);
+}
+
+bool GameHost::StartWindow() {
+  renderer_ = std::make_unique<engine::Renderer>(*engine_);
+  if (!renderer_->Ok()) return false;
+  events_ = std::make_unique<engine::EventPump>(*engine_, *window_);
+  return true;
+}
+
+bool GameHost::StepFrame() {
+  if (!window_) {
+    engine_->RunFrame();
+    return true;
+  }
+  if (!events_->Pump()) quit_ = true;
+  const double now = SecondsNow();
+  const double delta = lastFrameTime_ < 0 ? engine::Time::kFixedDeltaTime : now - lastFrameTime_;
+  lastFrameTime_ = now;
+  engine_->RunFrame(delta);
+  ++windowFrames_;
+  if (options_.screenshot && options_.frames && windowFrames_ == *options_.frames) {
+    const glm::ivec2 size = window_->DrawableSize();
+    std::string error;
+    if (!engine::WriteScreenshot(*options_.screenshot, size.x, size.y, error)) {
+      std::fprintf(stderr, "dinoherd: no screenshot: %s\n", error.c_str());
+      screenshotFailed_ = true;
+    }
+  }
+  window_->Swap();
+  return !quit_;
+}
 
 bool GameHost::Boot() {
   auto& scenes = engine_->Get<::engine::SceneManager>();
@@ -77,9 +129,14 @@ bool GameHost::Boot() {
   });
   if (scenes.LoadScene("Boot").Failed()) return false;
   // The boot scene loads the main scene by itself, 0.8 s after its first frame.
-  for (int frame = 0; frame < kBootFrameLimit && scenes.ActiveSceneName() != "MainScene"; ++frame) engine_->RunFrame();
+  const double start = engine_->time().TimeSinceStart();
+  while (!quit_ && engine_->time().TimeSinceStart() - start < kBootSecondsLimit &&
+         scenes.ActiveSceneName() != "MainScene") {
+    StepFrame();
+  }
+  if (quit_) return true;  // closed during loading: nothing is wrong
   if (scenes.ActiveSceneName() != "MainScene") return false;
-  engine_->RunFrame();
+  StepFrame();
   return true;
 }
 
@@ -88,14 +145,31 @@ int GameHost::Run() {
     std::fprintf(stderr, "dinoherd: %s; choose another with --data-dir\n", dataFolderProblem_.c_str());
     return 1;
   }
-  if (!options_.headless) engine::Log::Warning("this build has no window yet; running headless");
+  if (windowProblem_ == engine::WindowProblem::NoGl) {
+    std::fprintf(stderr, "dinoherd: %s\n", windowReason_.c_str());
+    return 1;
+  }
+  if (windowProblem_ == engine::WindowProblem::NoDisplay) {
+    std::fprintf(stderr, "dinoherd: %s; running headless\n", windowReason_.c_str());
+  }
+  if (window_ && !StartWindow()) {
+    std::fprintf(stderr, "dinoherd: the renderer cannot draw with this OpenGL; see the log in %s\n",
+                 engine_->paths().dataDir.c_str());
+    return 1;
+  }
+  windowFrames_ = 0;
   if (!Boot()) {
     std::fprintf(stderr, "dinoherd: the game's scenes did not load; see the log in %s\n",
                  engine_->paths().dataDir.c_str());
     return 1;
   }
-  const int code = PlayHeadless();
+  const int code = quit_ ? 0 : window_ ? PlayInWindow() : PlayHeadless();
   engine_->NotifyApplicationQuit();
+  // A screenshot asked for but not written (no window, or a write error) is a failed run.
+  if (code == 0 && options_.screenshot && (!window_ || screenshotFailed_)) {
+    if (!window_) std::fprintf(stderr, "dinoherd: no window, so no screenshot\n");
+    return 1;
+  }
   return code;
 }
 
@@ -118,6 +192,27 @@ int GameHost::PlayHeadless() {
   const double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
   std::printf("dinoherd: %.1f game seconds in %.2f wall seconds, %d herds\n", gameSeconds, wallSeconds, options_.herds);
   std::printf("figure sim_speed %.1f x_realtime\n", wallSeconds > 0 ? gameSeconds / wallSeconds : 0.0);
+  return 0;
+}
+
+int GameHost::PlayInWindow() {
+  if (!GameControl::Instance()) {
+    std::fprintf(stderr, "dinoherd: the main scene has no match controller\n");
+    return 1;
+  }
+  // Until the screens start matches, the window plays them back to back as the headless runner does.
+  std::unique_ptr<Autopilot> autopilot;
+  if (options_.autoplay) autopilot = std::make_unique<Autopilot>(*engine_, options_.seed);
+  MatchRunner runner = autopilot ? MatchRunner(*engine_, *autopilot) : MatchRunner(*engine_);
+  runner.SetFrameStep([this] { return StepFrame(); });
+  windowFrames_ = 0;
+  if (options_.frames) runner.SetFrameBudget(*options_.frames);
+  const int matches = options_.matches.value_or(INT32_MAX);
+  for (int played = 1; played <= matches && runner.FrameBudget() > 0; ++played) {
+    const MatchResult result = runner.PlayOne();
+    std::printf("%s\n", FormatResult(played, result).c_str());
+    if (result.ending == "quit") break;
+  }
   return 0;
 }
 

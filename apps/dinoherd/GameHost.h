@@ -4,6 +4,9 @@
 
 #include "dinoherd/CommandLine.h"
 #include "engine/core/Engine.h"
+#include "engine/platform/EventPump.h"
+#include "engine/platform/Window.h"
+#include "engine/render/Renderer.h"
 
 namespace dinoherd {
 
@@ -18,13 +21,30 @@ class GameHost {
   engine::Engine& engine() { return *engine_; }
 
  private:
+  /// Opens the window unless headless; on failure keeps the one line that says why.
+  void OpenWindow();
+  /// Installs the renderer and the event pump once the engine exists; false when the renderer cannot draw.
+  bool StartWindow();
   bool Boot();
   int PlayHeadless();
+  int PlayInWindow();
+  /// One frame: in the window events, the real clock, drawing and showing it; false once the player quit.
+  bool StepFrame();
 
   Options options_;
+  // The window and its GL context outlive the engine, whose renderer frees GL objects.
+  std::unique_ptr<engine::Window> window_;
+  engine::WindowProblem windowProblem_ = engine::WindowProblem::None;
+  std::string windowReason_;
   /// Empty when the data folder can be created and written; else the one line that says why not.
   std::string dataFolderProblem_;
   std::unique_ptr<engine::Engine> engine_;
+  std::unique_ptr<engine::Renderer> renderer_;
+  std::unique_ptr<engine::EventPump> events_;
+  double lastFrameTime_ = -1.0;
+  int windowFrames_ = 0;
+  bool screenshotFailed_ = false;
+  bool quit_ = false;
 };
 
 }  // namespace dinoherd

@@ -16,6 +16,7 @@ std::string MatchRunner::Ending(double elapsed) const {
   const int rivals = static_cast<int>(control->groupList.size()) - 1;
   if (rivals > 0 && control->DeadCount() >= rivals) return "all rivals eliminated";
   if (elapsed >= kMatchSeconds) return "time up";
+  if (quit_) return "quit";
   if (frameBudget_ <= 0) return "frame limit";
   return {};
 }
@@ -41,17 +42,21 @@ MatchResult MatchRunner::PlayOne() {
   const double start = engine_.time().TimeSinceStart();
   std::string ending;
   while (ending.empty()) {
-    autopilot_.BeforeFrame();
-    engine_.RunFrame();
+    if (autopilot_) autopilot_->BeforeFrame();
+    if (frameStep_) {
+      quit_ = !frameStep_();
+    } else {
+      engine_.RunFrame();
+    }
     --frameBudget_;
     ending = Ending(engine_.time().TimeSinceStart() - start);
   }
   const double elapsed = engine_.time().TimeSinceStart() - start;
   // The countdown and the last elimination stop the match; after the player's own end the arena runs on
   // behind the elimination screen until its button resets the match.
-  if (ending == "time up" || ending == "frame limit") control->StopGame();
+  if (ending == "time up" || ending == "frame limit" || ending == "quit") control->StopGame();
   MatchResult result = Record(elapsed, ending);
-  autopilot_.Release();
+  if (autopilot_) autopilot_->Release();
   control->GameEndReset();
   engine_.RunFrame();
   return result;

@@ -6,6 +6,7 @@
 #include "engine/physics/PhysicsScene.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/pool/Pool.h"
+#include "engine/render/ModelRenderer.h"
 #include "engine/runtime/StandardEngine.h"
 #include "engine/ui/UIComponents.h"
 
@@ -55,6 +56,10 @@ void RegisterEngineComponents(ComponentRegistry& registry) {
       .Field("farClipPlane", &Camera::farClipPlane)
       .Field("orthographic", &Camera::orthographic)
       .Field("orthographicSize", &Camera::orthographicSize);
+  registry.Register<ModelRenderer>("ModelRenderer")
+      .Field("shapeId", &ModelRenderer::shapeId)
+      .Field("bodyColor", &ModelRenderer::bodyColor)
+      .Field("accentColor", &ModelRenderer::accentColor);
   RegisterUIComponents(registry);
 }
 

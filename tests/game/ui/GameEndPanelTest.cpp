@@ -84,8 +84,8 @@ TEST_F(GameEndPanelTest, TheDoublingVideoAddsTheMatchScoreAgainAndContinues) {
 
 TEST_F(GameEndPanelTest, ContinueResetsTheMatchAndAsksForUnlocks) {
   int unlockChecks = 0;
-  MatchEndLinks::checkUnLock = [&unlockChecks] { ++unlockChecks; };
   EndWith({4, 3});
+  MatchEndLinks::checkUnLock = [&unlockChecks] { ++unlockChecks; };  // after the main screen set its own
   Tap(end->continueBtn->gameObject());
   EXPECT_FALSE(end->gameObject().ActiveSelf());
   EXPECT_EQ(unlockChecks, 1);

@@ -1,0 +1,74 @@
+#pragma once
+#include <glm/glm.hpp>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/Stage.h"
+#include "engine/render/DinoShapes.h"
+
+namespace engine {
+
+class Engine;
+class BoxCollider;
+
+/// The render stage: draws the main camera's view of the scene into the current GL context.
+/// Reads the scene and never changes it. Needs an OpenGL 3.3 core context current on this thread.
+class Renderer : public StageHandler {
+ public:
+  explicit Renderer(Engine& engine);
+  ~Renderer() override;
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  /// False when the shaders did not build; the reason is in the log and nothing is drawn.
+  bool Ok() const { return ok_; }
+  void RunStage(Stage stage) override;
+  /// Draw calls of the last frame.
+  int DrawCalls() const { return drawCalls_; }
+
+ private:
+  struct Instance {
+    glm::mat4 model;
+    glm::vec3 body;
+    glm::vec3 accent;
+    glm::vec2 anim;  // walk phase in radians, and 1 while walking
+  };
+  struct Batch {
+    uint32_t vao = 0;
+    uint32_t mesh = 0;
+    uint32_t instances = 0;
+    int vertexCount = 0;
+  };
+  struct Shadow {
+    glm::vec4 placeAndRadius;  // x, z, radius, unused
+  };
+
+  bool BuildPrograms();
+  void BuildBatch(Batch& batch, const std::vector<ShapeVertex>& mesh);
+  void BuildGround();
+  void BuildShadows();
+  void CollectBoxes();
+  void CollectModels();
+  void Draw(const glm::mat4& viewProjection);
+  void DrawBatch(Batch& batch, const std::vector<Instance>& instances);
+
+  Engine& engine_;
+  bool ok_ = false;
+  int drawCalls_ = 0;
+  uint32_t modelProgram_ = 0;
+  uint32_t groundProgram_ = 0;
+  uint32_t shadowProgram_ = 0;
+  std::array<Batch, DinoShapes::kCount> shapes_{};
+  Batch boxes_{};
+  uint32_t groundVao_ = 0, groundMesh_ = 0;
+  uint32_t shadowVao_ = 0, shadowMesh_ = 0, shadowInstances_ = 0;
+  std::array<std::vector<Instance>, DinoShapes::kCount> modelInstances_;
+  std::vector<Instance> boxInstances_;
+  std::vector<Shadow> shadows_;
+  int boxesSeenAtObjectCount_ = -1;
+};
+
+}  // namespace engine

@@ -1,0 +1,156 @@
+// The game as a person sees it: dinoherd run in a real X server (Xvfb with Mesa) and its screenshot read back.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stb_image.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+/// An Xvfb on the first free display number, 540x960x24, killed when the fixture goes.
+class VirtualDisplay : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() / ("dinoherd-render-" + std::to_string(getpid()));
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    for (int number = 90; number < 200 && !server_; ++number) {
+      if (fs::exists("/tmp/.X11-unix/X" + std::to_string(number)) ||
+          fs::exists("/tmp/.X" + std::to_string(number) + "-lock")) {
+        continue;
+      }
+      Start(number);
+    }
+    ASSERT_GT(server_, 0) << "Xvfb did not start (scripts/install-deps installs it)";
+  }
+
+  void TearDown() override {
+    if (server_ > 0) {
+      kill(server_, SIGTERM);
+      waitpid(server_, nullptr, 0);
+    }
+    fs::remove_all(folder_);
+  }
+
+  /// Runs dinoherd with args on this display; its exit code, standard error in errors.
+  int RunGame(const std::string& args, const std::string& display, std::string& errors) {
+    const fs::path errFile = folder_ / "stderr.txt";
+    // The system's GL driver and D-Bus keep allocations past exit that the leak checker cannot name (the
+    // driver is unloaded by then); the game's own leaks are checked by the headless tests.
+    const std::string command = "env -u WAYLAND_DISPLAY DISPLAY=" + display +
+                                " ASAN_OPTIONS=detect_leaks=0 timeout 120 " DINOHERD_BINARY +
+                                std::string(" --data-dir ") + (folder_ / "data").string() + " " + args + " >" +
+                                (folder_ / "stdout.txt").string() + " 2>" + errFile.string();
+    const int status = std::system(command.c_str());
+    std::FILE* in = std::fopen(errFile.c_str(), "r");
+    errors.clear();
+    for (int c; in && (c = std::fgetc(in)) != EOF;) errors += static_cast<char>(c);
+    if (in) std::fclose(in);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  fs::path folder_;
+  std::string display_;
+  pid_t server_ = 0;
+
+ private:
+  void Start(int number) {
+    const std::string name = ":" + std::to_string(number);
+    const pid_t child = fork();
+    if (child == 0) {
+      std::freopen("/dev/null", "w", stderr);
+      execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "540x960x24", "-nolisten", "tcp", nullptr);
+      _exit(127);
+    }
+    // Ready once its socket exists; gone at once if the number was taken after all or Xvfb is missing.
+    const fs::path socket = "/tmp/.X11-unix/X" + std::to_string(number);
+    for (int tries = 0; tries < 100; ++tries) {
+      if (waitpid(child, nullptr, WNOHANG) == child) return;
+      if (fs::exists(socket)) {
+        server_ = child;
+        display_ = name;
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+  }
+};
+
+struct Picture {
+  int width = 0, height = 0;
+  std::map<int, int> colours;  // 4 bits per channel -> pixel count
+  int groundPixels = 0;
+  std::map<int, int> greens;  // ground pixels by their green level, 8 levels apart
+  int otherPixels = 0;        // neither the ground's greens nor its shadows
+};
+
+bool GroundGreen(int r, int g, int b) { return g > r + 30 && g > b + 50 && g > 100; }
+// Shadows and shaded edges on the ground: still green-dominated, darker.
+bool ShadedGreen(int r, int g, int b) { return g >= r && g >= b && g - b > 15; }
+
+Picture Read(const fs::path& file) {
+  Picture picture;
+  int channels = 0;
+  unsigned char* pixels = stbi_load(file.c_str(), &picture.width, &picture.height, &channels, 3);
+  if (!pixels) return picture;
+  for (int i = 0; i < picture.width * picture.height; ++i) {
+    const int r = pixels[i * 3], g = pixels[i * 3 + 1], b = pixels[i * 3 + 2];
+    if (GroundGreen(r, g, b)) {
+      ++picture.groundPixels;
+      ++picture.greens[g >> 3];
+    } else if (!ShadedGreen(r, g, b)) {
+      ++picture.otherPixels;
+      ++picture.colours[(r >> 4) << 8 | (g >> 4) << 4 | (b >> 4)];
+    }
+  }
+  stbi_image_free(pixels);
+  return picture;
+}
+
+TEST_F(VirtualDisplay, AMatchShowsTheGroundAndDinosaursOfSeveralColours) {
+  const fs::path shot = folder_ / "match.png";
+  std::string errors;
+  ASSERT_EQ(RunGame("--autoplay --herds 10 --frames 600 --screenshot " + shot.string(), display_, errors), 0) << errors;
+  const Picture picture = Read(shot);
+  ASSERT_EQ(picture.width, 540);
+  ASSERT_EQ(picture.height, 960);
+  // Mostly ground, in both greens of its checker.
+  EXPECT_GT(picture.groundPixels, picture.width * picture.height / 2);
+  int shades = 0;
+  for (const auto& [level, count] : picture.greens) shades += count >= picture.groundPixels / 5 ? 1 : 0;
+  EXPECT_GE(shades, 2) << "the checker's two greens";
+  // Dinosaurs: a body colour, its accent, a wanderer's sand; each a visible patch, not a stray pixel.
+  int patches = 0;
+  for (const auto& [colour, count] : picture.colours) patches += count >= 30 ? 1 : 0;
+  EXPECT_GE(patches, 3) << picture.otherPixels << " pixels off the ground";
+}
+
+TEST_F(VirtualDisplay, WithoutADisplayTheGameSaysSoAndPlaysHeadless) {
+  std::string errors;
+  EXPECT_EQ(RunGame("--frames 30", "", errors), 0) << errors;
+  EXPECT_NE(errors.find("dinoherd: no display"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("running headless"), std::string::npos) << errors;
+}
+
+TEST_F(VirtualDisplay, AScreenshotWithoutAWindowIsAFailure) {
+  std::string errors;
+  EXPECT_EQ(RunGame("--frames 30 --screenshot " + (folder_ / "none.png").string(), "", errors), 1) << errors;
+  EXPECT_FALSE(fs::exists(folder_ / "none.png"));
+}
+
+}  // namespace
+
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb_image.h>
