@@ -4,7 +4,8 @@
 
 #include "engine/core/Engine.h"
 #include "engine/ui/RectTransform.h"
-#include "ui/SkinInfoState.h"
+#include "ui/MainPanel.h"
+#include "ui/SettingPanel.h"
 #include "ui/SkinSelectPanel.h"
 #include "ui/UIManager.h"
 
@@ -27,20 +28,53 @@ ScreenPilot::ScreenPilot(engine::Engine& engine, uint64_t seed) : engine_(engine
 
 PanelType ScreenPilot::Shown() const { return UIManager::Instance()->curUIPanelType; }
 
+void ScreenPilot::RunFrame() {
+  if (frameStep_) {
+    frameStep_();
+  } else {
+    engine_.RunFrame();
+  }
+}
+
 bool ScreenPilot::Tap(const engine::RectTransform& target) {
   if (!target.gameObject().ActiveInHierarchy()) return false;
   const glm::vec2 point = target.ScreenRect().Center();
   const int finger = ++fingerId_;
   engine_.input().PressTouch(finger, point);
-  engine_.RunFrame();
+  RunFrame();
   engine_.input().ReleaseTouch(finger);
-  engine_.RunFrame();
+  RunFrame();
   return true;
 }
 
 bool ScreenPilot::TapIn(PanelType panel, std::string_view path) {
   engine::RectTransform* target = RectIn(panel, path);
   return target && Tap(*target);
+}
+
+bool ScreenPilot::TapButton(const engine::Ref<engine::Button>& button) {
+  const engine::Button* target = button.Get();
+  const auto* rect = target ? target->GetComponent<engine::RectTransform>() : nullptr;
+  return rect && Tap(*rect);
+}
+
+bool ScreenPilot::TapWhenShown(const engine::Ref<engine::Button>& button, int frames) {
+  for (int i = 0; i < frames; ++i) {
+    if (button && button->gameObject().ActiveInHierarchy()) return TapButton(button);
+    RunFrame();
+  }
+  return TapButton(button);
+}
+
+void ScreenPilot::VisitSideScreens() {
+  MainPanel* main = MainPanel::Instance.Get();
+  if (!main || Shown() != PanelType::MainPanel) return;
+  if (random_.Range(0, 4) == 0 && TapButton(main->skinBtn)) TourSkinScreen();
+  if (random_.Range(0, 5) == 0 && TapButton(main->settingBtn)) {
+    if (auto* settings = dynamic_cast<SettingPanel*>(UIManager::Instance()->GetPanel(PanelType::SettingPanel))) {
+      TapButton(settings->closeBtn);
+    }
+  }
 }
 
 void ScreenPilot::TourSkinScreen() {

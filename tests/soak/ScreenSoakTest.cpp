@@ -16,6 +16,7 @@
 #include "engine/assets/SceneManager.h"
 #include "engine/pool/ObjectPool.h"
 #include "engine/pool/PoolManager.h"
+#include "ui/UIManager.h"
 
 namespace {
 
@@ -76,11 +77,14 @@ TEST_P(ScreenSoak, MatchesKeepPoolsHerdsScoreAndSaveSound) {
   ASSERT_TRUE(engine.Get<engine::SceneManager>().LoadScene("MainScene").Loaded());
   world.Step(12);
   dinoherd::Autopilot autopilot(engine, seed);
-  dinoherd::MatchRunner runner(engine, autopilot);
+  dinoherd::MatchRunner runner(engine, autopilot, seed);
   int lastScore = PlayerData::Instance()->Score();
   for (int match = 1; match <= kMatchesPerSession; ++match) {
     const dinoherd::MatchResult result = runner.PlayOne();
-    ASSERT_FALSE(result.ending.empty()) << "match " << match;
+    ASSERT_FALSE(result.ending.empty()) << "match " << match << " did not start from the screens";
+    ASSERT_NE(result.ending, "no end screen") << "match " << match;
+    EXPECT_FALSE(result.table.empty()) << "match " << match;
+    EXPECT_EQ(UIManager::Instance()->curUIPanelType, PanelType::MainPanel) << "back after match " << match;
     for (const dinoherd::HerdResult& herd : result.herds) EXPECT_GE(herd.size, 0) << "match " << match;
     ExpectPoolsBalanced(engine, match);
     ExpectBodiesAccounted(engine, match);
