@@ -1,6 +1,8 @@
 #include "GameComponents.h"
 
+#include "BundleHotFix/BundleLoadManager.h"
 #include "BundleHotFix/Loom.h"
+#include "BundleHotFix/SceneLoadPrefab.h"
 #include "arena/CameraFollow.h"
 #include "arena/DinasourAnimatorManager.h"
 #include "arena/DinasourGroup.h"
@@ -217,6 +219,9 @@ void RegisterGameComponents(engine::Engine& engine) {
   RegisterArenaSteering(registry);
   RegisterSkinScreens(registry);
   registry.Register<BundleHotFix::Loom>("Loom");
+  registry.Register<BundleHotFix::BundleLoadManager>("BundleLoadManager");
+  registry.Register<BundleHotFix::SceneLoadPrefab>("SceneLoadPrefab")
+      .Field("CanvasTrans", &BundleHotFix::SceneLoadPrefab::CanvasTrans);
   // Last in the main scene, so that its scripts find the match controller awake.
   registry.Register<LuaMgr>("LuaMgr");
 }

@@ -27,6 +27,8 @@ class PackManifest {
 
   /// Lists pack with its direct dependencies, replacing an earlier entry.
   void SetDependencies(const std::string& pack, std::vector<std::string> dependencies);
+  /// Whether pack is listed.
+  bool Lists(std::string_view pack) const { return packs_.find(pack) != packs_.end(); }
   /// Every listed pack, in name order.
   std::vector<std::string> GetAllAssetBundles() const;
   /// The packs pack names itself; empty for an unlisted pack.

@@ -44,6 +44,15 @@ void Resources::AddSourceInFront(std::unique_ptr<ResourceSource> source) {
   UnloadAll();
 }
 
+bool Resources::RemoveSource(const ResourceSource& source) {
+  const auto front = std::find_if(sources_.begin(), std::prev(sources_.end()),
+                                  [&source](const auto& held) { return held.get() == &source; });
+  if (front == std::prev(sources_.end())) return false;
+  sources_.erase(front);
+  UnloadAll();
+  return true;
+}
+
 std::optional<std::string> Resources::LoadText(std::string_view path) const {
   if (!IsSafeRelative(path)) return std::nullopt;
   for (const auto& source : sources_) {

@@ -29,6 +29,9 @@ class Resources {
   /// Puts source in front of the others: from now on its texts and templates win. Drops every cached
   /// template, so that nothing read before it shadows it.
   void AddSourceInFront(std::unique_ptr<ResourceSource> source);
+  /// Takes out and destroys a source put in front earlier, dropping every cached template; false
+  /// (nothing changes) for a source not in the list or the built-in folder.
+  bool RemoveSource(const ResourceSource& source);
 
   /// The text of the asset at path (no extension), or nothing when there is none.
   std::optional<std::string> LoadText(std::string_view path) const;

@@ -20,11 +20,32 @@ class ResourceMgr : public MonoSingletonBase<ResourceMgr> {
   static constexpr std::string_view panelBundleName = "resources.ui.panel.n";
   static constexpr std::string_view luaBundleName = "resources.lua.n";
 
+  /// Reads as the mode; assigning a mode switches every later load. Into packs: every pack opened and
+  /// every template cached before is dropped (the update may have replaced their files) and the
+  /// update folder's packs go in front of the built-in resources, for the engine's own loads too.
+  class LoadResTypeField {
+   public:
+    explicit LoadResTypeField(ResourceMgr& owner) : owner_(owner) {}
+    LoadResTypeField(const LoadResTypeField&) = delete;
+    LoadResTypeField& operator=(const LoadResTypeField&) = delete;
+    LoadResTypeField& operator=(LoadResType mode) {
+      owner_.SwitchTo(mode);
+      return *this;
+    }
+    operator LoadResType() const { return value_; }  // NOLINT: reads as the mode by design
+
+   private:
+    friend class ResourceMgr;
+    ResourceMgr& owner_;
+    LoadResType value_ = LoadResType::Resources;
+  };
+
   /// Written once by the boot sequence.
-  LoadResType curLoadResType = LoadResType::Resources;
+  LoadResTypeField curLoadResType{*this};
 
   /// Keeps the loader, and so the chosen mode, alive across scene loads.
   void Init() override;
+  void OnDestroy() override;
 
   /// The table text at pathName ("Data/CSV/" + table); nothing when absent.
   std::optional<engine::TextAsset> LoadCSV(const std::string& pathName);
@@ -34,10 +55,14 @@ class ResourceMgr : public MonoSingletonBase<ResourceMgr> {
   std::vector<std::string> LoadAllLuaSctipt();
   /// A new instance of the built-in template at path, named name; nothing (a warning) when absent.
   engine::GameObject* ResourcesLoadPrefab(const std::string& path, const std::string& name);
+  /// A new instance of the template name of the pack, named name; nothing after "<pack> load fail".
+  engine::GameObject* AssetBundleLoadPrefab(std::string_view bundleName, const std::string& name);
+  /// The text asset name of the pack; nothing after "<pack> load fail".
+  std::optional<engine::TextAsset> AssetBundleLoadText(std::string_view bundleName, std::string_view name);
 
  private:
   bool FromBuiltIn() const { return curLoadResType == LoadResType::Resources; }
-  // No pack can be opened before the update module reads packs; a request for one fails as a
-  // missing pack does.
-  static void LogPackLoadFail(std::string_view bundleName);
+  void SwitchTo(LoadResType mode);
+
+  const engine::ResourceSource* packSource_ = nullptr;  // owned by the engine's Resources while in front
 };

@@ -142,6 +142,23 @@ TEST(Resources, ASourceInFrontAnswersFirstAndTheBuiltInFolderAnswersTheRest) {
   EXPECT_EQ(w.world.log().CountAt(engine::LogLevel::Error), 0);
 }
 
+TEST(Resources, ARemovedSourceNoLongerAnswersAndItsTemplatesAreNotKept) {
+  TwoSources w;
+  auto owned = std::make_unique<engine::FolderSource>(w.front.path(), "Update/");
+  const engine::ResourceSource& front = *owned;
+  w.resources.AddSourceInFront(std::move(owned));
+  ASSERT_EQ(NameIn(w.resources.LoadTemplate("Templates/Body").get()), "FrontBody");
+
+  EXPECT_TRUE(w.resources.RemoveSource(front));
+  EXPECT_EQ(NameIn(w.resources.LoadTemplate("Templates/Body").get()), "Body")
+      << "the template cached from the removed source is not kept in the way";
+  EXPECT_EQ(w.resources.LoadText("Texts/Hello"), "built-in hello");
+
+  const engine::FolderSource stranger(w.front.path(), "Other/");
+  EXPECT_FALSE(w.resources.RemoveSource(stranger));
+  EXPECT_EQ(w.resources.LoadText("Texts/Only"), "built-in only") << "the built-in folder always stays";
+}
+
 TEST(Resources, AFolderListingComesWholeFromTheFirstSourceThatHasTheFolder) {
   TwoSources w;
   std::vector<std::string> names;

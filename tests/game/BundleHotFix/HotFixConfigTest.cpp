@@ -55,7 +55,8 @@ TEST(HotFixConfig, TheShippedAssetLoadsWithoutAKey) {
   ASSERT_NE(config, nullptr);
   EXPECT_EQ(HotFixConfig::Instance(), config) << "kept after the first load";
   EXPECT_EQ(config->updatePublicKey, "");
-  EXPECT_EQ(config->assetDirectoryList.size(), 3u);
+  ASSERT_EQ(config->assetDirectoryList.size(), 4u);
+  EXPECT_EQ(config->assetDirectoryList[3].path, "BundleHotFix/Example/Prefab") << "the example scene's pack";
   HotFixConfig::ReleaseInstance();
 }
 
