@@ -30,8 +30,11 @@
 #include "ui/ProgressBarNoMask.h"
 #include "ui/SettingPanel.h"
 #include "ui/ShowFPS.h"
+#include "ui/SkinSelectPanel.h"
+#include "ui/SkinSelectPanelItem.h"
 #include "ui/TweenAnimation.h"
 #include "ui/UIManager.h"
+#include "ui/UnLockPanel.h"
 
 namespace {
 
@@ -175,6 +178,27 @@ void RegisterMatchScreens(engine::ComponentRegistry& registry) {
       .Field("continueBtn", &DeadPanel::continueBtn);
 }
 
+void RegisterSkinScreens(engine::ComponentRegistry& registry) {
+  registry.Register<SkinSelectPanelItem>("SkinSelectPanelItem")
+      .Field("skinImg", &SkinSelectPanelItem::skinImg)
+      .Field("curUseMarkGO", &SkinSelectPanelItem::curUseMarkGO)
+      .Field("lockLockMaskGO", &SkinSelectPanelItem::lockLockMaskGO)
+      .Field("curSelectBoxGO", &SkinSelectPanelItem::curSelectBoxGO)
+      .Field("itemBtn", &SkinSelectPanelItem::itemBtn);
+  registry.Register<SkinSelectPanel>("SkinSelectPanel")
+      .Field("itemContainer", &SkinSelectPanel::itemContainer)
+      .Field("btnContainer", &SkinSelectPanel::btnContainer)
+      .Field("descTxt", &SkinSelectPanel::descTxt)
+      .Field("progressTxt", &SkinSelectPanel::progressTxt)
+      .Field("canTryCountTxt", &SkinSelectPanel::canTryCountTxt)
+      .Field("missionProgress", &SkinSelectPanel::missionProgress)
+      .Field("unLockTransform", &SkinSelectPanel::unLockTransform)
+      .Field("closeBtn", &SkinSelectPanel::closeBtn);
+  registry.Register<UnLockPanel>("UnLockPanel")
+      .Field("iconImg", &UnLockPanel::iconImg)
+      .Field("closeBtn", &UnLockPanel::closeBtn);
+}
+
 }  // namespace
 
 void RegisterGameComponents(engine::Engine& engine) {
@@ -194,6 +218,7 @@ void RegisterGameComponents(engine::Engine& engine) {
   RegisterMatchScreens(registry);
   RegisterArenaBodies(registry);
   RegisterArenaSteering(registry);
+  RegisterSkinScreens(registry);
   registry.Register<BundleHotFix::Loom>("Loom");
   registry.Register<BundleHotFix::BundleLoadManager>("BundleLoadManager");
   registry.Register<BundleHotFix::SceneLoadPrefab>("SceneLoadPrefab")

@@ -13,7 +13,7 @@
 #include "GameComponents.h"
 #include "arena/GameControl.h"
 #include "boot/StartGame.h"
-#include "data/MissionCheckMgr.h"
+#include "data/PlayerData.h"
 #include "dinoherd/Autopilot.h"
 #include "dinoherd/DesktopHost.h"
 #include "dinoherd/MatchRunner.h"
@@ -22,6 +22,7 @@
 #include "engine/io/AtomicFile.h"
 #include "engine/render/Screenshot.h"
 #include "engine/runtime/StandardEngine.h"
+#include "ui/UIManager.h"
 
 namespace dinoherd {
 namespace {
@@ -130,8 +131,6 @@ bool GameHost::Boot() {
   scenes.OnSceneLoaded([this](const std::string& name) {
     if (name == "Boot") PointBootAtTheUpdateServer();
     if (name != "MainScene") return;
-    // Start-up work of the main scene's services; the panel manager takes it over once the screens exist.
-    MissionCheckMgr::Instance()->Init();
     // The herd count is the arena's setting; it must be in place before the first match is prepared.
     if (auto* control = engine_->FindObjectOfType<GameControl>()) control->groupCount = options_.herds;
   });
@@ -148,8 +147,12 @@ bool GameHost::Boot() {
   }
   if (quit_) return true;  // closed during loading: nothing is wrong
   if (scenes.ActiveSceneName() != "MainScene") return false;
-  StepFrame();
-  return true;
+  // The panel manager creates one screen per frame, then shows the main screen.
+  while (!quit_ && engine_->time().TimeSinceStart() - start < kBootSecondsLimit &&
+         UIManager::Instance()->curUIPanelType != PanelType::MainPanel) {
+    StepFrame();
+  }
+  return quit_ || UIManager::Instance()->curUIPanelType == PanelType::MainPanel;
 }
 
 void GameHost::PointBootAtTheUpdateServer() {
@@ -206,16 +209,22 @@ int GameHost::PlayHeadless() {
     return 1;
   }
   Autopilot autopilot(*engine_, options_.seed);
-  MatchRunner runner(*engine_, autopilot);
+  MatchRunner runner(*engine_, autopilot, options_.seed);
   if (options_.frames) runner.SetFrameBudget(*options_.frames);
   const int matches = options_.matches.value_or(options_.frames ? INT32_MAX : kDefaultHeadlessMatches);
   const auto wallStart = std::chrono::steady_clock::now();
   double gameSeconds = 0.0;
   for (int played = 1; played <= matches && runner.FrameBudget() > 0; ++played) {
     const MatchResult result = runner.PlayOne();
+    if (result.ending.empty()) {
+      std::fprintf(stderr, "dinoherd: match %d did not start from the screens\n", played);
+      return 1;
+    }
     gameSeconds += result.gameSeconds;
     std::printf("%s\n", FormatResult(played, result).c_str());
   }
+  std::printf("profile: score %d, best size %d\n", PlayerData::Instance()->Score(),
+              PlayerData::Instance()->HightCount());
   const double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
   std::printf("dinoherd: %.1f game seconds in %.2f wall seconds, %d herds\n", gameSeconds, wallSeconds, options_.herds);
   std::printf("figure sim_speed %.1f x_realtime\n", wallSeconds > 0 ? gameSeconds / wallSeconds : 0.0);
@@ -227,10 +236,9 @@ int GameHost::PlayInWindow() {
     std::fprintf(stderr, "dinoherd: the main scene has no match controller\n");
     return 1;
   }
-  // Until the screens start matches, the window plays them back to back as the headless runner does.
   std::unique_ptr<Autopilot> autopilot;
   if (options_.autoplay) autopilot = std::make_unique<Autopilot>(*engine_, options_.seed);
-  MatchRunner runner = autopilot ? MatchRunner(*engine_, *autopilot) : MatchRunner(*engine_);
+  MatchRunner runner = autopilot ? MatchRunner(*engine_, *autopilot, options_.seed) : MatchRunner(*engine_);
   runner.SetFrameStep([this] { return StepFrame(); });
   windowFrames_ = 0;
   if (options_.frames) runner.SetFrameBudget(*options_.frames);

@@ -110,4 +110,27 @@ int ObjectPool::CreatedCount(std::string_view templateName) const {
   return it == slots_.end() ? 0 : it->second.created;
 }
 
+int ObjectPool::InUseCount(std::string_view templateName) const {
+  return CountMembers(templateName, [](const Member& m) { return !m.idle && m.object; });
+}
+
+int ObjectPool::LostCount(std::string_view templateName) const {
+  return CountMembers(templateName, [](const Member& m) { return !m.object; });
+}
+
+std::vector<std::string> ObjectPool::TemplateNames() const {
+  std::vector<std::string> names;
+  for (const auto& [name, slot] : slots_) names.push_back(name);
+  return names;
+}
+
+template <class P>
+int ObjectPool::CountMembers(std::string_view templateName, P predicate) const {
+  auto it = slots_.find(templateName);
+  if (it == slots_.end()) return 0;
+  int count = 0;
+  for (const auto& [key, member] : members_) count += member.slot == &it->second && predicate(member) ? 1 : 0;
+  return count;
+}
+
 }  // namespace engine

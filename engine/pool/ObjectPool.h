@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/core/Object.h"
 
@@ -47,6 +48,12 @@ class ObjectPool {
 
   int IdleCount(std::string_view templateName) const;
   int CreatedCount(std::string_view templateName) const;
+  /// Objects of that template taken and not returned that still exist.
+  int InUseCount(std::string_view templateName) const;
+  /// Objects of that template destroyed while they were not in the pool: a leak when nonzero.
+  int LostCount(std::string_view templateName) const;
+  /// Every registered template name, sorted.
+  std::vector<std::string> TemplateNames() const;
 
  private:
   struct Slot {
@@ -65,6 +72,8 @@ class ObjectPool {
   std::shared_ptr<const nlohmann::json> Template(std::string_view templateName, Slot*& slot);
   GameObject* Build(Slot& slot, const std::shared_ptr<const nlohmann::json>& doc);
   GameObject* TakeIdle(Slot& slot, const nlohmann::json* current);
+  template <class P>
+  int CountMembers(std::string_view templateName, P predicate) const;
 
   Engine* engine_;
   std::string name_;

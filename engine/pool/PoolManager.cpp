@@ -14,6 +14,12 @@ ObjectPool& PoolManager::Create(Engine& engine, std::string name, Transform& hom
   return ref;
 }
 
+std::vector<std::string> PoolManager::Names() const {
+  std::vector<std::string> names;
+  for (const auto& [name, pool] : pools_) names.push_back(name);
+  return names;
+}
+
 void PoolManager::Remove(std::string_view name) {
   if (auto it = pools_.find(name); it != pools_.end()) pools_.erase(it);
 }

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/pool/ObjectPool.h"
 
@@ -18,6 +19,8 @@ class PoolManager {
   ObjectPool* Get(std::string_view name);
   /// A new empty pool under name, replacing any pool of that name.
   ObjectPool& Create(Engine& engine, std::string name, Transform& home);
+  /// Every pool's name, sorted.
+  std::vector<std::string> Names() const;
   /// Drops the pool of that name with every object record it keeps; the objects stay in the scene.
   void Remove(std::string_view name);
 

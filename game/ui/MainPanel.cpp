@@ -8,6 +8,7 @@
 #include "arena/PlayerControl.h"
 #include "data/LevelScoreData.h"
 #include "data/MissionCheckMgr.h"
+#include "data/MissionData.h"
 #include "data/PlayerData.h"
 #include "engine/core/GameObject.h"
 #include "engine/log/Log.h"
@@ -16,6 +17,7 @@
 #include "services/BuildSetting.h"
 #include "services/CollectInfoEvent.h"
 #include "ui/UIManager.h"
+#include "ui/UnLockPanel.h"
 
 namespace {
 
@@ -102,5 +104,6 @@ void MainPanel::AddDinasourCount(bool isSuccess) {
 void MainPanel::CheckUnLock() {
   const int id = MissionCheckMgr::Instance()->GetTopFinishId();
   if (id <= 0) return;
+  if (UnLockPanel* popup = UnLockPanel::Instance.Get()) popup->SetData(MissionData::Instance()->GetModel(id));
   UIManager::Instance()->ShowPanel(PanelType::UnLockPanel);
 }

@@ -5,7 +5,6 @@
 
 #include "arena/GameControl.h"
 #include "common/TestWorld.h"
-#include "data/MissionCheckMgr.h"
 #include "data/MissionData.h"
 #include "data/MissionType.h"
 #include "data/PlayerData.h"
@@ -13,6 +12,7 @@
 #include "dinoherd/Autopilot.h"
 #include "dinoherd/MatchRunner.h"
 #include "engine/assets/SceneManager.h"
+#include "ui/UIManager.h"
 
 namespace {
 
@@ -28,10 +28,10 @@ Session Play(uint64_t seed, int matches, int herds = 3) {
   test::TestWorld world({.seed = seed, .assetsDir = {}});
   EXPECT_TRUE(world.engine().Get<::engine::SceneManager>().LoadScene("MainScene").Loaded());
   world.engine().FindObjectOfType<GameControl>()->groupCount = herds;
-  MissionCheckMgr::Instance()->Init();
-  world.Step();
+  world.Step(12);  // the screens are made one per frame, then the main screen shows
+  EXPECT_EQ(UIManager::Instance()->curUIPanelType, PanelType::MainPanel);
   dinoherd::Autopilot autopilot(world.engine(), seed);
-  dinoherd::MatchRunner runner(world.engine(), autopilot);
+  dinoherd::MatchRunner runner(world.engine(), autopilot, seed);
   Session session;
   for (int i = 0; i < matches; ++i) session.matches.push_back(runner.PlayOne());
   for (int id : MissionData::Instance()->GetIdListByType(MissionType::CollectWander)) {
@@ -68,7 +68,9 @@ TEST(HeadlessMatch, OneSeedPlaysTheSameMatchTwice) {
   ASSERT_EQ(first.matches.size(), second.matches.size());
   const auto& a = first.matches.front();
   const auto& b = second.matches.front();
+  EXPECT_FALSE(a.ending.empty());
   EXPECT_EQ(a.ending, b.ending);
+  EXPECT_EQ(a.table, b.table);
   EXPECT_EQ(a.gameSeconds, b.gameSeconds);
   ASSERT_EQ(a.herds.size(), b.herds.size());
   for (size_t i = 0; i < a.herds.size(); ++i) {

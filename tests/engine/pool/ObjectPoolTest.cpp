@@ -98,6 +98,25 @@ TEST(ObjectPool, AnIdleObjectDestroyedMeanwhileIsNotHandedOut) {
   EXPECT_EQ(f.pool->CreatedCount("Body"), 2);
 }
 
+TEST(ObjectPool, CountsTellObjectsInUseFromIdleAndLostOnes) {
+  Fixture f;
+  engine::GameObject* kept = f.Take();
+  engine::GameObject* returned = f.Take();
+  engine::GameObject* lost = f.Take();
+  ASSERT_TRUE(kept && returned && lost);
+  f.pool->Return(*returned);
+  engine::GameObject::Destroy(*lost);
+  f.world.Step();
+  EXPECT_EQ(f.pool->CreatedCount("Body"), 3);
+  EXPECT_EQ(f.pool->IdleCount("Body"), 1);
+  EXPECT_EQ(f.pool->InUseCount("Body"), 1);
+  EXPECT_EQ(f.pool->LostCount("Body"), 1);
+  EXPECT_EQ(f.pool->InUseCount("Nothing"), 0);
+  EXPECT_EQ(f.pool->TemplateNames(), std::vector<std::string>{"Body"});
+  EXPECT_EQ(f.world.engine().Get<::engine::PoolManager>().Names(),
+            (std::vector<std::string>{"DinasourPool", "UIItemPool"}));
+}
+
 TEST(ObjectPool, UnknownTemplateGivesNothingAndOneError) {
   Fixture f;
   EXPECT_EQ(f.pool->Take("Brontosaurus"), nullptr);

@@ -1,0 +1,19 @@
+#pragma once
+#include "engine/core/Object.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "ui/BasePanel.h"
+
+/// The popup announcing a model unlocked by a finished mission; closing it announces the next one.
+class UnLockPanel : public BasePanel {
+ public:
+  static inline engine::Ref<UnLockPanel> Instance;
+
+  engine::Ref<engine::Image> iconImg;
+  engine::Ref<engine::Button> closeBtn;
+
+  void Init() override;
+  void SetData(int modelId);
+  void Show() override;
+  void OnClick();
+};
