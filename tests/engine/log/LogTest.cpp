@@ -29,7 +29,9 @@ TEST(Log, SinksComeAndGoWhileWorkerThreadsLog) {
   // Until the workers have been at it for a while too (bounded, in case a thread never gets a turn).
   for (int i = 0; i < 100000 && (i < 200 || logged.load() < 1000); ++i) {
     auto capture = std::make_unique<engine::LogCapture>();
-    if (i % 20 == 0) EXPECT_TRUE(engine::Log::OpenFile(dir.path() / ("run" + std::to_string(i % 3) + ".log")));
+    if (i % 20 == 0) {
+      EXPECT_TRUE(engine::Log::OpenFile(dir.path() / ("run" + std::to_string(i % 3) + ".log")));
+    }
     engine::Log::Info("main " + std::to_string(i));
     EXPECT_GE(capture->Count("main " + std::to_string(i)), 1);
   }
