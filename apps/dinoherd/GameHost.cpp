@@ -19,6 +19,7 @@
 #include "dinoherd/MatchRunner.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/SceneManager.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/io/AtomicFile.h"
 #include "engine/render/Screenshot.h"
 #include "engine/runtime/StandardEngine.h"
@@ -100,6 +101,8 @@ bool GameHost::StartWindow() {
   renderer_ = std::make_unique<engine::Renderer>(*engine_);
   if (!renderer_->Ok()) return false;
   events_ = std::make_unique<engine::EventPump>(*engine_, *window_);
+  // A window is played by a person: sound too, or silence with one line when there is no device.
+  engine_->Get<engine::AudioSystem>().OpenDevice();
   return true;
 }
 
