@@ -2,6 +2,8 @@
 // step and contact dispatch; and the scene component that sets them.
 #include <gtest/gtest.h>
 
+#include "FlatArenaSettings.h"
+
 #include <algorithm>
 #include <ostream>
 #include <string>
@@ -31,12 +33,7 @@ class FlatArenaTest : public ::testing::TestWithParam<Broadphase> {
  protected:
   void SetUp() override {
     sink = &events;
-    engine::PhysicsSettings settings;
-    settings.flatArena = true;
-    settings.broadphase = GetParam();
-    settings.worldMin = glm::vec3(-100.0f);
-    settings.worldMax = glm::vec3(100.0f);
-    physics().Configure(settings);
+    physics().Configure(test::FlatArenaSettings(GetParam()));
     GameObject& ground = world.engine().CreateObject("Ground");
     ground.AddComponent<engine::PlaneCollider>();
     ground.AddComponent<ContactLog>();

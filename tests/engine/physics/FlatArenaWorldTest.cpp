@@ -2,6 +2,8 @@
 // order, layer filters and rescaled bodies, through the world's real step and dispatch.
 #include <gtest/gtest.h>
 
+#include "FlatArenaSettings.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -34,12 +36,7 @@ class FlatArenaWorldTest : public ::testing::TestWithParam<engine::Broadphase> {
  protected:
   void SetUp() override {
     sink = &events;
-    engine::PhysicsSettings settings;
-    settings.flatArena = true;
-    settings.broadphase = GetParam();
-    settings.worldMin = glm::vec3(-100.0f);
-    settings.worldMax = glm::vec3(100.0f);
-    physics().Configure(settings);
+    physics().Configure(test::FlatArenaSettings(GetParam()));
     world.engine().CreateObject("Ground").AddComponent<engine::PlaneCollider>();
   }
   void TearDown() override { sink = nullptr; }
