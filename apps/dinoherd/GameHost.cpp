@@ -84,6 +84,7 @@ GameHost::GameHost(const Options& options) : options_(options) {
 GameHost::~GameHost() {
   // GL objects go while their context is current; the engine's objects before the window.
   events_.reset();
+  uiRenderer_.reset();
   renderer_.reset();
   engine_.reset();
 }
@@ -100,6 +101,8 @@ void GameHost::OpenWindow() {
 bool GameHost::StartWindow() {
   renderer_ = std::make_unique<engine::Renderer>(*engine_);
   if (!renderer_->Ok()) return false;
+  uiRenderer_ = std::make_unique<engine::UiRenderer>(*engine_);
+  if (!uiRenderer_->Ok()) return false;
   events_ = std::make_unique<engine::EventPump>(*engine_, *window_);
   // A window is played by a person: sound too, or silence with one line when there is no device.
   engine_->Get<engine::AudioSystem>().OpenDevice();

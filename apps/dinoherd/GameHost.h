@@ -7,6 +7,7 @@
 #include "engine/platform/EventPump.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/UiRenderer.h"
 
 namespace dinoherd {
 
@@ -42,6 +43,7 @@ class GameHost {
   std::string dataFolderProblem_;
   std::unique_ptr<engine::Engine> engine_;
   std::unique_ptr<engine::Renderer> renderer_;
+  std::unique_ptr<engine::UiRenderer> uiRenderer_;
   std::unique_ptr<engine::EventPump> events_;
   double lastFrameTime_ = -1.0;
   int windowFrames_ = 0;

@@ -31,9 +31,13 @@ struct EngineOptions {
   Paths paths;
 };
 
+/// The game's screen: its size, and where it lies in the window (lower-left corner, pixels) when the
+/// window's shape leaves bars around it.
 struct Screen {
   int width = 540;
   int height = 960;
+  int x = 0;
+  int y = 0;
 };
 
 class Engine {

@@ -5,6 +5,7 @@
 #include <csignal>
 
 #include "engine/core/Engine.h"
+#include "engine/platform/Letterbox.h"
 #include "engine/platform/Window.h"
 
 namespace engine {
@@ -28,14 +29,20 @@ int EngineButton(uint8_t sdlButton) {
   }
 }
 
-// SDL's window pixels run top-down; the engine's screen bottom-up, in drawable pixels.
-glm::vec2 ScreenPoint(Engine& engine, const Window& window, float x, float y) {
+// SDL's window points run top-down over the whole window; the engine's screen pixels bottom-up from
+// the corner of the game's area inside it. fx, fy are fractions of the window's width and height.
+glm::vec2 ScreenPoint(Engine& engine, const Window& window, float fx, float fy) {
+  const glm::vec2 drawable(window.DrawableSize());
+  const Screen& screen = engine.screen();
+  return {fx * drawable.x - static_cast<float>(screen.x), (1.0f - fy) * drawable.y - static_cast<float>(screen.y)};
+}
+
+glm::vec2 MousePoint(Engine& engine, const Window& window, int x, int y) {
   int width = 0, height = 0;
   SDL_GetWindowSize(window.Handle(), &width, &height);
-  const Screen& screen = engine.screen();
-  const float sx = width > 0 ? static_cast<float>(screen.width) / width : 1.0f;
-  const float sy = height > 0 ? static_cast<float>(screen.height) / height : 1.0f;
-  return {x * sx, static_cast<float>(screen.height) - y * sy};
+  const float fx = width > 0 ? static_cast<float>(x) / static_cast<float>(width) : 0.0f;
+  const float fy = height > 0 ? static_cast<float>(y) / static_cast<float>(height) : 0.0f;
+  return ScreenPoint(engine, window, fx, fy);
 }
 
 // Touch fingers above the mouse's own id.
@@ -56,9 +63,12 @@ EventPump::~EventPump() {
 }
 
 void EventPump::MatchScreen() {
-  const glm::ivec2 size = window_.DrawableSize();
-  engine_.screen().width = size.x;
-  engine_.screen().height = size.y;
+  const ScreenArea area = FitPortrait(window_.DrawableSize());
+  Screen& screen = engine_.screen();
+  screen.x = area.origin.x;
+  screen.y = area.origin.y;
+  screen.width = area.size.x;
+  screen.height = area.size.y;
 }
 
 bool EventPump::Pump() {
@@ -74,14 +84,14 @@ bool EventPump::Pump() {
         break;
       case SDL_MOUSEMOTION:
         if (event.motion.which == SDL_TOUCH_MOUSEID) break;
-        input.SetMousePosition(ScreenPoint(engine_, window_, event.motion.x, event.motion.y));
+        input.SetMousePosition(MousePoint(engine_, window_, event.motion.x, event.motion.y));
         if (event.motion.state & SDL_BUTTON_LMASK) input.MoveTouch(kMouseFinger, input.MousePosition());
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
         if (event.button.which == SDL_TOUCH_MOUSEID) break;
         const bool down = event.type == SDL_MOUSEBUTTONDOWN;
-        const glm::vec2 point = ScreenPoint(engine_, window_, event.button.x, event.button.y);
+        const glm::vec2 point = MousePoint(engine_, window_, event.button.x, event.button.y);
         input.SetMousePosition(point);
         const int button = EngineButton(event.button.button);
         if (button >= 0) input.SetMouseButton(button, down);
@@ -96,8 +106,7 @@ bool EventPump::Pump() {
       case SDL_FINGERDOWN:
       case SDL_FINGERMOTION:
       case SDL_FINGERUP: {
-        const Screen& screen = engine_.screen();
-        const glm::vec2 point(event.tfinger.x * screen.width, (1.0f - event.tfinger.y) * screen.height);
+        const glm::vec2 point = ScreenPoint(engine_, window_, event.tfinger.x, event.tfinger.y);
         const int finger = TouchFinger(event.tfinger.fingerId);
         if (event.type == SDL_FINGERDOWN) input.PressTouch(finger, point);
         if (event.type == SDL_FINGERMOTION) input.MoveTouch(finger, point);

@@ -12,6 +12,7 @@
 #include "engine/core/Engine.h"
 #include "engine/log/Log.h"
 #include "engine/physics/Collider.h"
+#include "engine/render/GlProgram.h"
 #include "engine/render/ModelRenderer.h"
 #include "engine/render/ModelRendererList.h"
 
@@ -109,49 +110,6 @@ void main() {
   float fade = 1.0 - smoothstep(0.35, 1.0, length(vCorner));
   fragColor = vec4(0.0, 0.0, 0.0, 0.42 * fade);
 })";
-
-GLuint CompileStage(GLenum kind, const char* source, std::string& error) {
-  const GLuint shader = glCreateShader(kind);
-  glShaderSource(shader, 1, &source, nullptr);
-  glCompileShader(shader);
-  GLint ok = GL_FALSE;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[1024] = {};
-    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-    error = log;
-  }
-  return shader;
-}
-
-GLuint LinkProgram(const char* vertex, const char* fragment, const char* label) {
-  std::string error;
-  const GLuint vs = CompileStage(GL_VERTEX_SHADER, vertex, error);
-  const GLuint fs = CompileStage(GL_FRAGMENT_SHADER, fragment, error);
-  const GLuint program = glCreateProgram();
-  glAttachShader(program, vs);
-  glAttachShader(program, fs);
-  glLinkProgram(program);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint ok = GL_FALSE;
-  glGetProgramiv(program, GL_LINK_STATUS, &ok);
-  if (ok) return program;
-  if (error.empty()) {
-    char log[1024] = {};
-    glGetProgramInfoLog(program, sizeof log, nullptr, log);
-    error = log;
-  }
-  Log::Error(std::string("render: the ") + label + " shader did not build: " + error);
-  glDeleteProgram(program);
-  return 0;
-}
-
-void FloatAttribute(GLuint index, int components, GLsizei stride, size_t offset, bool perInstance) {
-  glEnableVertexAttribArray(index);
-  glVertexAttribPointer(index, components, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset));
-  glVertexAttribDivisor(index, perInstance ? 1 : 0);
-}
 
 glm::mat4 WorldMatrix(const Transform& t, const glm::vec3& scale) {
   return glm::translate(glm::mat4(1.0f), t.Position()) * glm::mat4_cast(t.Rotation()) *
@@ -266,9 +224,16 @@ void Renderer::BuildShadows() {
 void Renderer::RunStage(Stage stage) {
   if (stage != Stage::Render) return;
   const Screen& screen = engine_.screen();
-  glViewport(0, 0, screen.width, screen.height);
-  glClearColor(kSky.x, kSky.y, kSky.z, 1.0f);
+  // Bars around the game's screen are black; the screen itself starts as sky.
+  glDisable(GL_SCISSOR_TEST);
+  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glViewport(screen.x, screen.y, screen.width, screen.height);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(screen.x, screen.y, screen.width, screen.height);
+  glClearColor(kSky.x, kSky.y, kSky.z, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glDisable(GL_SCISSOR_TEST);
   drawCalls_ = 0;
   const Camera* camera = Camera::Main(engine_);
   if (!camera || screen.width <= 0 || screen.height <= 0) return;

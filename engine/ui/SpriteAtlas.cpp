@@ -8,15 +8,18 @@
 namespace engine {
 namespace {
 
-bool ReadRect(const nlohmann::json& value, Rect& out) {
-  if (!value.is_array() || value.size() != 4) return false;
+// [x, y, width, height] or, for a picture drawn nine-sliced, [x, y, width, height, border].
+bool ReadSprite(const nlohmann::json& value, Sprite& out) {
+  if (!value.is_array() || (value.size() != 4 && value.size() != 5)) return false;
   for (const auto& n : value) {
     if (!n.is_number()) return false;
   }
   const glm::vec2 origin(value[0].get<float>(), value[1].get<float>());
   const glm::vec2 size(value[2].get<float>(), value[3].get<float>());
-  if (size.x < 0 || size.y < 0) return false;
-  out = {origin, origin + size};
+  const float border = value.size() == 5 ? value[4].get<float>() : 0.0f;
+  if (size.x < 0 || size.y < 0 || border < 0) return false;
+  out.rect = {origin, origin + size};
+  out.border = border;
   return true;
 }
 
@@ -45,7 +48,9 @@ std::optional<SpriteAtlas> SpriteAtlas::Parse(std::string_view text, std::string
   atlas.texture_ = (*doc)["texture"].get<std::string>();
   for (const auto& [name, value] : sprites.items()) {
     Sprite sprite{name, atlas.texture_, {}};
-    if (!ReadRect(value, sprite.rect)) return Fail(label, "sprite \"" + name + "\": expected [x, y, width, height]");
+    if (!ReadSprite(value, sprite)) {
+      return Fail(label, "sprite \"" + name + "\": expected [x, y, width, height] or [x, y, width, height, border]");
+    }
     atlas.sprites_.emplace(name, std::move(sprite));
   }
   return atlas;

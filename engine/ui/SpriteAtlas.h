@@ -12,6 +12,7 @@ class Resources;
 
 /// Sprites looked up by name. The file is a JSON index:
 /// { "texture": "Atlas/UIAtlas.png", "sprites": { "name": [x, y, width, height], ... } }
+/// (y runs down from the texture's top row; a fifth number is a nine-slice border).
 class SpriteAtlas {
  public:
   /// The atlas at a resource path (no extension); nothing after one error line when missing or malformed.

@@ -62,6 +62,8 @@ TEST(SpriteAtlasTest, MalformedIndexesGiveNothingAndOneLine) {
       {R"({"texture": "t", "sprites": []})", "expected \"sprites\""},
       {R"({"texture": "t", "sprites": {"a": [0, 0, 8]}})", "sprite \"a\": expected [x, y, width, height]"},
       {R"({"texture": "t", "sprites": {"a": [0, 0, -8, 8]}})", "sprite \"a\""},
+      {R"({"texture": "t", "sprites": {"a": [0, 0, 8, 8, -2]}})", "sprite \"a\""},
+      {R"({"texture": "t", "sprites": {"a": [0, 0, 8, 8, 2, 2]}})", "sprite \"a\""},
       {R"({"texture": )", "bad.json"},
   };
   for (const auto& c : cases) {
@@ -69,11 +71,14 @@ TEST(SpriteAtlasTest, MalformedIndexesGiveNothingAndOneLine) {
     EXPECT_FALSE(engine::SpriteAtlas::Parse(c.text, "bad.json")) << c.text;
     EXPECT_EQ(log.Count(c.line), 1) << c.text;
   }
-  const auto good = engine::SpriteAtlas::Parse(R"({"texture": "t.png", "sprites": {"a": [8, 16, 32, 24]}})", "good");
+  const auto good = engine::SpriteAtlas::Parse(
+      R"({"texture": "t.png", "sprites": {"a": [8, 16, 32, 24], "b": [0, 0, 9, 9, 3]}})", "good");
   ASSERT_TRUE(good);
   EXPECT_EQ(good->Find("a")->rect.min, glm::vec2(8, 16));
   EXPECT_EQ(good->Find("a")->Size(), glm::vec2(32, 24));
   EXPECT_EQ(good->Find("a")->texture, "t.png");
+  EXPECT_EQ(good->Find("a")->border, 0.0f);
+  EXPECT_EQ(good->Find("b")->border, 3.0f);
 }
 
 TEST(ImageTest, SetNativeSizeTakesTheSpriteSize) {
