@@ -51,7 +51,7 @@ void TextLayout::LayOut(GlyphCache& glyphs, std::string_view text, int pixels, c
   auto newLine = [&](size_t first) {
     y -= metrics.lineHeight;
     lines_.back().width = first > lines_.back().first ? out[first - 1].x + out[first - 1].glyph.advance : 0.0f;
-    const float shift = first < out.size() ? out[first].x : 0.0f;
+    const float shift = first < out.size() ? out[first].x : pen;
     for (size_t k = first; k < out.size(); ++k) out[k] = {out[k].glyph, out[k].x - shift, y};
     pen -= shift;
     lines_.push_back({first, 0.0f});
@@ -60,7 +60,6 @@ void TextLayout::LayOut(GlyphCache& glyphs, std::string_view text, int pixels, c
   for (const char32_t c : characters_) {
     if (c == U'\n') {
       newLine(out.size());
-      pen = 0.0f;
       continue;
     }
     const Glyph glyph = glyphs.Get(c, pixels);

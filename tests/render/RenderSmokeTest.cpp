@@ -137,6 +137,47 @@ TEST_F(VirtualDisplay, AMatchShowsTheGroundAndDinosaursOfSeveralColours) {
   EXPECT_GE(patches, 3) << picture.otherPixels << " pixels off the ground";
 }
 
+// Counts in a part of a screenshot given as fractions of its width and height (from the top-left).
+struct Region {
+  int pixels = 0;
+  int warm = 0;   // orange to red, as the start button
+  int light = 0;  // near white, as its label's glyphs
+};
+
+Region ReadRegion(const fs::path& file, float left, float top, float right, float bottom) {
+  Region region;
+  int width = 0, height = 0, channels = 0;
+  unsigned char* pixels = stbi_load(file.c_str(), &width, &height, &channels, 3);
+  if (!pixels) return region;
+  for (int y = static_cast<int>(top * height); y < static_cast<int>(bottom * height); ++y) {
+    for (int x = static_cast<int>(left * width); x < static_cast<int>(right * width); ++x) {
+      const unsigned char* p = pixels + (y * width + x) * 3;
+      ++region.pixels;
+      region.warm += p[0] > p[1] + 40 && p[0] > p[2] + 80;
+      region.light += p[0] > 215 && p[1] > 215 && p[2] > 215;
+    }
+  }
+  stbi_image_free(pixels);
+  return region;
+}
+
+TEST_F(VirtualDisplay, TheMainScreenShowsTheStartButtonWithItsChineseLabel) {
+  const fs::path shot = folder_ / "main.png";
+  std::string errors;
+  ASSERT_EQ(RunGame("--frames 60 --screenshot " + shot.string(), display_, errors), 0) << errors;
+  EXPECT_EQ(errors.find("font:"), std::string::npos) << errors;
+  // The start button sits low in the middle of the screen, orange over the green ground.
+  const Region button = ReadRegion(shot, 0.25f, 0.76f, 0.75f, 0.86f);
+  ASSERT_GT(button.pixels, 0);
+  EXPECT_GT(button.warm, button.pixels / 2) << "the button's colour";
+  // Its label "开始游戏" in white: glyph strokes, far from filling the button.
+  EXPECT_GT(button.light, 300) << "the label's glyphs";
+  EXPECT_LT(button.light, button.pixels / 3);
+  // The ground just above the button has neither.
+  const Region ground = ReadRegion(shot, 0.25f, 0.62f, 0.75f, 0.68f);
+  EXPECT_LT(ground.warm + ground.light, ground.pixels / 20);
+}
+
 TEST_F(VirtualDisplay, WithoutADisplayTheGameSaysSoAndPlaysHeadless) {
   std::string errors;
   EXPECT_EQ(RunGame("--frames 30", "", errors), 0) << errors;
