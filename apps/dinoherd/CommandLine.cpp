@@ -98,6 +98,7 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
   std::string level = "warn";
   app.add_flag("--autoplay", options.autoplay, "the autopilot plays in the window too");
   app.add_flag("--fullscreen", options.fullscreen, "fill the screen");
+  app.add_flag("--show-fps", options.showFps, "draw the frame rate in the corner of the window");
   app.add_option("--width", numbers.width, "window width in pixels (540)")->type_name("W");
   app.add_option("--height", numbers.height, "window height in pixels (960)")->type_name("H");
   std::string screenshot;

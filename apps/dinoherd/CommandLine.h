@@ -21,6 +21,8 @@ struct Options {
   /// The autopilot plays in the window too.
   bool autoplay = false;
   bool fullscreen = false;
+  /// Draws the frame rate in the screen's corner.
+  bool showFps = false;
   int width = 540;
   int height = 960;
   /// Where to write the last frame as PNG; needs frames.

@@ -23,6 +23,7 @@
 #include "engine/io/AtomicFile.h"
 #include "engine/render/Screenshot.h"
 #include "engine/runtime/StandardEngine.h"
+#include "ui/ShowFPS.h"
 #include "ui/UIManager.h"
 
 namespace dinoherd {
@@ -139,6 +140,7 @@ bool GameHost::Boot() {
     if (name != "MainScene") return;
     // The herd count is the arena's setting; it must be in place before the first match is prepared.
     if (auto* control = engine_->FindObjectOfType<GameControl>()) control->groupCount = options_.herds;
+    if (options_.showFps) engine_->CreateObject("ShowFPS").AddComponent<ShowFPS>();
   });
   if (scenes.LoadScene("Boot").Failed()) return false;
   // The boot scene loads the main scene by itself, 0.8 s after its first frame (after the update).

@@ -142,6 +142,7 @@ struct Region {
   int pixels = 0;
   int warm = 0;   // orange to red, as the start button
   int light = 0;  // near white, as its label's glyphs
+  int red = 0;    // pure red, as the frame-rate read-out
 };
 
 Region ReadRegion(const fs::path& file, float left, float top, float right, float bottom) {
@@ -155,6 +156,7 @@ Region ReadRegion(const fs::path& file, float left, float top, float right, floa
       ++region.pixels;
       region.warm += p[0] > p[1] + 40 && p[0] > p[2] + 80;
       region.light += p[0] > 215 && p[1] > 215 && p[2] > 215;
+      region.red += p[0] > 200 && p[1] < 60 && p[2] < 60;
     }
   }
   stbi_image_free(pixels);
@@ -164,7 +166,7 @@ Region ReadRegion(const fs::path& file, float left, float top, float right, floa
 TEST_F(VirtualDisplay, TheMainScreenShowsTheStartButtonWithItsChineseLabel) {
   const fs::path shot = folder_ / "main.png";
   std::string errors;
-  ASSERT_EQ(RunGame("--frames 60 --screenshot " + shot.string(), display_, errors), 0) << errors;
+  ASSERT_EQ(RunGame("--frames 60 --show-fps --screenshot " + shot.string(), display_, errors), 0) << errors;
   EXPECT_EQ(errors.find("font:"), std::string::npos) << errors;
   // The start button sits low in the middle of the screen, orange over the green ground.
   const Region button = ReadRegion(shot, 0.25f, 0.76f, 0.75f, 0.86f);
@@ -176,6 +178,8 @@ TEST_F(VirtualDisplay, TheMainScreenShowsTheStartButtonWithItsChineseLabel) {
   // The ground just above the button has neither.
   const Region ground = ReadRegion(shot, 0.25f, 0.62f, 0.75f, 0.68f);
   EXPECT_LT(ground.warm + ground.light, ground.pixels / 20);
+  // The frame rate in red digits at the top left.
+  EXPECT_GT(ReadRegion(shot, 0.0f, 0.1f, 0.37f, 0.17f).red, 200) << "the frame-rate label";
 }
 
 TEST_F(VirtualDisplay, WithoutADisplayTheGameSaysSoAndPlaysHeadless) {
