@@ -1,0 +1,207 @@
+// Drawing the arena and its UI in a real window against the rest of the frame, at a quarter of the bodies and at
+// full load: the render stage is clocked from inside the frame and ends with glFinish, so a software
+// driver's rasterising is counted, not just the queueing of commands. Draw calls must not grow with
+// the bodies. Needs a display; bench/render_frame.sh gives it one. Ends with "figure" lines.
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ArenaLoad.h"
+#include "engine/platform/Window.h"
+#include "engine/render/ModelRendererList.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/UiRenderer.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kWarmUpFrames = 60;
+constexpr int kFrames = 300;
+constexpr int kWanderers = 51;
+// Sections of the render stage.
+constexpr size_t kScene = 0;
+constexpr size_t kUi = 1;
+
+double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+/// The render stage's time from inside the frame, in sections: made before the render handlers are
+/// added, each section ended after the handlers that make it up. Each section waits for the GL work it
+/// queued, so its time is its own drawing.
+class RenderStageClock {
+ public:
+  explicit RenderStageClock(engine::Engine& engine) : engine_(engine) { AddEdge(); }
+  ~RenderStageClock() {
+    for (const auto& edge : edges_) engine_.RemoveStageHandler(engine::Stage::Render, *edge);
+  }
+  RenderStageClock(const RenderStageClock&) = delete;
+  RenderStageClock& operator=(const RenderStageClock&) = delete;
+
+  /// Ends a section after the render handlers added so far.
+  void EndSection() {
+    AddEdge();
+    spent_.emplace_back();
+  }
+  /// A section's time to the end of its GL work since the last call.
+  Clock::duration TakeSpent(size_t section) { return std::exchange(spent_[section], Clock::duration::zero()); }
+  /// The stage's time before its waits for the GL work: the handlers' own and the driver's queueing.
+  Clock::duration TakeSubmitted() { return std::exchange(submitted_, Clock::duration::zero()); }
+
+ private:
+  struct Edge : engine::StageHandler {
+    Edge(RenderStageClock& owner, size_t index) : owner(owner), index(index) {}
+    void RunStage(engine::Stage) override { owner.Mark(index); }
+    RenderStageClock& owner;
+    size_t index;
+  };
+
+  void AddEdge() {
+    edges_.push_back(std::make_unique<Edge>(*this, edges_.size()));
+    engine_.AddStageHandler(engine::Stage::Render, *edges_.back());
+  }
+
+  void Mark(size_t edge) {
+    if (edge > 0) submitted_ += Clock::now() - last_;
+    // At the first edge: the previous frame's swap is not this frame's drawing.
+    glFinish();
+    const Clock::time_point now = Clock::now();
+    if (edge > 0) spent_[edge - 1] += now - last_;
+    last_ = now;
+  }
+
+  engine::Engine& engine_;
+  std::vector<std::unique_ptr<Edge>> edges_;
+  std::vector<Clock::duration> spent_;
+  Clock::time_point last_;
+  Clock::duration submitted_ = Clock::duration::zero();
+};
+
+struct LoadFigures {
+  int bodiesAtStart = 0;  // in physics when the timed frames begin
+  int modelsAtStart = 0;  // drawn then
+  int modelsAtEnd = 0;
+  double modelsMean = 0.0;  // herds lose members as they fight, so the load falls during the run
+  double gameMs = 0.0;      // the frame without its render stage
+  double renderMs = 0.0;    // the render stage to the end of its GL work, scene and UI
+  double uiMs = 0.0;        // the UI's part of it
+  double submitMs = 0.0;    // the render stage before its wait for the GL work
+  double swapMs = 0.0;      // showing the frame
+  double drawCalls = 0.0;   // mean per frame, scene and UI
+  double uiDrawCalls = 0.0;
+  int minDrawCalls = 0;
+  int maxDrawCalls = 0;
+  int objectCountChanges = 0;  // frames on which the renderer looks for static blocks again
+};
+
+LoadFigures Measure(engine::Window& window, int bodiesPerHerd) {
+  bench::ArenaLoadOptions options;
+  options.bodiesPerHerd = bodiesPerHerd;
+  options.wanderers = kWanderers;
+  bench::ArenaLoad arena(options);
+  engine::Engine& engine = arena.engine();
+  const glm::ivec2 size = window.DrawableSize();
+  engine.screen() = {size.x, size.y};
+  RenderStageClock clock(engine);
+  auto renderer = std::make_unique<engine::Renderer>(engine);
+  clock.EndSection();
+  auto ui = std::make_unique<engine::UiRenderer>(engine);
+  clock.EndSection();
+  LoadFigures figures;
+  if (!renderer->Ok() || !ui->Ok()) return figures;
+
+  for (int i = 0; i < kWarmUpFrames; ++i) {
+    engine.RunFrame();
+    window.Swap();
+  }
+  arena.TopUpWanderers(kWanderers);
+  engine.RunFrame();
+  window.Swap();
+  clock.TakeSpent(kScene);
+  clock.TakeSpent(kUi);
+  clock.TakeSubmitted();
+  const auto models = [&engine] { return static_cast<int>(engine.Get<engine::ModelRendererList>().Enabled().size()); };
+  figures.bodiesAtStart = arena.ActiveBodies();
+  figures.modelsAtStart = models();
+
+  Clock::duration frames{}, scene{}, uiSpent{}, submitted{}, swaps{};
+  long drawCalls = 0, uiDrawCalls = 0, modelFrames = 0;
+  figures.minDrawCalls = 1 << 30;
+  int objects = engine.ObjectCount();
+  for (int i = 0; i < kFrames; ++i) {
+    const Clock::time_point begin = Clock::now();
+    engine.RunFrame();
+    const Clock::time_point drawn = Clock::now();
+    window.Swap();
+    frames += drawn - begin;
+    swaps += Clock::now() - drawn;
+    scene += clock.TakeSpent(kScene);
+    uiSpent += clock.TakeSpent(kUi);
+    submitted += clock.TakeSubmitted();
+    const int calls = renderer->DrawCalls() + ui->DrawCalls();
+    drawCalls += calls;
+    uiDrawCalls += ui->DrawCalls();
+    modelFrames += models();
+    figures.minDrawCalls = std::min(figures.minDrawCalls, calls);
+    figures.maxDrawCalls = std::max(figures.maxDrawCalls, calls);
+    if (engine.ObjectCount() != objects) ++figures.objectCountChanges;
+    objects = engine.ObjectCount();
+  }
+  figures.modelsAtEnd = models();
+  figures.modelsMean = static_cast<double>(modelFrames) / kFrames;
+  figures.renderMs = Milliseconds(scene + uiSpent) / kFrames;
+  figures.uiMs = Milliseconds(uiSpent) / kFrames;
+  figures.gameMs = Milliseconds(frames - scene - uiSpent) / kFrames;
+  figures.submitMs = Milliseconds(submitted) / kFrames;
+  figures.swapMs = Milliseconds(swaps) / kFrames;
+  figures.drawCalls = static_cast<double>(drawCalls) / kFrames;
+  figures.uiDrawCalls = static_cast<double>(uiDrawCalls) / kFrames;
+  return figures;
+}
+
+void PrintLoad(const char* name, const LoadFigures& f) {
+  std::printf("%s: %d bodies in physics, %d models drawn at the start, %d at the end, %.0f on average\n", name,
+              f.bodiesAtStart, f.modelsAtStart, f.modelsAtEnd, f.modelsMean);
+  std::printf("%s: draw calls %d to %d (%.1f of them UI); UI %.3f ms; render stage %.3f ms before its GL waits\n", name,
+              f.minDrawCalls, f.maxDrawCalls, f.uiDrawCalls, f.uiMs, f.submitMs);
+  std::printf("%s: swap %.3f ms; object count changed on %d of %d frames\n", name, f.swapMs, f.objectCountChanges,
+              kFrames);
+}
+
+}  // namespace
+
+int main() {
+  engine::WindowSettings settings;
+  settings.title = "Dino Herd render benchmark";
+  engine::WindowProblem problem = engine::WindowProblem::None;
+  std::string reason;
+  std::unique_ptr<engine::Window> window = engine::Window::Open(settings, problem, reason);
+  if (!window) {
+    std::fprintf(stderr, "render_frame: %s; bench/render_frame.sh runs it in Xvfb\n", reason.c_str());
+    return 1;
+  }
+  std::printf("GL: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+  // A quarter of the member cap in every herd, against every herd at the cap; the same wanderers.
+  const LoadFigures quarter = Measure(*window, 26);
+  const LoadFigures full = Measure(*window, 101);
+  if (quarter.modelsAtStart == 0 || full.modelsAtStart == 0 || quarter.drawCalls <= 0) {
+    std::fprintf(stderr, "render_frame: nothing was drawn; no figures\n");
+    return 1;
+  }
+  PrintLoad("quarter", quarter);
+  PrintLoad("full", full);
+  std::printf("figure render_ms_quarter %.3f ms\n", quarter.renderMs);
+  std::printf("figure game_ms_quarter %.3f ms\n", quarter.gameMs);
+  std::printf("figure render_ms_full %.3f ms\n", full.renderMs);
+  std::printf("figure game_ms_full %.3f ms\n", full.gameMs);
+  std::printf("figure render_over_game %.3f ratio\n", full.renderMs / full.gameMs);
+  std::printf("figure draw_calls_quarter %.1f count\n", quarter.drawCalls);
+  std::printf("figure draw_calls_full %.1f count\n", full.drawCalls);
+  std::printf("figure draw_calls_full_over_quarter %.3f ratio\n", full.drawCalls / quarter.drawCalls);
+  return 0;
+}
