@@ -5,6 +5,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -12,6 +13,7 @@
 #include "engine/core/Engine.h"
 #include "engine/log/Log.h"
 #include "engine/physics/Collider.h"
+#include "engine/render/Frustum.h"
 #include "engine/render/GlProgram.h"
 #include "engine/render/ModelRenderer.h"
 #include "engine/render/ModelRendererList.h"
@@ -26,6 +28,9 @@ const glm::vec3 kStone(0.56f, 0.52f, 0.47f);
 constexpr float kGroundHalfSize = 400.0f;
 constexpr float kWalkRadiansPerSecond = 9.0f;
 constexpr float kShadowRadius = 1.7f;
+// A sphere holding every dinosaur shape, in model units.
+constexpr float kBodyCentreHeight = 2.0f;
+constexpr float kBodyRadius = 4.5f;
 
 constexpr const char* kModelVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
@@ -111,9 +116,8 @@ void main() {
   fragColor = vec4(0.0, 0.0, 0.0, 0.42 * fade);
 })";
 
-glm::mat4 WorldMatrix(const Transform& t, const glm::vec3& scale) {
-  return glm::translate(glm::mat4(1.0f), t.Position()) * glm::mat4_cast(t.Rotation()) *
-         glm::scale(glm::mat4(1.0f), scale);
+glm::mat4 WorldMatrix(const glm::vec3& place, const Transform& t, const glm::vec3& scale) {
+  return glm::translate(glm::mat4(1.0f), place) * glm::mat4_cast(t.Rotation()) * glm::scale(glm::mat4(1.0f), scale);
 }
 
 glm::mat4 ViewProjection(const Camera& camera, float aspect) {
@@ -224,23 +228,29 @@ void Renderer::BuildShadows() {
 void Renderer::RunStage(Stage stage) {
   if (stage != Stage::Render) return;
   const Screen& screen = engine_.screen();
-  // Bars around the game's screen are black; the screen itself starts as sky.
+  // Bars around the game's screen are black (they are centred, so there are none when it starts at
+  // the corner); the screen itself starts as sky.
   glDisable(GL_SCISSOR_TEST);
-  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  const bool bars = screen.x > 0 || screen.y > 0;
+  if (bars) {
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(screen.x, screen.y, screen.width, screen.height);
+  }
   glViewport(screen.x, screen.y, screen.width, screen.height);
-  glEnable(GL_SCISSOR_TEST);
-  glScissor(screen.x, screen.y, screen.width, screen.height);
   glClearColor(kSky.x, kSky.y, kSky.z, 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glDisable(GL_SCISSOR_TEST);
   drawCalls_ = 0;
   const Camera* camera = Camera::Main(engine_);
   if (!camera || screen.width <= 0 || screen.height <= 0) return;
   // Static blocks only change with a scene load, which always changes the object count.
   if (engine_.ObjectCount() != boxesSeenAtObjectCount_) CollectBoxes();
-  CollectModels();
-  Draw(ViewProjection(*camera, static_cast<float>(screen.width) / static_cast<float>(screen.height)));
+  const glm::mat4 viewProjection =
+      ViewProjection(*camera, static_cast<float>(screen.width) / static_cast<float>(screen.height));
+  CollectModels(Frustum(viewProjection));
+  Draw(viewProjection);
 }
 
 void Renderer::CollectBoxes() {
@@ -256,7 +266,7 @@ void Renderer::CollectBoxes() {
   }
 }
 
-void Renderer::CollectModels() {
+void Renderer::CollectModels(const Frustum& view) {
   for (auto& bucket : modelInstances_) bucket.clear();
   shadows_.clear();
   const double now = engine_.time().TimeSinceStart();
@@ -264,14 +274,17 @@ void Renderer::CollectModels() {
     if (!renderer->IsActiveAndEnabled()) continue;
     const Transform& t = renderer->transform();
     const glm::vec3 scale = t.LossyScale();
+    const glm::vec3 place = t.Position();
+    // Most of a full arena is off screen: its bodies cost the vertex work of nothing seen.
+    const float size = std::max({scale.x, scale.y, scale.z});
+    if (!view.MaySee(place + glm::vec3(0.0f, kBodyCentreHeight * scale.y, 0.0f), kBodyRadius * size)) continue;
     const bool walking = renderer->Walking();
     // Each body starts its stride at its own point, so a herd does not march in lockstep.
     const double offset = std::fmod(static_cast<double>(renderer->gameObject().InstanceId()) * 2.39996, 6.28318);
     const float phase = static_cast<float>((now - renderer->StateStartTime()) * kWalkRadiansPerSecond + offset);
     const int shape = renderer->shapeId >= 0 && renderer->shapeId < DinoShapes::kCount ? renderer->shapeId : 0;
-    modelInstances_[shape].push_back(
-        {WorldMatrix(t, scale), renderer->bodyColor, renderer->accentColor, glm::vec2(phase, walking ? 1.0f : 0.0f)});
-    const glm::vec3 place = t.Position();
+    modelInstances_[shape].push_back({WorldMatrix(place, t, scale), renderer->bodyColor, renderer->accentColor,
+                                      glm::vec2(phase, walking ? 1.0f : 0.0f)});
     shadows_.push_back({glm::vec4(place.x, place.z, kShadowRadius * scale.x, 0.0f)});
   }
 }

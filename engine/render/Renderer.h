@@ -13,6 +13,7 @@ namespace engine {
 
 class Engine;
 class BoxCollider;
+class Frustum;
 
 /// The render stage: draws the main camera's view of the scene into the current GL context.
 /// Reads the scene and never changes it. Needs an OpenGL 3.3 core context current on this thread.
@@ -51,7 +52,7 @@ class Renderer : public StageHandler {
   void BuildGround();
   void BuildShadows();
   void CollectBoxes();
-  void CollectModels();
+  void CollectModels(const Frustum& view);
   void Draw(const glm::mat4& viewProjection);
   void DrawBatch(Batch& batch, const std::vector<Instance>& instances);
 
