@@ -84,7 +84,7 @@ std::string AtlasSheet::IndexJson(const std::string& texture) const {
   return out + " }\n}\n";
 }
 
-bool AtlasSheet::WritePng(const std::filesystem::path& file) const {
+std::vector<uint8_t> AtlasSheet::Bytes() const {
   std::vector<uint8_t> bytes;
   bytes.reserve(static_cast<size_t>(sheet_.Width() * sheet_.Height() * 4));
   auto byte = [](float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
@@ -94,6 +94,11 @@ bool AtlasSheet::WritePng(const std::filesystem::path& file) const {
       bytes.insert(bytes.end(), {byte(c.r), byte(c.g), byte(c.b), byte(c.a)});
     }
   }
+  return bytes;
+}
+
+bool AtlasSheet::WritePng(const std::filesystem::path& file) const {
+  const std::vector<uint8_t> bytes = Bytes();
   return stbi_write_png(file.c_str(), sheet_.Width(), sheet_.Height(), 4, bytes.data(), sheet_.Width() * 4) != 0;
 }
 

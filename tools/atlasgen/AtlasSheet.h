@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -29,7 +30,9 @@ class AtlasSheet {
   const Picture& Sheet() const { return sheet_; }
   /// {"texture": ..., "sprites": {"name": [x, y, w, h(, border)], ...}}
   std::string IndexJson(const std::string& texture) const;
-  /// 8-bit RGBA, straight alpha.
+  /// The sheet as 8-bit RGBA rows, straight alpha, top row first.
+  std::vector<uint8_t> Bytes() const;
+  /// Bytes() as a PNG file.
   bool WritePng(const std::filesystem::path& file) const;
 
  private:
