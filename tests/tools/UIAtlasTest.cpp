@@ -189,3 +189,26 @@ TEST_F(UIAtlasTest, TheCommittedAtlasIsTheGeneratorsOutput) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<atlasgen::SpriteArt> Squares(int count, int side) {
+  std::vector<atlasgen::SpriteArt> sprites;
+  for (int i = 0; i < count; ++i) sprites.push_back({"s" + std::to_string(i), atlasgen::Picture(side, side), 0});
+  return sprites;
+}
+
+TEST(UIAtlasGeneratorTest, SpritesShelveWithPaddingAndATooSmallSheetGivesNothing) {
+  // Each 64 px square takes 68 px with its padding: two fill a 136 px row exactly, a third starts a new shelf.
+  const auto sheet = atlasgen::AtlasSheet::Pack(Squares(3, 64), 136);
+  ASSERT_TRUE(sheet);
+  const auto& at = sheet->Placements();
+  ASSERT_EQ(at.size(), 3u);
+  EXPECT_EQ(glm::ivec2(at[0].x, at[0].y), glm::ivec2(2, 2));
+  EXPECT_EQ(glm::ivec2(at[1].x, at[1].y), glm::ivec2(70, 2));
+  EXPECT_EQ(glm::ivec2(at[2].x, at[2].y), glm::ivec2(2, 70));
+  EXPECT_FALSE(atlasgen::AtlasSheet::Pack(Squares(5, 64), 136)) << "a third shelf does not fit";
+  EXPECT_FALSE(atlasgen::AtlasSheet::Pack(Squares(1, 64), 67)) << "no room for the padding";
+}
+
+}  // namespace
