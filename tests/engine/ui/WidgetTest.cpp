@@ -59,6 +59,7 @@ TEST(SpriteAtlasTest, MalformedIndexesGiveNothingAndOneLine) {
     const char* line;
   } cases[] = {
       {R"({"sprites": {}})", "expected an object with a texture name"},
+      {R"({"texture": 5, "sprites": {}})", "expected an object with a texture name"},
       {R"({"texture": "t", "sprites": []})", "expected \"sprites\""},
       {R"({"texture": "t", "sprites": {"a": [0, 0, 8]}})", "sprite \"a\": expected [x, y, width, height]"},
       {R"({"texture": "t", "sprites": {"a": [0, 0, -8, 8]}})", "sprite \"a\""},
