@@ -130,18 +130,23 @@ TEST_F(UIAtlasTest, SpritesKeepTheirSizesAndTheFramesStretchByTheirBorders) {
   }
 }
 
-// The edge markers turn the arrow's up axis towards their target, so its wide head is in the upper half.
-TEST_F(UIAtlasTest, TheArrowPointsUp) {
-  const engine::Sprite& arrow = Get("arrow");
-  int widestRow = -1, widest = 0;
-  for (int y = static_cast<int>(arrow.rect.min.y); y < static_cast<int>(arrow.rect.max.y); ++y) {
-    int width = 0;
-    for (int x = static_cast<int>(arrow.rect.min.x); x < static_cast<int>(arrow.rect.max.x); ++x) {
-      width += texture.Alpha(x, y) > 128 ? 1 : 0;
+// Buttons show the arrow as it is; the edge markers turn their arrow's up axis back towards the screen's
+// centre, so theirs must point down to face the herd off screen.
+TEST_F(UIAtlasTest, TheButtonArrowPointsUpAndTheMarkerArrowDown) {
+  auto widestRowFraction = [this](const char* name) {
+    const engine::Sprite& arrow = Get(name);
+    int widestRow = -1, widest = 0;
+    for (int y = static_cast<int>(arrow.rect.min.y); y < static_cast<int>(arrow.rect.max.y); ++y) {
+      int width = 0;
+      for (int x = static_cast<int>(arrow.rect.min.x); x < static_cast<int>(arrow.rect.max.x); ++x) {
+        width += texture.Alpha(x, y) > 128 ? 1 : 0;
+      }
+      if (width > widest) widest = width, widestRow = y;
     }
-    if (width > widest) widest = width, widestRow = y;
-  }
-  EXPECT_LT(widestRow - arrow.rect.min.y, arrow.Size().y / 2);
+    return (static_cast<float>(widestRow) - arrow.rect.min.y) / arrow.Size().y;
+  };
+  EXPECT_LT(widestRowFraction("arrow"), 0.5f) << "texture rows run down: the head is in the top half";
+  EXPECT_GT(widestRowFraction("marker-arrow"), 0.5f);
 }
 
 // Icon kl-N is drawn in herd colour N: the middle of its body is nearer that colour than any other.

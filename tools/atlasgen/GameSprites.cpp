@@ -37,6 +37,7 @@ std::vector<SpriteArt> GameSprites() {
   sprites.push_back(GuideBackground());
   sprites.push_back(Padlock());
   sprites.push_back(SelectFrame());
+  sprites.push_back(MarkerArrow());
   return sprites;
 }
 

@@ -61,6 +61,15 @@ SpriteArt Arrow() {
   return {"arrow", std::move(p), 0};
 }
 
+// The edge markers turn their picture's up axis back towards the screen's centre, so this arrow points
+// down: turned, its head faces the herd off screen.
+SpriteArt MarkerArrow() {
+  Picture p(kSize, kSize);
+  const Shape arrow = Polygon({{64, 114}, {106, 70}, {80, 70}, {80, 16}, {48, 16}, {48, 70}, {22, 70}}, 4);
+  Inked(p, arrow, Vertical(Grey(1.0f), Grey(0.8f), 12, 118), 5);
+  return {"marker-arrow", std::move(p), 0};
+}
+
 SpriteArt Skull() {
   Picture p(kSize, kSize);
   const Shape head = Union({Circle({64, 54}, 38), RoundBox({64, 92}, {22, 18}, 8)});

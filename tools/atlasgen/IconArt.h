@@ -10,6 +10,7 @@ SpriteArt Medal(int place);
 SpriteArt PointingHand();
 /// Points along the picture's up axis (towards row 0), as the edge markers turn it.
 SpriteArt Arrow();
+SpriteArt MarkerArrow();
 SpriteArt Skull();
 SpriteArt Padlock();
 
