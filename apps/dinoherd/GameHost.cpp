@@ -78,6 +78,8 @@ GameHost::GameHost(const Options& options) : options_(options) {
   RegisterGameComponents(*engine_);
   AdsAnswer answer = AdsAnswer::Success;
   ParseAdsAnswer(options.ads, answer);
+  // A person at the window watches or skips the video; the autopilot cannot, so it keeps --ads.
+  if (window_ && !options.autoplay) answer = AdsAnswer::Overlay;
   engine_->Install<engine::HostActivity>(
       std::make_unique<DesktopHost>(*engine_, engine_->paths().dataDir / "analytics.jsonl", answer));
 }
