@@ -27,16 +27,11 @@ std::string UtcNow() {
 }
 }  // namespace
 
-bool ParseAdsAnswer(const std::string& text, AdsAnswer& out) {
-  if (text == "success")
-    out = AdsAnswer::Success;
-  else if (text == "fail")
-    out = AdsAnswer::Fail;
-  else if (text == "none")
-    out = AdsAnswer::None;
-  else
-    return false;
-  return true;
+AdsAnswer ChooseAdsAnswer(const std::string& ads, bool window, bool autoplay) {
+  if (window && !autoplay) return AdsAnswer::Overlay;
+  if (ads == "fail") return AdsAnswer::Fail;
+  if (ads == "none") return AdsAnswer::None;
+  return AdsAnswer::Success;
 }
 
 DesktopHost::DesktopHost(engine::Engine& engine, std::filesystem::path analyticsFile, AdsAnswer answer)

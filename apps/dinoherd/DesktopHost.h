@@ -24,8 +24,9 @@ class VideoOverlay;
 /// in the video overlay.
 enum class AdsAnswer { Success, Fail, None, Overlay };
 
-/// The command line's answers: "success", "fail" or "none".
-bool ParseAdsAnswer(const std::string& text, AdsAnswer& out);
+/// How a run answers videos: in the overlay for a player at the window, else as ads ("success", "fail"
+/// or "none", checked by the command line) says, since the autopilot cannot press the overlay's button.
+AdsAnswer ChooseAdsAnswer(const std::string& ads, bool window, bool autoplay);
 
 class DesktopHost final : public engine::HostActivity, public engine::StageHandler {
  public:

@@ -60,9 +60,9 @@ VideoOverlay::~VideoOverlay() {
 
 bool VideoOverlay::IsOpen() const { return root_ && root_->ActiveSelf(); }
 
-bool VideoOverlay::Open(LanguageType language) {
-  // One video at a time, and one answer for it: a request meanwhile is told by that answer.
-  if (IsOpen() || answer_) return false;
+void VideoOverlay::Open(LanguageType language) {
+  // One video at a time, and one answer for it: a request meanwhile is told that answer.
+  if (IsOpen() || answer_) return;
   if (!root_) Build();
   language_ = language;
   secondsLeft_ = kVideoSeconds;
@@ -70,7 +70,6 @@ bool VideoOverlay::Open(LanguageType language) {
   skipLabel_->text = SkipText(language);
   ShowSecondsLeft();
   root_->SetActive(true);
-  return true;
 }
 
 std::optional<std::string> VideoOverlay::Tick(float seconds) {

@@ -26,8 +26,8 @@ class VideoOverlay {
   VideoOverlay(const VideoOverlay&) = delete;
   VideoOverlay& operator=(const VideoOverlay&) = delete;
 
-  /// Starts a video in the player's language; false (and nothing changes) while one is showing.
-  bool Open(LanguageType language);
+  /// Starts a video in the player's language; nothing while one shows or its answer is on its way.
+  void Open(LanguageType language);
   bool IsOpen() const;
   /// Runs the countdown on by seconds; gives the answer once, on the call after the video ended.
   std::optional<std::string> Tick(float seconds);

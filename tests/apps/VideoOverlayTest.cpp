@@ -8,6 +8,7 @@
 #include "data/SettingData.h"
 #include "dinoherd/DesktopHost.h"
 #include "dinoherd/VideoOverlay.h"
+#include "engine/assets/SceneManager.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -133,9 +134,8 @@ TEST_F(VideoOverlayTest, SkippingClosesTheVideoWithoutTheReward) {
   EXPECT_FALSE(Showing());
   answers.clear();
 
-  // The next video starts over at the full length.
+  // The next video starts over at the full length, from its first drawn frame on.
   RequestVideo(answers);
-  world.Step();
   EXPECT_TRUE(Showing());
   EXPECT_EQ(Countdown(), "广告 5");
 }
@@ -156,6 +156,26 @@ TEST_F(VideoOverlayTest, ASecondRequestWhileOneShowsGetsThatVideosOneAnswer) {
   EXPECT_EQ(OverlayCanvases(), 1) << "one overlay, reused";
 }
 
+TEST_F(VideoOverlayTest, AVideoOutlivesASceneLoadAndGoesWithItsHost) {
+  std::vector<bool> answers;
+  RequestVideo(answers);
+  world.Step();
+  ASSERT_TRUE(world.engine().Get<engine::SceneManager>().LoadScene("Boot").Loaded());
+  world.Step(2);
+  EXPECT_TRUE(Showing()) << "the host's screen is no part of the game's scene";
+  world.StepSeconds(5.0);
+  EXPECT_EQ(answers, std::vector<bool>{true});
+
+  auto other = std::make_unique<dinoherd::DesktopHost>(world.engine(), world.dataDir() / "other.jsonl",
+                                                       dinoherd::AdsAnswer::Overlay);
+  std::string error;
+  ASSERT_TRUE(other->SendEvent("Advertisement", "VideoAD", error)) << error;
+  ASSERT_NE(Part("VideoOverlay"), nullptr);
+  other.reset();
+  world.Step();
+  EXPECT_EQ(Part("VideoOverlay"), nullptr) << "a host takes its overlay with it";
+}
+
 TEST_F(VideoOverlayTest, TheWordsFollowTheGamesLanguage) {
   const struct {
     LanguageType language;
@@ -173,6 +193,7 @@ TEST_F(VideoOverlayTest, TheWordsFollowTheGamesLanguage) {
     world.Step();
     EXPECT_EQ(Countdown(), c.countdown);
     EXPECT_EQ(Part("Label")->GetComponent<engine::Text>()->text, c.skip);
+    EXPECT_EQ(Part("Skip")->GetComponent<engine::Image>()->SpriteName(), "button");
     Tap(SkipButton());
     world.Step();
     EXPECT_EQ(answers, std::vector<bool>{false});
