@@ -16,6 +16,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UISystem.h"
 #include "services/AndroidManager.h"
+#include "services/CollectInfoEvent.h"
 
 namespace {
 
@@ -81,7 +82,10 @@ class VideoOverlayTest : public ::testing::Test {
 TEST_F(VideoOverlayTest, TheVideoCoversTheScreenAndIsWatchedToTheReward) {
   Tap(kCentre);
   ASSERT_EQ(gameClicks, 1) << "the game's button takes a tap while no video shows";
-  EXPECT_FALSE(Showing());
+  AndroidManager::Instance()->ShowBannerAds(AdType::GameEndPanel);
+  CollectInfoEvent::SendEvent(CollectEventType::GameEnd);
+  world.Step();
+  EXPECT_FALSE(Showing()) << "banners and analytics show no video";
 
   std::vector<bool> answers;
   RequestVideo(answers);
@@ -113,6 +117,12 @@ TEST_F(VideoOverlayTest, SkippingClosesTheVideoWithoutTheReward) {
   RequestVideo(answers);
   world.Step();
   ASSERT_TRUE(Showing());
+  // Top right, inside the screen's safe margin of 40 canvas units (30 pixels here).
+  const engine::Rect skip = Part("Skip")->GetComponent<engine::RectTransform>()->ScreenRect();
+  EXPECT_GT(skip.min.x, kCentre.x);
+  EXPECT_GT(skip.min.y, kCentre.y);
+  EXPECT_LE(skip.max.x, 540.0f - 30.0f + 0.01f);
+  EXPECT_LE(skip.max.y, 960.0f - 30.0f + 0.01f);
   Tap(SkipButton());
   EXPECT_FALSE(Showing()) << "closed by the click";
   EXPECT_TRUE(answers.empty()) << "the host's answer arrives between frames";
