@@ -87,7 +87,9 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
   app.add_option("--seed", numbers.seed, "seed of every random draw")->type_name("N");
   std::string dataDir;
   auto* dataOption = app.add_option("--data-dir", dataDir, "the writable data folder");
-  app.add_option("--ads", options.ads, "how rewarded videos end: success, fail or none (no answer)")
+  app.add_option("--ads", options.ads,
+                 "how rewarded videos end headless or with --autoplay: success, fail or none (no answer); "
+                 "a player at the window watches a 5 s video or skips it instead")
       ->type_name("ANSWER");
   std::string updateServer;
   std::string updateKey;

@@ -16,7 +16,8 @@ struct Options {
   uint64_t seed = 1;
   std::optional<std::string> dataDir;
   engine::LogLevel logLevel = engine::LogLevel::Warning;
-  /// How the desktop host answers rewarded videos: "success", "fail" or "none" (no answer ever).
+  /// How the desktop host answers rewarded videos headless or with autoplay: "success", "fail" or
+  /// "none" (no answer ever). In the window without autoplay the player answers in the video overlay.
   std::string ads = "success";
   /// The autopilot plays in the window too.
   bool autoplay = false;

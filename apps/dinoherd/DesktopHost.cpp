@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstring>
 
+#include "data/SettingData.h"
+#include "dinoherd/VideoOverlay.h"
 #include "engine/core/Engine.h"
 
 namespace dinoherd {
@@ -25,20 +27,16 @@ std::string UtcNow() {
 }
 }  // namespace
 
-bool ParseAdsAnswer(const std::string& text, AdsAnswer& out) {
-  if (text == "success")
-    out = AdsAnswer::Success;
-  else if (text == "fail")
-    out = AdsAnswer::Fail;
-  else if (text == "none")
-    out = AdsAnswer::None;
-  else
-    return false;
-  return true;
+AdsAnswer ChooseAdsAnswer(const std::string& ads, bool window, bool autoplay) {
+  if (window && !autoplay) return AdsAnswer::Overlay;
+  if (ads == "fail") return AdsAnswer::Fail;
+  if (ads == "none") return AdsAnswer::None;
+  return AdsAnswer::Success;
 }
 
 DesktopHost::DesktopHost(engine::Engine& engine, std::filesystem::path analyticsFile, AdsAnswer answer)
     : engine_(engine), analyticsFile_(std::move(analyticsFile)), answer_(answer) {
+  if (answer_ == AdsAnswer::Overlay) overlay_ = std::make_unique<VideoOverlay>(engine_);
   engine_.AddStageHandler(engine::Stage::Input, *this);
 }
 
@@ -46,11 +44,25 @@ DesktopHost::~DesktopHost() { engine_.RemoveStageHandler(engine::Stage::Input, *
 
 bool DesktopHost::SendEvent(const std::string& eventName, const std::string& eventParam, std::string& error) {
   const bool written = AppendLine(eventName, eventParam, error);
-  if (eventName == "Advertisement" && eventParam == "VideoAD") {
-    if (answer_ == AdsAnswer::Success) pendingReply_ = "Success";
-    if (answer_ == AdsAnswer::Fail) pendingReply_ = "Skipped";
-  }
+  if (eventName == "Advertisement" && eventParam == "VideoAD") StartVideo();
   return written;
+}
+
+void DesktopHost::StartVideo() {
+  switch (answer_) {
+    case AdsAnswer::Success:
+      pendingReply_ = "Success";
+      break;
+    case AdsAnswer::Fail:
+      pendingReply_ = "Skipped";
+      break;
+    case AdsAnswer::None:
+      break;
+    case AdsAnswer::Overlay:
+      // A request while a video shows gets that video's one answer.
+      overlay_->Open(SettingData::Instance()->Language());
+      break;
+  }
 }
 
 bool DesktopHost::AppendLine(const std::string& eventName, const std::string& eventParam, std::string& error) {
@@ -72,6 +84,9 @@ bool DesktopHost::AppendLine(const std::string& eventName, const std::string& ev
 }
 
 void DesktopHost::RunStage(engine::Stage) {
+  // The engine has no time scale, so the frame's time is the wall time a video plays for (a stalled
+  // frame counts a quarter second at most).
+  if (overlay_) pendingReply_ = overlay_->Tick(engine_.time().DeltaTime());
   if (!pendingReply_) return;
   const std::string reply = std::exchange(pendingReply_, std::nullopt).value();
   engine_.SendMessage(kReceiver, "AdsCallBack", reply);

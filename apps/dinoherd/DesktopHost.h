@@ -1,9 +1,11 @@
 #pragma once
 // The desktop stand-in for the phone's host activity: analytics events become JSON lines in the data
 // folder, and a rewarded video is answered, on a later frame on the main thread, with the message
-// AdsCallBack to the object named "AndroidManager".
+// AdsCallBack to the object named "AndroidManager": at once as the command line says, or after the
+// player watched or skipped the video overlay.
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -16,10 +18,15 @@ class Engine;
 
 namespace dinoherd {
 
-/// How the host answers rewarded videos: watched to the end, skipped, or never.
-enum class AdsAnswer { Success, Fail, None };
+class VideoOverlay;
 
-bool ParseAdsAnswer(const std::string& text, AdsAnswer& out);
+/// How the host answers rewarded videos: watched to the end, skipped, never, or as the player does
+/// in the video overlay.
+enum class AdsAnswer { Success, Fail, None, Overlay };
+
+/// How a run answers videos: in the overlay for a player at the window, else as ads ("success", "fail"
+/// or "none", checked by the command line) says, since the autopilot cannot press the overlay's button.
+AdsAnswer ChooseAdsAnswer(const std::string& ads, bool window, bool autoplay);
 
 class DesktopHost final : public engine::HostActivity, public engine::StageHandler {
  public:
@@ -29,16 +36,21 @@ class DesktopHost final : public engine::HostActivity, public engine::StageHandl
   DesktopHost& operator=(const DesktopHost&) = delete;
 
   bool SendEvent(const std::string& eventName, const std::string& eventParam, std::string& error) override;
-  /// Delivers a pending video answer; runs in the input stage, as replies from the host arrive between frames.
+  /// Delivers a pending video answer and runs the overlay's countdown; runs in the input stage, as
+  /// replies from the host arrive between frames.
   void RunStage(engine::Stage stage) override;
+  /// The overlay, or null when videos are answered without one.
+  const VideoOverlay* Overlay() const { return overlay_.get(); }
 
  private:
   bool AppendLine(const std::string& eventName, const std::string& eventParam, std::string& error);
+  void StartVideo();
 
   engine::Engine& engine_;
   std::filesystem::path analyticsFile_;
   AdsAnswer answer_;
   std::optional<std::string> pendingReply_;
+  std::unique_ptr<VideoOverlay> overlay_;
 };
 
 }  // namespace dinoherd

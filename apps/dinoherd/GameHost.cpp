@@ -76,8 +76,7 @@ GameHost::GameHost(const Options& options) : options_(options) {
   if (dataFolderProblem_.empty()) engine::Log::OpenFile(engineOptions.paths.dataDir / "dinoherd.log");
   engine_ = engine::CreateStandardEngine(std::move(engineOptions));
   RegisterGameComponents(*engine_);
-  AdsAnswer answer = AdsAnswer::Success;
-  ParseAdsAnswer(options.ads, answer);
+  const AdsAnswer answer = ChooseAdsAnswer(options.ads, window_ != nullptr, options.autoplay);
   engine_->Install<engine::HostActivity>(
       std::make_unique<DesktopHost>(*engine_, engine_->paths().dataDir / "analytics.jsonl", answer));
 }

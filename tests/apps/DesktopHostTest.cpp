@@ -74,6 +74,26 @@ INSTANTIATE_TEST_SUITE_P(Ads, DesktopHostAnswers,
                                            AnswerCase{dinoherd::AdsAnswer::None, std::nullopt}),
                          AnswerName);
 
+TEST(DesktopHost, APlayerAtTheWindowAnswersInTheOverlayAndTheAutopilotByTheCommandLine) {
+  using dinoherd::AdsAnswer;
+  const struct {
+    const char* ads;
+    bool window;
+    bool autoplay;
+    AdsAnswer answer;
+  } cases[] = {
+      {"success", false, false, AdsAnswer::Success}, {"fail", false, false, AdsAnswer::Fail},
+      {"none", false, false, AdsAnswer::None},       {"fail", false, true, AdsAnswer::Fail},
+      {"fail", true, true, AdsAnswer::Fail},         {"none", true, true, AdsAnswer::None},
+      {"success", true, true, AdsAnswer::Success},   {"fail", true, false, AdsAnswer::Overlay},
+      {"success", true, false, AdsAnswer::Overlay},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(dinoherd::ChooseAdsAnswer(c.ads, c.window, c.autoplay), c.answer)
+        << c.ads << " window " << c.window << " autoplay " << c.autoplay;
+  }
+}
+
 TEST(DesktopHost, AnUnwritableAnalyticsFileIsReportedAsAFailedCall) {
   test::TestWorld world;
   world.engine().Install<engine::HostActivity>(std::make_unique<dinoherd::DesktopHost>(
