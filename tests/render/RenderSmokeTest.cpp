@@ -1,46 +1,32 @@
 // The game as a person sees it: dinoherd run in a real X server (Xvfb with Mesa) and its screenshot read back.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <stb_image.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
-#include <thread>
+
+#include "common/VirtualDisplay.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-/// An Xvfb on the first free display number, 540x960x24, killed when the fixture goes.
+/// An Xvfb for the game's window and a scratch folder for its data and output.
 class VirtualDisplay : public ::testing::Test {
  protected:
   void SetUp() override {
     folder_ = fs::temp_directory_path() / ("dinoherd-render-" + std::to_string(getpid()));
     fs::remove_all(folder_);
     fs::create_directories(folder_);
-    for (int number = 90; number < 200 && !server_; ++number) {
-      if (fs::exists("/tmp/.X11-unix/X" + std::to_string(number)) ||
-          fs::exists("/tmp/.X" + std::to_string(number) + "-lock")) {
-        continue;
-      }
-      Start(number);
-    }
-    ASSERT_GT(server_, 0) << "Xvfb did not start (scripts/install-deps installs it)";
+    ASSERT_TRUE(display_.Running()) << "Xvfb did not start (scripts/install-deps installs it)";
   }
 
-  void TearDown() override {
-    if (server_ > 0) {
-      kill(server_, SIGTERM);
-      waitpid(server_, nullptr, 0);
-    }
-    fs::remove_all(folder_);
-  }
+  void TearDown() override { fs::remove_all(folder_); }
 
   /// Runs dinoherd with args on this display; its exit code, standard error in errors.
   int RunGame(const std::string& args, const std::string& display, std::string& errors) {
@@ -60,32 +46,7 @@ class VirtualDisplay : public ::testing::Test {
   }
 
   fs::path folder_;
-  std::string display_;
-  pid_t server_ = 0;
-
- private:
-  void Start(int number) {
-    const std::string name = ":" + std::to_string(number);
-    const pid_t child = fork();
-    if (child == 0) {
-      std::freopen("/dev/null", "w", stderr);
-      execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "540x960x24", "-nolisten", "tcp", nullptr);
-      _exit(127);
-    }
-    // Ready once its socket exists; gone at once if the number was taken after all or Xvfb is missing.
-    const fs::path socket = "/tmp/.X11-unix/X" + std::to_string(number);
-    for (int tries = 0; tries < 100; ++tries) {
-      if (waitpid(child, nullptr, WNOHANG) == child) return;
-      if (fs::exists(socket)) {
-        server_ = child;
-        display_ = name;
-        return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
-  }
+  test::VirtualDisplay display_;
 };
 
 struct Picture {
@@ -122,7 +83,7 @@ Picture Read(const fs::path& file) {
 TEST_F(VirtualDisplay, AMatchShowsTheGroundAndDinosaursOfSeveralColours) {
   const fs::path shot = folder_ / "match.png";
   std::string errors;
-  ASSERT_EQ(RunGame("--autoplay --herds 10 --frames 600 --screenshot " + shot.string(), display_, errors), 0) << errors;
+  ASSERT_EQ(RunGame("--autoplay --herds 10 --frames 600 --screenshot " + shot.string(), display_.Name(), errors), 0) << errors;
   const Picture picture = Read(shot);
   ASSERT_EQ(picture.width, 540);
   ASSERT_EQ(picture.height, 960);
