@@ -83,7 +83,8 @@ Picture Read(const fs::path& file) {
 TEST_F(VirtualDisplay, AMatchShowsTheGroundAndDinosaursOfSeveralColours) {
   const fs::path shot = folder_ / "match.png";
   std::string errors;
-  ASSERT_EQ(RunGame("--autoplay --herds 10 --frames 600 --screenshot " + shot.string(), display_.Name(), errors), 0) << errors;
+  ASSERT_EQ(RunGame("--autoplay --herds 10 --frames 600 --screenshot " + shot.string(), display_.Name(), errors), 0)
+      << errors;
   const Picture picture = Read(shot);
   ASSERT_EQ(picture.width, 540);
   ASSERT_EQ(picture.height, 960);

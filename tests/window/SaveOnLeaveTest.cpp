@@ -5,8 +5,11 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "common/TestFiles.h"
 #include "common/TestWorld.h"
@@ -61,8 +64,11 @@ class SaveOnLeave : public ::testing::Test {
   /// Waits until the main screen has shown (the end of loading is reported to analytics).
   bool ReachesMainScreen(test::ChildProcess& game) {
     return test::WaitFor(
-        [&] { return !game.Running() || test::ReadRaw(DataDir() / "analytics.jsonl").find("LoadingEnd") != std::string::npos; },
-        kStartLimit) &&
+               [&] {
+                 return !game.Running() ||
+                        test::ReadRaw(DataDir() / "analytics.jsonl").find("LoadingEnd") != std::string::npos;
+               },
+               kStartLimit) &&
            game.Running();
   }
 
@@ -93,6 +99,7 @@ class SaveOnLeave : public ::testing::Test {
 struct QuitSignal {
   int number;
   const char* name;
+  friend std::ostream& operator<<(std::ostream& out, const QuitSignal& signal) { return out << signal.name; }
 };
 
 class QuitBySignal : public SaveOnLeave, public ::testing::WithParamInterface<QuitSignal> {};
