@@ -1,6 +1,7 @@
 #include "common/VirtualDisplay.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,47 +11,64 @@
 #include <thread>
 
 namespace test {
+namespace {
 namespace fs = std::filesystem;
 
-VirtualDisplay::VirtualDisplay(int width, int height) {
-  for (int number = 90; number < 200 && !server_; ++number) {
-    if (fs::exists("/tmp/.X11-unix/X" + std::to_string(number)) ||
-        fs::exists("/tmp/.X" + std::to_string(number) + "-lock")) {
-      continue;
-    }
-    Start(number, width, height);
+constexpr auto kStartLimit = std::chrono::seconds(10);
+
+/// The digits written to fd before its newline or end; empty when none came within limit.
+std::string ReadLine(int fd, std::chrono::milliseconds limit) {
+  std::string line;
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (true) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    pollfd waiting{fd, POLLIN, 0};
+    if (left.count() <= 0 || poll(&waiting, 1, static_cast<int>(left.count())) <= 0) return {};
+    char c = 0;
+    if (read(fd, &c, 1) != 1) return {};
+    if (c == '\n') return line;
+    if (c < '0' || c > '9') return {};
+    line += c;
   }
+}
+}  // namespace
+
+VirtualDisplay::VirtualDisplay(int width, int height) {
+  // Xvfb picks a free display number itself and writes it to the pipe once it accepts clients; tests
+  // that start at the same moment never share a server.
+  int ready[2];
+  if (pipe(ready) != 0) return;
+  const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+  const pid_t child = fork();
+  if (child == 0) {
+    close(ready[0]);
+    std::freopen("/dev/null", "w", stderr);
+    const std::string fd = std::to_string(ready[1]);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", nullptr);
+    _exit(127);
+  }
+  close(ready[1]);
+  if (child < 0) {
+    close(ready[0]);
+    return;
+  }
+  server_ = child;
+  const std::string number = ReadLine(ready[0], kStartLimit);
+  close(ready[0]);
+  if (number.empty()) {
+    kill(server_, SIGKILL);
+    waitpid(server_, nullptr, 0);
+    server_ = 0;
+    return;
+  }
+  name_ = ":" + number;
 }
 
 VirtualDisplay::~VirtualDisplay() {
   if (server_ <= 0) return;
   kill(server_, SIGTERM);
   waitpid(server_, nullptr, 0);
-}
-
-bool VirtualDisplay::Start(int number, int width, int height) {
-  const std::string name = ":" + std::to_string(number);
-  const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-  const pid_t child = fork();
-  if (child == 0) {
-    std::freopen("/dev/null", "w", stderr);
-    execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", nullptr);
-    _exit(127);
-  }
-  // Ready once its socket exists; gone at once if the number was taken after all or Xvfb is missing.
-  const fs::path socket = "/tmp/.X11-unix/X" + std::to_string(number);
-  for (int tries = 0; tries < 100; ++tries) {
-    if (waitpid(child, nullptr, WNOHANG) == child) return false;
-    if (fs::exists(socket)) {
-      server_ = child;
-      name_ = name;
-      return true;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  kill(child, SIGKILL);
-  waitpid(child, nullptr, 0);
-  return false;
 }
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& environment,

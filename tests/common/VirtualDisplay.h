@@ -12,7 +12,7 @@
 
 namespace test {
 
-/// An Xvfb on the first free display number, width x height x 24, killed when the object goes.
+/// An Xvfb on a free display number, width x height x 24, killed when the object goes.
 class VirtualDisplay {
  public:
   VirtualDisplay(int width = 540, int height = 960);
@@ -25,8 +25,6 @@ class VirtualDisplay {
   const std::string& Name() const { return name_; }
 
  private:
-  bool Start(int number, int width, int height);
-
   std::string name_;
   pid_t server_ = 0;
 };

@@ -26,7 +26,19 @@
 #include "ui/MainPanel.h"
 #include "ui/UIManager.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
+
+// The system's GL driver and D-Bus keep allocations made while the window opens and closes; the driver
+// is unloaded by exit, so the leak checker cannot name them. The game's own allocations stay checked.
+#if defined(__SANITIZE_ADDRESS__)
+using DriverAllocations = __lsan::ScopedDisabler;
+#else
+struct DriverAllocations {};
+#endif
 
 // The drag starts where a thumb rests, in the lower half of the screen (pixels from the lower left).
 constexpr glm::vec2 kPress{270.0f, 300.0f};
@@ -57,11 +69,15 @@ class DragSteering : public ::testing::TestWithParam<Drag> {
     setenv("DISPLAY", display_.Name().c_str(), 1);
     engine::WindowProblem problem;
     std::string reason;
+    DriverAllocations unchecked;
     window_ = engine::Window::Open({}, problem, reason);
     ASSERT_TRUE(window_) << reason;
   }
 
-  void TearDown() override { window_.reset(); }
+  void TearDown() override {
+    DriverAllocations unchecked;
+    window_.reset();
+  }
 
   /// Starts a seeded match from the main screen, drags from kPress by the drag's way through feed, and
   /// returns how far the player's herd leader went on the ground (x, z) once it had turned.
