@@ -128,7 +128,7 @@ Region ReadRegion(const fs::path& file, float left, float top, float right, floa
 TEST_F(VirtualDisplay, TheMainScreenShowsTheStartButtonWithItsChineseLabel) {
   const fs::path shot = folder_ / "main.png";
   std::string errors;
-  ASSERT_EQ(RunGame("--frames 60 --show-fps --screenshot " + shot.string(), display_, errors), 0) << errors;
+  ASSERT_EQ(RunGame("--frames 60 --show-fps --screenshot " + shot.string(), display_.Name(), errors), 0) << errors;
   EXPECT_EQ(errors.find("font:"), std::string::npos) << errors;
   // The start button sits low in the middle of the screen, orange over the green ground.
   const Region button = ReadRegion(shot, 0.25f, 0.76f, 0.75f, 0.86f);
