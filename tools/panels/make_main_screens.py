@@ -33,6 +33,13 @@ def text(value, size, color="#FFFFFF", alignment=3):
     return {"type": "Text", "text": value, "fontSize": size, "color": color, "alignment": alignment}
 
 
+def label(value, size=40, name="Label", box=None):
+    """A button's words: white, centred, and never the target of a press."""
+    out = text(value, size, alignment=4)
+    out["raycastTarget"] = False
+    return node(name, box or fill(), out)
+
+
 def ref(path, component):
     return {"ref": path, "component": component}
 
@@ -43,6 +50,14 @@ def fill():
 
 def button(name, anchor, size, pos, color, sprite="button", children=()):
     return node(name, rect(anchor, anchor, size, pos), image(color, sprite), {"type": "Button"}, children=children)
+
+
+def top_band(height):
+    return rect((0, 1), (1, 1), (0, height), pivot=(0.5, 1))
+
+
+def bottom_band(height):
+    return rect((0, 0), (1, 0), (0, height), pivot=(0.5, 0))
 
 
 def top_left(size, pos):
@@ -64,12 +79,18 @@ def main_panel():
                  children=[node("Fill", rect((0, 0.5), (0, 0.5), (584, 28), pivot=(0, 0.5)),
                                 image("#FFFFFF", "progress-fill", raycast=False))]),
         ])
-    start_label = node("Label", fill(), text("开始游戏", 56, "#FFFFFF", alignment=4))
+    # The skin and bonus buttons stand above the start button's corners, clear of it.
+    skin_icon = node("Icon", rect((0.5, 1), (0.5, 1), (88, 88), (0, -12), pivot=(0.5, 1)),
+                     image("#FFFFFF", "Skin_Raptor", raycast=False))
     buttons = [
-        button("StartButton", (0.5, 0), (440, 160), (0, 240), "#FF8F00", children=[start_label]),
-        button("SettingButton", (1, 1), (120, 120), (-100, -400), "#78909C", "button-round"),
-        button("SkinButton", (0, 0), (140, 140), (110, 110), "#5C6BC0", "Skin_Raptor"),
-        button("AddButton", (1, 0), (140, 140), (-110, 110), "#26A69A", "Skin_Bronto"),
+        button("StartButton", (0.5, 0), (440, 160), (0, 240), "#FF8F00", children=[label("开始游戏", 56)]),
+        button("SettingButton", (1, 1), (120, 120), (-100, -400), "#78909C", "button-round",
+               children=[label("设置")]),
+        button("SkinButton", (0, 0), (160, 160), (120, 460), "#5C6BC0",
+               children=[skin_icon, label("皮肤", 36, box=bottom_band(60))]),
+        # A rewarded video adds ten dinosaurs to the herd of the coming match.
+        button("AddButton", (1, 0), (160, 160), (-120, 460), "#26A69A",
+               children=[label("+10恐龙", 36, box=top_band(80)), label("看视频", 36, "Hint", bottom_band(70))]),
     ]
     panel = {"type": "MainPanel",
              "nickNameTxt": ref("TopCard/NickName", "Text"),
@@ -93,14 +114,22 @@ def slider(name, pos):
                                image("#FFFFFF", "slider-handle", raycast=False))])
 
 
+def caption(name, value, pos):
+    return node(name, rect((0.5, 0.5), (0.5, 0.5), (480, 48), pos), text(value, 36, alignment=3))
+
+
 def setting_panel():
     card = node(
-        "Card", rect((0.5, 0.5), (0.5, 0.5), (600, 560)), image("#37474F", "panel-bg"),
+        "Card", rect((0.5, 0.5), (0.5, 0.5), (600, 620)), image("#37474F", "panel-bg"),
         children=[
-            node("Version", rect((0.5, 0), (0.5, 0), (520, 48), (0, 60)), text("", 28, "#CFD8DC", alignment=4)),
-            slider("MusicSlider", (0, 110)),
-            slider("SoundSlider", (0, -10)),
-            button("CloseButton", (1, 1), (120, 120), (-20, -20), "#E57373", "button-round"),
+            node("Title", rect((0.5, 1), (0.5, 1), (360, 72), (0, -36), pivot=(0.5, 1)), text("设置", 48, alignment=4)),
+            caption("MusicLabel", "音乐", (0, 124)),
+            slider("MusicSlider", (0, 64)),
+            caption("SoundLabel", "音效", (0, -36)),
+            slider("SoundSlider", (0, -96)),
+            node("Version", rect((0.5, 0), (0.5, 0), (520, 48), (0, 50)), text("", 28, "#CFD8DC", alignment=4)),
+            button("CloseButton", (1, 1), (120, 120), (-20, -20), "#E57373", "button-round",
+                   children=[label("关闭", 36)]),
         ])
     panel = {"type": "SettingPanel",
              "versionTxt": ref("Card/Version", "Text"),

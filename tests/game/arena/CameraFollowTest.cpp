@@ -125,14 +125,16 @@ TEST(ArenaCamera, TheSceneCameraFramesThePlayersHerdInGameAndSkinMode) {
   const DinasourGroup& herd = *PlayerControl::Instance()->dinasourGrup.Get();
   const engine::Screen screen = world.engine().screen();
 
-  const auto expectCentred = [&](const char* mode) {
+  // The leader on screen, centred across; its height as a share of the screen's, from the bottom.
+  const auto expectLeaderAt = [&](const char* mode, float low, float high) {
     SCOPED_TRACE(mode);
     const glm::vec3 leader = camera->WorldToScreenPoint(herd.leaderDinasour->transform().Position());
     EXPECT_GT(leader.z, 0.0f);
     EXPECT_NEAR(leader.x, screen.width * 0.5f, screen.width * 0.1f);
-    EXPECT_NEAR(leader.y, screen.height * 0.5f, screen.height * 0.1f);
+    EXPECT_GT(leader.y, screen.height * low);
+    EXPECT_LT(leader.y, screen.height * high);
   };
-  expectCentred("game");
+  expectLeaderAt("game", 0.4f, 0.6f);
   // The whole herd, spread round its start point, is on screen.
   for (const MemberDinasour* body : Live(herd.dinasourList)) {
     const glm::vec3 p = camera->WorldToScreenPoint(body->transform().Position());
@@ -141,7 +143,8 @@ TEST(ArenaCamera, TheSceneCameraFramesThePlayersHerdInGameAndSkinMode) {
 
   CameraFollow::Instance()->SetCamera(CameraMode::Skin);
   world.Step(60);
-  expectCentred("skin");
+  // The skin screen's tiles cover the lower part; the preview stands in the gap above them.
+  expectLeaderAt("skin", 0.62f, 0.85f);
   PlayerData::ReleaseInstance();
 }
 
