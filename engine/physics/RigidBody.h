@@ -33,6 +33,8 @@ class RigidBody : public Component {
   void SetVelocity(const glm::vec3& velocity);
   /// Changes the velocity at the next physics step by change, whatever the mass.
   void AddVelocityChange(const glm::vec3& change) { pendingVelocityChange_ += change; }
+  /// The velocity changes added since the last physics step, which the next one applies.
+  glm::vec3 PendingVelocityChange() const { return pendingVelocityChange_; }
   /// The velocity change the last physics step applied.
   glm::vec3 LastVelocityChange() const { return appliedVelocityChange_; }
   void SetMass(float newMass);

@@ -40,7 +40,15 @@ void UISystem::DispatchPointer() {
   // Handlers may touch the input (an autopilot pressing again); walk a copy of this frame's touches.
   touches_.assign(engine_.input().AllTouches().begin(), engine_.input().AllTouches().end());
   for (const Touch& t : touches_) Handle(t.fingerId, t.phase, t.position);
-  DispatchMouse();
+  if (touches_.empty()) {
+    DispatchMouse();
+  } else {
+    // A window reports its held left button as a touch as well: while touches come in, the mouse is
+    // that same press, and sending both would click every button twice. A press the UI took is the
+    // mouse's too, so gameplay reading the button does not see it either.
+    if (pointerOverUI_) engine_.input().ClaimMouseButton(kLeftMouseButton);
+    lastMouse_ = engine_.input().MousePosition();
+  }
   DropUnseenPointers();
 }
 

@@ -44,7 +44,7 @@ class UISystem final : public StageHandler {
   /// The UI events stage, after input and before the every-frame hooks: empties the immediate
   /// labels, refreshes every canvas for the screen size, then dispatches the pointer.
   void EventsStage();
-  /// Sends this frame's touches and left mouse button to the widgets under them.
+  /// Sends this frame's touches, or when there are none the left mouse button, to the widgets under them.
   void DispatchPointer();
   /// True when a pointer of this frame is held by the UI: pressed on a widget and not yet released.
   bool IsPointerOverUI() const { return pointerOverUI_; }

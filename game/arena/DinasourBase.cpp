@@ -36,7 +36,9 @@ void DinasourBase::StopMove() {
 void DinasourBase::MoveByForce() {
   engine::RigidBody* body = rigidbody.Get();
   if (!body) return;
-  const glm::vec3 velocity = body->Velocity();
+  // Frames may come faster than physics steps: a change still waiting counts as applied, so that the
+  // frames between two steps ask for the wanted velocity once instead of once each (which diverges).
+  const glm::vec3 velocity = body->Velocity() + body->PendingVelocityChange();
   const glm::vec3 wanted = UnitOrZero(curMoveDirection) * curSpeed;
   velocityChange = wanted - velocity;
   velocityChange.y = 0.0f;  // vertical motion is left to physics

@@ -34,7 +34,7 @@ std::filesystem::path GameAssetsDir() { return DINO_ASSETS_DIR; }
 
 TestWorld::TestWorld(TestWorldOptions options) {
   engine::EngineOptions engineOptions;
-  engineOptions.fixedClock = true;
+  engineOptions.fixedClock = options.fixedClock;
   engineOptions.seed = options.seed;
   engineOptions.paths.dataDir = data_.path();
   engineOptions.paths.assetsDir = options.assetsDir.empty() ? GameAssetsDir() : options.assetsDir;

@@ -180,6 +180,29 @@ TEST_F(PointerTest, TheMouseClicksAndIsClaimedLikeATouch) {
   EXPECT_EQ(reader->mouseDowns, 1) << "a press on the arena reaches gameplay";
 }
 
+// The window reports a held left button both as the mouse and as touch finger 0.
+TEST_F(PointerTest, AMousePressAlsoReportedAsATouchClicksOnce) {
+  engine::Input& input = world.engine().input();
+  for (const glm::vec2 place : {kCentre, kCorner}) {
+    clicks.clear();
+    reader->mouseDowns = 0;
+    input.SetMousePosition(place);
+    input.SetMouseButton(0, true);
+    input.PressTouch(0, place);
+    world.Step();
+    input.SetMouseButton(0, false);
+    input.ReleaseTouch(0);
+    world.Step();
+    world.Step();
+    if (place == kCentre) {
+      EXPECT_EQ(clicks, (std::vector<std::string>{"first", "second"})) << "one click, not one per report";
+      EXPECT_EQ(reader->mouseDowns, 0) << "the UI's press is the mouse's too";
+    } else {
+      EXPECT_TRUE(clicks.empty());
+    }
+  }
+}
+
 TEST_F(PointerTest, AWidgetDestroyedWhilePressedIsReleasedQuietly) {
   world.Press(kCentre);
   world.engine().Destroy(button->gameObject());

@@ -34,7 +34,7 @@ inline void ReleaseServices() {
 
 class ArenaTest : public ::testing::Test {
  protected:
-  ArenaTest() { ReleaseServices(); }
+  explicit ArenaTest(test::TestWorldOptions options = {}) : world(std::move(options)) { ReleaseServices(); }
   ~ArenaTest() override { ReleaseServices(); }
 
   void SetUp() override {

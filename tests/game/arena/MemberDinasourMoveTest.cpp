@@ -170,5 +170,32 @@ TEST_F(ArenaTest, FollowersCatchUpWithTheirLeader) {
   }
 }
 
+// In the window frames run on the real clock, often several per physics step.
+class FastFramesTest : public ArenaTest {
+ protected:
+  FastFramesTest() : ArenaTest({.fixedClock = false}) {}
+};
+
+TEST_F(FastFramesTest, BodiesKeepTheirSpeedWhenFramesOutpaceThePhysicsSteps) {
+  DinasourGroup* herd = MakeHerd(1, {0, 1, 0}, 3);
+  herd->moveDirection = {0, 0, 1};
+  herd->StartMove();
+  MemberDinasour* leader = herd->leaderDinasour.Get();
+  ASSERT_NE(leader, nullptr);
+  const float startZ = leader->transform().Position().z;
+  for (const double frame : {1.0 / 240.0, 1.0 / 60.0, 1.0 / 40.0}) {
+    SCOPED_TRACE("frames of " + std::to_string(frame) + " s");
+    float fastest = 0.0f;
+    for (int i = 0; i < static_cast<int>(1.0 / frame); ++i) {  // one second
+      world.engine().RunFrame(frame);
+      fastest = std::max(fastest, glm::length(leader->GetComponent<engine::RigidBody>()->Velocity()));
+    }
+    EXPECT_LT(fastest, herd->moveSpeed * 1.1f);
+    EXPECT_GT(fastest, herd->moveSpeed * 0.9f);
+  }
+  // Three seconds at the herd's speed, straight ahead.
+  EXPECT_NEAR(leader->transform().Position().z - startZ, 3 * herd->moveSpeed, herd->moveSpeed * 0.5f);
+}
+
 }  // namespace
 }  // namespace arena_test
