@@ -44,7 +44,7 @@ layout(location = 7) in vec4 iModel2;
 layout(location = 8) in vec4 iModel3;
 layout(location = 9) in vec3 iBody;
 layout(location = 10) in vec3 iAccent;
-layout(location = 11) in vec2 iAnim;
+layout(location = 11) in vec3 iPose;
 uniform mat4 uViewProj;
 out vec3 vColor;
 out vec3 vNormal;
@@ -52,13 +52,13 @@ void main() {
   vec3 p = aPos;
   vec3 n = aNormal;
   if (aLimb > 0.5) {
-    float swing = iAnim.y * 0.6 * sin(iAnim.x + (aLimb > 1.5 ? 3.14159 : 0.0));
-    float c = cos(swing), s = sin(swing);
+    // The two leg pairs swing opposite ways: the same cosine, the sine negated.
+    float c = iPose.x, s = aLimb > 1.5 ? -iPose.y : iPose.y;
     vec2 d = vec2(p.y - aHip.x, p.z - aHip.y);
     p.yz = aHip + vec2(c * d.x - s * d.y, s * d.x + c * d.y);
     n.yz = vec2(c * n.y - s * n.z, s * n.y + c * n.z);
   } else {
-    p.y += iAnim.y * 0.1 * abs(sin(iAnim.x));
+    p.y += iPose.z;
   }
   mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
   vColor = aSlot < 0.5 ? iBody : (aSlot < 1.5 ? iAccent : vec3(0.07));
@@ -115,6 +115,13 @@ void main() {
   float fade = 1.0 - smoothstep(0.35, 1.0, length(vCorner));
   fragColor = vec4(0.0, 0.0, 0.0, 0.42 * fade);
 })";
+
+// Trigonometry once per body rather than per vertex: the legs' swing as cosine and sine, and the bob.
+const glm::vec3 kStill(1.0f, 0.0f, 0.0f);
+glm::vec3 WalkPose(float phase) {
+  const float swing = 0.6f * std::sin(phase);
+  return {std::cos(swing), std::sin(swing), 0.1f * std::abs(std::sin(phase))};
+}
 
 glm::mat4 WorldMatrix(const glm::vec3& place, const Transform& t, const glm::vec3& scale) {
   return glm::translate(glm::mat4(1.0f), place) * glm::mat4_cast(t.Rotation()) * glm::scale(glm::mat4(1.0f), scale);
@@ -194,7 +201,7 @@ void Renderer::BuildBatch(Batch& batch, const std::vector<ShapeVertex>& mesh) {
   }
   FloatAttribute(9, 3, kInstance, offsetof(Instance, body), true);
   FloatAttribute(10, 3, kInstance, offsetof(Instance, accent), true);
-  FloatAttribute(11, 2, kInstance, offsetof(Instance, anim), true);
+  FloatAttribute(11, 3, kInstance, offsetof(Instance, pose), true);
   batch.vertexCount = static_cast<int>(mesh.size());
   glBindVertexArray(0);
 }
@@ -262,7 +269,7 @@ void Renderer::CollectBoxes() {
     const Transform& t = box->transform();
     glm::mat4 model = glm::translate(glm::mat4(1.0f), box->WorldCenter()) * glm::mat4_cast(t.Rotation()) *
                       glm::scale(glm::mat4(1.0f), box->size * t.LossyScale());
-    boxInstances_.push_back({model, kStone, kStone, glm::vec2(0.0f)});
+    boxInstances_.push_back({model, kStone, kStone, kStill});
   }
 }
 
@@ -283,8 +290,8 @@ void Renderer::CollectModels(const Frustum& view) {
     const double offset = std::fmod(static_cast<double>(renderer->gameObject().InstanceId()) * 2.39996, 6.28318);
     const float phase = static_cast<float>((now - renderer->StateStartTime()) * kWalkRadiansPerSecond + offset);
     const int shape = renderer->shapeId >= 0 && renderer->shapeId < DinoShapes::kCount ? renderer->shapeId : 0;
-    modelInstances_[shape].push_back({WorldMatrix(place, t, scale), renderer->bodyColor, renderer->accentColor,
-                                      glm::vec2(phase, walking ? 1.0f : 0.0f)});
+    modelInstances_[shape].push_back(
+        {WorldMatrix(place, t, scale), renderer->bodyColor, renderer->accentColor, walking ? WalkPose(phase) : kStill});
     shadows_.push_back({glm::vec4(place.x, place.z, kShadowRadius * scale.x, 0.0f)});
   }
 }

@@ -35,7 +35,7 @@ class Renderer : public StageHandler {
     glm::mat4 model;
     glm::vec3 body;
     glm::vec3 accent;
-    glm::vec2 anim;  // walk phase in radians, and 1 while walking
+    glm::vec3 pose;  // the legs' swing as cosine and sine, and the body's bob
   };
   struct Batch {
     uint32_t vao = 0;
