@@ -36,8 +36,6 @@ class UiRenderer : public StageHandler {
 
   /// False when the shader did not build (nothing is drawn then); the reason is in the log.
   bool Ok() const { return batch_ && batch_->Ok(); }
-  /// Whether a font was found; without one labels are not drawn.
-  bool HasFont() const { return glyphs_ != nullptr; }
   void RunStage(Stage stage) override;
   int DrawCalls() const { return batch_ ? batch_->DrawCalls() : 0; }
 
