@@ -35,6 +35,7 @@ Engine::Engine(EngineOptions options)
       paths_(std::move(options.paths)),
       prefs_(std::make_unique<Prefs>(paths_.dataDir / "prefs.json")),
       device_(std::make_unique<DeviceInfo>(paths_.dataDir)),
+      objectTable_(&ObjectTable::Acquire()),
       stageHandlers_(static_cast<size_t>(kStageCount)) {
   LiveEngines().push_back(this);
 }
@@ -48,6 +49,7 @@ Engine::~Engine() {
   DestroyImmediate(roots);
   // Services go after every object, newest first: a module may rely on those installed before it.
   while (!services_.empty()) services_.pop_back();
+  ObjectTable::Release(*objectTable_);
   std::erase(LiveEngines(), this);
 }
 
@@ -74,8 +76,10 @@ GameObject& Engine::CreateObject(std::string name) {
 
 GameObject& Engine::CreateUnbornObject(std::string name) {
   objects_.push_back(std::unique_ptr<GameObject>(new GameObject(*this, std::move(name))));
-  objects_.back()->slot_ = objects_.size() - 1;
-  return *objects_.back();
+  GameObject& obj = *objects_.back();
+  obj.slot_ = objects_.size() - 1;
+  obj.Enlist(*objectTable_, nextInstanceId_++);
+  return obj;
 }
 
 void Engine::MakeLive(GameObject& root) {
@@ -93,6 +97,7 @@ void Engine::MakeLive(GameObject& root) {
 }
 
 void Engine::OnComponentAttached(Component& c) {
+  c.Enlist(*objectTable_, nextInstanceId_++);
   c.behaviourSlot_ = behaviours_.size();
   behaviours_.push_back(&c);
   if (c.owner_->live_ && c.owner_->activeInHierarchy_) WakeComponent(c);

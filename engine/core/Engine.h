@@ -13,6 +13,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Layers.h"
+#include "engine/core/ObjectTable.h"
 #include "engine/core/Random.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Stage.h"
@@ -160,6 +161,8 @@ class Engine {
   Paths paths_;
   std::unique_ptr<Prefs> prefs_;
   std::unique_ptr<DeviceInfo> device_;
+  ObjectTable* objectTable_;
+  uint64_t nextInstanceId_ = 1;
   std::vector<ServiceSlot> services_;
   std::vector<std::vector<StageHandler*>> stageHandlers_;
   FixedStepHandler* fixedStep_ = nullptr;
