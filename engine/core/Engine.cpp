@@ -65,7 +65,13 @@ void Engine::AddStageHandler(Stage stage, StageHandler& handler) {
 }
 
 void Engine::RemoveStageHandler(Stage stage, StageHandler& handler) {
-  std::erase(stageHandlers_[static_cast<size_t>(stage)], &handler);
+  auto& handlers = stageHandlers_[static_cast<size_t>(stage)];
+  // During that stage's walk the slot only empties, so the walk neither skips nor calls a removed one.
+  if (walkingStage_ == static_cast<int>(stage)) {
+    std::replace(handlers.begin(), handlers.end(), &handler, static_cast<StageHandler*>(nullptr));
+    return;
+  }
+  std::erase(handlers, &handler);
 }
 
 GameObject& Engine::CreateObject(std::string name) {

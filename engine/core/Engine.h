@@ -122,6 +122,7 @@ class Engine {
   friend class Component;
   class FrameScope;
   class DestroyScope;
+  class HandlerWalk;
   struct ServiceSlot {
     const void* key;
     std::unique_ptr<void, void (*)(void*)> service;
@@ -166,6 +167,7 @@ class Engine {
   std::vector<ServiceSlot> services_;
   std::vector<std::vector<StageHandler*>> stageHandlers_;
   FixedStepHandler* fixedStep_ = nullptr;
+  int walkingStage_ = -1;  // the stage whose handlers are being called, or -1
 
   // Freed objects and components leave null slots that Compact removes once no walk is running.
   std::vector<std::unique_ptr<GameObject>> objects_;
