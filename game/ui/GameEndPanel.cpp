@@ -147,7 +147,10 @@ void GameEndPanel::ContinueOnClick() {
 }
 
 void GameEndPanel::AdDoubleGetOnClick() {
-  AdManager::Instance()->PlayerAD(AdType::DoubleScore, [this](bool isSuccess) { AdCallback(isSuccess); });
+  // The answer may come after a scene load has destroyed this screen.
+  AdManager::Instance()->PlayerAD(AdType::DoubleScore, [self = engine::Ref<GameEndPanel>(this)](bool isSuccess) {
+    if (GameEndPanel* panel = self.Get()) panel->AdCallback(isSuccess);
+  });
 }
 
 void GameEndPanel::AdCallback(bool isSuccess) {

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "common/TestWorld.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
 #include "engine/tween/TweenService.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -66,6 +70,27 @@ TEST_F(WidgetsTest, PlayingTwiceLeavesOneTweenStartingFromBegin) {
   EXPECT_EQ(object.transform().LocalPosition(), glm::vec3(1.0f, 2.0f, 3.0f)) << "begin applied at once";
   world.StepSeconds(1.1);
   EXPECT_NEAR(object.transform().LocalPosition().x, 5.0f, 1e-4f);
+  EXPECT_EQ(tweens().ActiveCount(), 0);
+}
+
+/// Degrees between two rotations.
+float DegreesApart(const glm::quat& a, const glm::quat& b) {
+  return glm::degrees(2.0f * std::acos(std::min(1.0f, std::abs(glm::dot(a, b)))));
+}
+
+TEST_F(WidgetsTest, ARotationStartsAtBeginAndTurnsByEndInTheEnginesEulerOrder) {
+  engine::GameObject& object = Make("Turner");
+  auto* tween = object.AddComponent<TweenAnimation>();
+  tween->tweenType = TweenType::Rotate;
+  tween->begin = {30.0f, 45.0f, 60.0f};  // all three axes: a different axis order lands elsewhere
+  tween->end = {0.0f, 40.0f, 0.0f};
+  tween->Play();
+  EXPECT_LT(DegreesApart(object.transform().LocalRotation(), engine::EulerDegrees(tween->begin)), 0.1f);
+  world.StepSeconds(0.5);
+  const glm::quat halfway = object.transform().LocalRotation();
+  EXPECT_GT(DegreesApart(halfway, engine::EulerDegrees(tween->begin)), 1.0f) << "it turns";
+  world.StepSeconds(0.6);
+  EXPECT_LT(DegreesApart(object.transform().LocalRotation(), engine::EulerDegrees({30.0f, 85.0f, 60.0f})), 0.1f);
   EXPECT_EQ(tweens().ActiveCount(), 0);
 }
 
