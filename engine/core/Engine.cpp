@@ -84,7 +84,7 @@ GameObject& Engine::CreateUnbornObject(std::string name) {
   objects_.push_back(std::unique_ptr<GameObject>(new GameObject(*this, std::move(name))));
   GameObject& obj = *objects_.back();
   obj.slot_ = objects_.size() - 1;
-  obj.Enlist(*objectTable_, nextInstanceId_++);
+  obj.TakeSlot(*objectTable_, nextInstanceId_++);
   return obj;
 }
 
@@ -103,7 +103,7 @@ void Engine::MakeLive(GameObject& root) {
 }
 
 void Engine::OnComponentAttached(Component& c) {
-  c.Enlist(*objectTable_, nextInstanceId_++);
+  c.TakeSlot(*objectTable_, nextInstanceId_++);
   c.behaviourSlot_ = behaviours_.size();
   behaviours_.push_back(&c);
   if (c.owner_->live_ && c.owner_->activeInHierarchy_) WakeComponent(c);

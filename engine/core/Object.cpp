@@ -4,7 +4,7 @@ namespace engine {
 
 Object::~Object() { MarkDead(); }
 
-void Object::Enlist(ObjectTable& table, uint64_t id) {
+void Object::TakeSlot(ObjectTable& table, uint64_t id) {
   if (table_) return;
   table_ = &table;
   entry_ = table.Add();

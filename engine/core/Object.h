@@ -20,7 +20,7 @@ class Object {
   bool IsAlive() const { return table_ != nullptr; }
 
  protected:
-  void Enlist(ObjectTable& table, uint64_t id);
+  void TakeSlot(ObjectTable& table, uint64_t id);
   void MarkDead();
 
  private:
