@@ -26,6 +26,7 @@
 #include "engine/runtime/StandardEngine.h"
 #include "ui/ShowFPS.h"
 #include "ui/UIManager.h"
+#include "ui/UiInspector.h"
 
 namespace dinoherd {
 namespace {
@@ -113,6 +114,7 @@ bool GameHost::StartWindow() {
 bool GameHost::StepFrame() {
   if (!window_) {
     engine_->RunFrame();
+    if (options_.frames && ++windowFrames_ == *options_.frames) RecordLastFrame();
     return true;
   }
   if (!events_->Pump()) quit_ = true;
@@ -120,17 +122,29 @@ bool GameHost::StepFrame() {
   const double delta = lastFrameTime_ < 0 ? engine::Time::kFixedDeltaTime : now - lastFrameTime_;
   lastFrameTime_ = now;
   engine_->RunFrame(delta);
-  ++windowFrames_;
-  if (options_.screenshot && options_.frames && windowFrames_ == *options_.frames) {
+  if (options_.frames && ++windowFrames_ == *options_.frames) RecordLastFrame();
+  window_->Swap();
+  return !quit_;
+}
+
+void GameHost::RecordLastFrame() {
+  std::string error;
+  if (options_.screenshot && window_) {
     const glm::ivec2 size = window_->DrawableSize();
-    std::string error;
     if (!engine::WriteScreenshot(*options_.screenshot, size.x, size.y, error)) {
       std::fprintf(stderr, "dinoherd: no screenshot: %s\n", error.c_str());
       screenshotFailed_ = true;
     }
   }
-  window_->Swap();
-  return !quit_;
+  if (options_.dumpUi && !DumpUi(*engine_, *options_.dumpUi, error)) {
+    std::fprintf(stderr, "dinoherd: no UI dump: %s\n", error.c_str());
+    dumpFailed_ = true;
+  }
+}
+
+void GameHost::OpenAskedPanel() {
+  if (!options_.panel) return;
+  if (const std::optional<PanelType> type = ParsePanelType(*options_.panel)) UIManager::Instance()->ShowPanel(*type);
 }
 
 bool GameHost::Boot() {
@@ -221,8 +235,10 @@ int GameHost::Run() {
                  engine_->paths().dataDir.c_str());
     return 1;
   }
+  OpenAskedPanel();
   const int code = quit_ ? 0 : window_ ? PlayInWindow() : PlayHeadless();
   engine_->NotifyApplicationQuit();
+  if (code == 0 && dumpFailed_) return 1;
   // A screenshot asked for but not written (no window, or a write error) is a failed run.
   if (code == 0 && options_.screenshot && (!window_ || screenshotFailed_)) {
     if (!window_) std::fprintf(stderr, "dinoherd: no window, so no screenshot\n");
@@ -238,6 +254,8 @@ int GameHost::PlayHeadless() {
   }
   Autopilot autopilot(*engine_, options_.seed);
   MatchRunner runner(*engine_, autopilot, options_.seed);
+  runner.SetFrameStep([this] { return StepFrame(); });
+  windowFrames_ = 0;
   if (options_.frames) runner.SetFrameBudget(*options_.frames);
   const int matches = options_.matches.value_or(options_.frames ? INT32_MAX : kDefaultHeadlessMatches);
   const auto wallStart = std::chrono::steady_clock::now();
