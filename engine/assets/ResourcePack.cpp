@@ -35,8 +35,7 @@ std::string_view Extension(std::string_view path) { return path.substr(WithoutEx
 
 }  // namespace
 
-ResourcePack::ResourcePack(zip* archive, std::string label, std::vector<std::string> names,
-                           ResourcePackLimits limits)
+ResourcePack::ResourcePack(zip* archive, std::string label, std::vector<std::string> names, ResourcePackLimits limits)
     : archive_(archive), limits_(limits), label_(std::move(label)), names_(std::move(names)) {}
 
 ResourcePack::~ResourcePack() { Close(); }

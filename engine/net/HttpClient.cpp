@@ -5,8 +5,8 @@
 #include <atomic>
 #include <cctype>
 #include <charconv>
-#include <exception>
 #include <cstdio>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -188,7 +188,8 @@ class Transfer {
     const size_t slash = line.rfind('/');
     if (slash == std::string_view::npos) return;
     std::string_view total = line.substr(slash + 1);
-    while (!total.empty() && (total.back() == '\r' || total.back() == '\n' || total.back() == ' ')) total.remove_suffix(1);
+    while (!total.empty() && (total.back() == '\r' || total.back() == '\n' || total.back() == ' '))
+      total.remove_suffix(1);
     int64_t value = -1;
     const auto [end, ec] = std::from_chars(total.data(), total.data() + total.size(), value);
     rangeTotal_ = ec == std::errc() && end == total.data() + total.size() && value >= 0 ? value : -1;

@@ -37,9 +37,7 @@ std::string ReleaseStaging::ReleaseId(int versionCode, std::string_view resVer, 
          ReleaseSignature::Fingerprint(resVer, resourceList).substr(0, kFingerprintDigits);
 }
 
-std::string ReleaseStaging::Folder() const {
-  return updateFolder_ + std::string(folderName) + "/" + releaseId_ + "/";
-}
+std::string ReleaseStaging::Folder() const { return updateFolder_ + std::string(folderName) + "/" + releaseId_ + "/"; }
 
 bool ReleaseStaging::Prepare(const std::string& releaseId, std::string_view resVerText, std::string_view listText) {
   releaseId_ = releaseId;
@@ -49,12 +47,15 @@ bool ReleaseStaging::Prepare(const std::string& releaseId, std::string_view resV
          files_.Write(StagedFile(std::string(ResourcesInfoData::fileName)), listText);
 }
 
-bool ReleaseStaging::DiscardAll() { return files_.RemoveAll(updateFolder_ + std::string(folderName)) && DiscardOlderLayout(); }
+bool ReleaseStaging::DiscardAll() {
+  return files_.RemoveAll(updateFolder_ + std::string(folderName)) && DiscardOlderLayout();
+}
 
 bool ReleaseStaging::DiscardOthers(const std::string& keep) {
   const std::string root = updateFolder_ + std::string(folderName) + "/";
   bool ok = true;
-  for (const std::string& name : NamesIn(root, [&](const fs::directory_entry&, const std::string& n) { return n != keep; }))
+  for (const std::string& name :
+       NamesIn(root, [&](const fs::directory_entry&, const std::string& n) { return n != keep; }))
     ok = files_.RemoveAll(root + name) && ok;
   return ok;
 }
@@ -63,8 +64,7 @@ bool ReleaseStaging::DiscardOthers(const std::string& keep) {
 bool ReleaseStaging::DiscardOlderLayout() {
   const auto staging = [](const fs::directory_entry& entry, const std::string& name) {
     std::error_code ec;
-    return entry.is_regular_file(ec) &&
-           (name.ends_with(".temp") || name.ends_with(".tempgz") || name.ends_with(".gz"));
+    return entry.is_regular_file(ec) && (name.ends_with(".temp") || name.ends_with(".tempgz") || name.ends_with(".gz"));
   };
   bool ok = true;
   for (const std::string& name : NamesIn(updateFolder_, staging)) ok = files_.Remove(updateFolder_ + name) && ok;

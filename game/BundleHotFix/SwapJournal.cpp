@@ -15,10 +15,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kMagic = "dinoherd-swap-v1";
+constexpr std::string_view kJournalTag = "dinoherd-swap-v1";
 constexpr uintmax_t kMaxJournalBytes = 1024 * 1024;
 
-bool Exists(const std::string& path) {
+bool OnDisk(const std::string& path) {
   std::error_code ec;
   return fs::exists(fs::symlink_status(path, ec));
 }
@@ -33,14 +33,14 @@ bool IsItemName(std::string_view name) {
 SwapJournal::SwapJournal(std::string updateFolder, UpdateFiles& files)
     : updateFolder_(std::move(updateFolder)), files_(files) {}
 
-bool SwapJournal::Pending() const { return Exists(updateFolder_ + std::string(fileName)); }
+bool SwapJournal::Pending() const { return OnDisk(updateFolder_ + std::string(fileName)); }
 
 std::string SwapJournal::StagingFolder(const std::string& releaseId) const {
   return updateFolder_ + std::string(ReleaseStaging::folderName) + "/" + releaseId + "/";
 }
 
 bool SwapJournal::Begin(const std::string& releaseId, const std::vector<std::string>& items) {
-  std::string text = std::string(kMagic) + "\n" + releaseId + "\n";
+  std::string text = std::string(kJournalTag) + "\n" + releaseId + "\n";
   for (const std::string& item : items) text += item + "\n";
   return files_.Write(updateFolder_ + std::string(fileName), text);
 }
@@ -61,7 +61,7 @@ bool SwapJournal::Read(Entry& entry) const {
     lines.push_back(text.substr(start, end - start));
     start = end + 1;
   }
-  const bool fits = lines.size() >= 2 && lines[0] == kMagic && ResourcesInfoData::IsSafeBundleName(lines[1]) &&
+  const bool fits = lines.size() >= 2 && lines[0] == kJournalTag && ResourcesInfoData::IsSafeBundleName(lines[1]) &&
                     std::all_of(lines.begin() + 2, lines.end(), IsItemName);
   if (!fits) {
     engine::Log::Error("UpdateAssetBundle: " + path + " is not a swap journal");
@@ -103,8 +103,8 @@ bool SwapJournal::Forward(const Entry& entry) {
   for (const std::string& item : entry.items) {
     const std::string staged = staging + item + ".temp";
     const std::string live = updateFolder_ + item;
-    if (!Exists(staged)) continue;
-    if (Exists(live) && !files_.Rename(live, staging + item + ".old")) return false;
+    if (!OnDisk(staged)) continue;
+    if (OnDisk(live) && !files_.Rename(live, staging + item + ".old")) return false;
     if (!files_.Rename(staged, live)) return false;
   }
   return true;
@@ -116,8 +116,8 @@ bool SwapJournal::Back(const Entry& entry) {
     const std::string staged = staging + *item + ".temp";
     const std::string old = staging + *item + ".old";
     const std::string live = updateFolder_ + *item;
-    if (!Exists(staged) && Exists(live) && !files_.Rename(live, staged)) return false;
-    if (Exists(old) && !files_.Rename(old, live)) return false;
+    if (!OnDisk(staged) && OnDisk(live) && !files_.Rename(live, staged)) return false;
+    if (OnDisk(old) && !files_.Rename(old, live)) return false;
   }
   return true;
 }

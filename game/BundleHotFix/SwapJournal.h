@@ -17,11 +17,11 @@ class SwapJournal {
   static constexpr std::string_view fileName = "ResourceSwap.journal";
 
   enum class Outcome {
-    None,     // no swap was waiting
-    Swapped,  // the release is in use
-    Undone,   // the swap could not be finished; the release before it is in use again
+    None,       // no swap was waiting
+    Swapped,    // the release is in use
+    Undone,     // the swap could not be finished; the release before it is in use again
     Forgotten,  // the journal could not be read: it went with the local list and version file
-    Stuck,    // neither: the journal stays for the next start and the files in use are not to be trusted
+    Stuck,      // neither: the journal stays for the next start and the files in use are not to be trusted
   };
 
   SwapJournal(std::string updateFolder, UpdateFiles& files);

@@ -132,9 +132,9 @@ void DecompressFileGZip(const WorkerContext& context, const std::string& fileNam
       if (context.files->Killed()) return;
       error = context.compressedFile + ": not unpacked";
     } else {
-      unpacked = PackUnpack::DecompressAndCheck(context.compressedFile, context.unpackingFile,
-                                                static_cast<uint64_t>(context.maxPackBytes), context.expectedHash,
-                                                error);
+      unpacked =
+          PackUnpack::DecompressAndCheck(context.compressedFile, context.unpackingFile,
+                                         static_cast<uint64_t>(context.maxPackBytes), context.expectedHash, error);
     }
   } catch (...) {
     error = context.compressedFile + ": unpacking failed: " + Reason(std::current_exception());

@@ -11,7 +11,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool Done(const std::string& step, const std::error_code& ec) {
+bool StepDone(const std::string& step, const std::error_code& ec) {
   if (!ec) return true;
   engine::Log::Error("UpdateAssetBundle: " + step + " failed: " + ec.message());
   return false;
@@ -48,7 +48,7 @@ bool UpdateFiles::Rename(const std::string& from, const std::string& to) {
   if (!Allowed(step)) return false;
   std::error_code ec;
   fs::rename(from, to, ec);
-  return Done(step, ec);
+  return StepDone(step, ec);
 }
 
 bool UpdateFiles::Remove(const std::string& path) {
@@ -57,7 +57,7 @@ bool UpdateFiles::Remove(const std::string& path) {
   const std::string step = "remove " + Relative(path);
   if (!Allowed(step)) return false;
   fs::remove(path, ec);
-  return Done(step, ec);
+  return StepDone(step, ec);
 }
 
 bool UpdateFiles::RemoveAll(const std::string& path) {
@@ -66,7 +66,7 @@ bool UpdateFiles::RemoveAll(const std::string& path) {
   const std::string step = "remove all of " + Relative(path);
   if (!Allowed(step)) return false;
   fs::remove_all(path, ec);
-  return Done(step, ec);
+  return StepDone(step, ec);
 }
 
 bool UpdateFiles::CreateFolder(const std::string& path) {
@@ -75,7 +75,7 @@ bool UpdateFiles::CreateFolder(const std::string& path) {
   const std::string step = "create " + Relative(path);
   if (!Allowed(step)) return false;
   fs::create_directories(path, ec);
-  return Done(step, ec);
+  return StepDone(step, ec);
 }
 
 bool UpdateFiles::Write(const std::string& path, std::string_view bytes) {

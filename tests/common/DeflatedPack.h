@@ -21,7 +21,8 @@ namespace test {
 struct DeflatedEntry {
   std::string path;
   std::string bytes;
-  std::optional<uint32_t> claimedSize = std::nullopt;  ///< the unpacked size the directory gives instead of the true one
+  std::optional<uint32_t> claimedSize =
+      std::nullopt;  ///< the unpacked size the directory gives instead of the true one
 };
 
 inline std::string DeflatedPack(const std::vector<DeflatedEntry>& entries) {

@@ -65,9 +65,8 @@ class ReleaseInstall : public test::UpdateFixture {
   /// stopped everything and the workers are done.
   void RunToTheEnd(UpdateAssetBundle& d) {
     d.StartUpdate();
-    EXPECT_TRUE(StepUntil([&] {
-      return !finished.empty() || (d.files().Killed() && BundleHotFix::Loom::numThreads == 0);
-    }));
+    EXPECT_TRUE(
+        StepUntil([&] { return !finished.empty() || (d.files().Killed() && BundleHotFix::Loom::numThreads == 0); }));
     world.Step(3);
   }
   /// The update is served r4 with its pack a damaged: it fails, whatever is in use.
@@ -183,8 +182,8 @@ TEST_F(ReleaseInstall, AJournalThatCannotBeReadIsDroppedWithTheListSoTheNextUpda
 // release's: r1 when it died before the swap's journal was written, r2 after.
 TEST_F(ReleaseInstall, AKillAtAnyStepLeavesOneReleaseInUseWhateverTheNextStartMeets) {
   const std::vector<std::string> steps = StepsOfACleanUpdate();
-  const auto journal = std::find_if(steps.begin(), steps.end(),
-                                    [](const std::string& s) { return s == "write ResourceSwap.journal"; });
+  const auto journal =
+      std::find_if(steps.begin(), steps.end(), [](const std::string& s) { return s == "write ResourceSwap.journal"; });
   ASSERT_NE(journal, steps.end());
   ASSERT_GE(journal - steps.begin(), 8) << "staging comes first";
   ASSERT_GE(steps.end() - journal, 6) << "then the renames of the swap";

@@ -2,17 +2,17 @@
 
 #include <chrono>
 #include <filesystem>
-#include <thread>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BundleHotFix/AssetBundleFilePath.h"
 #include "BundleHotFix/BundleLoadManager.h"
 #include "BundleHotFix/HotFixConfig.h"
 #include "BundleHotFix/Loom.h"
-#include "BundleHotFix/UpdateAssetBundle.h"
 #include "BundleHotFix/SceneLoadPrefab.h"
+#include "BundleHotFix/UpdateAssetBundle.h"
 #include "common/DinopackRelease.h"
 #include "common/PackFiles.h"
 #include "common/TestHttpServer.h"

@@ -3,8 +3,8 @@
 #include <functional>
 #include <mutex>
 #include <stdexcept>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "UpdateFixture.h"
@@ -70,7 +70,9 @@ TEST_F(UpdateSafety, TransferFaultsAreRetriedAndTheUpdateCompletes) {
        [](UpdateSafety& t) { t.server.SetFault("/a.n.gz", {.noContentLength = true}); },
        [](UpdateSafety& t) { EXPECT_EQ(t.RangesSince(t.mark, "a.n.gz"), std::vector<std::string>{"bytes=0-"}); }},
       {"no Content-Length and a cut: resumed from where the file ends",
-       [](UpdateSafety& t) { t.server.SetFault("/a.n.gz", {.cutAfterBytes = 1500, .noContentLength = true, .times = 1}); },
+       [](UpdateSafety& t) {
+         t.server.SetFault("/a.n.gz", {.cutAfterBytes = 1500, .noContentLength = true, .times = 1});
+       },
        [](UpdateSafety& t) {
          const auto ranges = t.RangesSince(t.mark, "a.n.gz");
          ASSERT_EQ(ranges.size(), 2u);
