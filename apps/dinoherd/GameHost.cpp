@@ -22,7 +22,6 @@
 #include "engine/assets/SceneManager.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/io/AtomicFile.h"
-#include "engine/render/Screenshot.h"
 #include "engine/runtime/StandardEngine.h"
 #include "ui/ShowFPS.h"
 #include "ui/UIManager.h"
@@ -70,7 +69,8 @@ std::string DataFolderProblem(const std::filesystem::path& folder) {
 }
 }  // namespace
 
-GameHost::GameHost(const Options& options) : options_(options) {
+GameHost::GameHost(const Options& options, WindowOpener openWindow)
+    : options_(options), openWindow_(std::move(openWindow)) {
   engine::Log::Init(options.logLevel);
   OpenWindow();
   auto engineOptions = MakeEngineOptions(options, window_ != nullptr);
@@ -85,27 +85,25 @@ GameHost::GameHost(const Options& options) : options_(options) {
 
 GameHost::~GameHost() {
   // GL objects go while their context is current; the engine's objects before the window.
-  events_.reset();
-  uiRenderer_.reset();
-  renderer_.reset();
+  if (window_) window_->Stop();
   engine_.reset();
 }
 
 void GameHost::OpenWindow() {
   if (options_.headless) return;
-  engine::WindowSettings settings;
-  settings.width = options_.width;
-  settings.height = options_.height;
-  settings.fullscreen = options_.fullscreen;
-  window_ = engine::Window::Open(settings, windowProblem_, windowReason_);
+  if (!openWindow_) {
+    windowProblem_ = WindowProblem::NoDisplay;
+    windowReason_ = "no window in this build";
+    return;
+  }
+  OpenedWindow opened = openWindow_(options_);
+  window_ = std::move(opened.window);
+  windowProblem_ = opened.problem;
+  windowReason_ = std::move(opened.reason);
 }
 
 bool GameHost::StartWindow() {
-  renderer_ = std::make_unique<engine::Renderer>(*engine_);
-  if (!renderer_->Ok()) return false;
-  uiRenderer_ = std::make_unique<engine::UiRenderer>(*engine_);
-  if (!uiRenderer_->Ok()) return false;
-  events_ = std::make_unique<engine::EventPump>(*engine_, *window_);
+  if (!window_->Start(*engine_)) return false;
   // A window is played by a person: sound too, or silence with one line when there is no device.
   engine_->Get<engine::AudioSystem>().OpenDevice();
   return true;
@@ -117,21 +115,20 @@ bool GameHost::StepFrame() {
     if (options_.frames && ++windowFrames_ == *options_.frames) RecordLastFrame();
     return true;
   }
-  if (!events_->Pump()) quit_ = true;
+  if (!window_->Pump()) quit_ = true;
   const double now = SecondsNow();
   const double delta = lastFrameTime_ < 0 ? engine::Time::kFixedDeltaTime : now - lastFrameTime_;
   lastFrameTime_ = now;
   engine_->RunFrame(delta);
   if (options_.frames && ++windowFrames_ == *options_.frames) RecordLastFrame();
-  window_->Swap();
+  window_->Present();
   return !quit_;
 }
 
 void GameHost::RecordLastFrame() {
   std::string error;
   if (options_.screenshot && window_) {
-    const glm::ivec2 size = window_->DrawableSize();
-    if (!engine::WriteScreenshot(*options_.screenshot, size.x, size.y, error)) {
+    if (!window_->WriteScreenshot(*options_.screenshot, error)) {
       std::fprintf(stderr, "dinoherd: no screenshot: %s\n", error.c_str());
       screenshotFailed_ = true;
     }
@@ -217,11 +214,11 @@ int GameHost::Run() {
     std::fprintf(stderr, "dinoherd: %s; choose another with --data-dir\n", dataFolderProblem_.c_str());
     return 1;
   }
-  if (windowProblem_ == engine::WindowProblem::NoGl) {
+  if (windowProblem_ == WindowProblem::NoGl) {
     std::fprintf(stderr, "dinoherd: %s\n", windowReason_.c_str());
     return 1;
   }
-  if (windowProblem_ == engine::WindowProblem::NoDisplay) {
+  if (windowProblem_ == WindowProblem::NoDisplay) {
     std::fprintf(stderr, "dinoherd: %s; running headless\n", windowReason_.c_str());
   }
   if (window_ && !StartWindow()) {
