@@ -51,6 +51,9 @@ int Delegate(lua_State* L) { return lua_tocfunction(L, lua_upvalueindex(1))(L); 
 
 // ---- table -------------------------------------------------------------------------------------------
 
+// Moving one element reads and writes the table, each time maybe through a metamethod.
+constexpr long long kStepsPerElement = 4;
+
 int Insert(lua_State* L) {
   WorkMeter meter{L};
   lua_Integer e = Length(L, 1, kRead | kWrite);
@@ -63,7 +66,7 @@ int Insert(lua_State* L) {
       pos = luaL_checkinteger(L, 2);
       luaL_argcheck(L, static_cast<lua_Unsigned>(pos) - 1u < static_cast<lua_Unsigned>(e), 2, "position out of bounds");
       for (lua_Integer i = e; i > pos; i--) {
-        meter.Tick(1);
+        meter.Tick(kStepsPerElement);
         lua_geti(L, 1, i - 1);
         lua_seti(L, 1, i);
       }
@@ -87,7 +90,7 @@ int Remove(lua_State* L) {
   }
   lua_geti(L, 1, pos);
   for (; pos < size; pos++) {
-    meter.Tick(1);
+    meter.Tick(kStepsPerElement);
     lua_geti(L, 1, pos + 1);
     lua_seti(L, 1, pos);
   }
@@ -116,7 +119,7 @@ int Concat(lua_State* L) {
   luaL_Buffer b;
   luaL_buffinit(L, &b);
   for (; i < last; i++) {
-    meter.Tick(1);
+    meter.Tick(kStepsPerElement);
     AddField(L, &b, i);
     luaL_addlstring(&b, sep, lsep);
   }
@@ -134,7 +137,7 @@ int Unpack(lua_State* L) {
   if (n >= static_cast<unsigned int>(INT_MAX) || !lua_checkstack(L, static_cast<int>(++n))) {
     return luaL_error(L, "too many results to unpack");
   }
-  LuaState::Charge(L, static_cast<int64_t>(n));
+  LuaState::Charge(L, static_cast<int64_t>(n) * kStepsPerElement);
   for (; i < e; i++) lua_geti(L, 1, i);
   lua_geti(L, 1, e);
   return static_cast<int>(n);
@@ -154,13 +157,13 @@ int Move(lua_State* L) {
     luaL_argcheck(L, t <= LUA_MAXINTEGER - n + 1, 4, "destination wrap around");
     if (t > e || t <= f || (tt != 1 && !lua_compare(L, 1, tt, LUA_OPEQ))) {
       for (lua_Integer i = 0; i < n; i++) {
-        meter.Tick(1);
+        meter.Tick(kStepsPerElement);
         lua_geti(L, 1, f + i);
         lua_seti(L, tt, t + i);
       }
     } else {
       for (lua_Integer i = n - 1; i >= 0; i--) {
-        meter.Tick(1);
+        meter.Tick(kStepsPerElement);
         lua_geti(L, 1, f + i);
         lua_seti(L, tt, t + i);
       }
@@ -173,13 +176,13 @@ int Move(lua_State* L) {
 
 // The order sort uses when it is given none, one comparison at a time against the budget.
 int CountedLess(lua_State* L) {
-  LuaState::Charge(L, 1);
+  LuaState::Charge(L, kStepsPerElement);
   lua_pushboolean(L, lua_compare(L, 1, 2, LUA_OPLT));
   return 1;
 }
 
 int CountedOrder(lua_State* L) {
-  LuaState::Charge(L, 1);
+  LuaState::Charge(L, kStepsPerElement);
   lua_pushvalue(L, lua_upvalueindex(1));
   lua_insert(L, 1);
   lua_call(L, 2, 1);

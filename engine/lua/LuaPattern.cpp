@@ -187,11 +187,11 @@ const char* MatchCapture(MatchState* ms, const char* s, int l) {
   return nullptr;
 }
 
-// Every call is one step; the loops inside count their own.
+// Every pattern item tried is one step; the loops inside count their own.
 const char* DoMatch(MatchState* ms, const char* s, const char* p) {
   if (ms->matchDepth-- == 0) luaL_error(ms->L, "pattern too complex");
-  ms->meter->Tick(1);
 init:
+  ms->meter->Tick(1);
   if (p != ms->patternEnd) {
     switch (*p) {
       case '(':

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <chrono>
 #include <memory>
 #include <random>
 #include <string>
@@ -14,7 +15,9 @@
 
 namespace {
 
-constexpr engine::LuaLimits kTightLimits{.memoryBytes = 2u << 20, .instructionBudget = 1'000'000};
+// The time limit is far away: these tests are about the instruction budget, on however busy a machine.
+constexpr engine::LuaLimits kTightLimits{
+    .memoryBytes = 2u << 20, .instructionBudget = 1'000'000, .timeLimit = std::chrono::seconds(10)};
 
 // Shows every result of a call, or its error, as one line; run the same way in both states.
 constexpr const char* kProbe = R"(

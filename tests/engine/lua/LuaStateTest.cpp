@@ -20,7 +20,9 @@ namespace {
 using Clock = engine::LuaLimits::Clock;
 using namespace std::chrono_literals;
 
-constexpr engine::LuaLimits kSmallLimits{.memoryBytes = 2u << 20, .instructionBudget = 1'000'000};
+// The time limit is far away: these tests are about the instruction budget, on however busy a machine.
+constexpr engine::LuaLimits kSmallLimits{
+    .memoryBytes = 2u << 20, .instructionBudget = 1'000'000, .timeLimit = std::chrono::seconds(10)};
 
 // A clock the test moves by hand.
 Clock::time_point handClock{};

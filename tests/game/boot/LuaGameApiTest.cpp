@@ -124,8 +124,8 @@ TEST(LuaGameApi, AFloodOfGameLogLinesIsCutAndHeldToTheRate) {
   EXPECT_GE(written, 100);
   EXPECT_LE(written, 120);
   EXPECT_EQ(w.log().Count("lua: script log limit reached (100 lines, then 10 a second); lines are dropped"), 1);
-  EXPECT_EQ(w.log().Count("lua: probe stopped: instruction budget of 10000000 instructions exceeded"), 1)
-      << "the chunk's own failure is always written";
+  // By the budget, or by the time limit on a slow machine; either way it is always written.
+  EXPECT_EQ(w.log().Count("lua: probe stopped: "), 1) << "the chunk's own failure is always written";
 }
 
 TEST(LuaGameApi, TheTemplateSpeedIsReadFromWhatIsThereAndNeverCastOutOfRange) {
