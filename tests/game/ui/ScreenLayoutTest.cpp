@@ -84,8 +84,8 @@ TEST_F(ScreenLayoutTest, EveryButtonAndTitleSaysWhatItIsInLargeWhiteWordsThatTak
       {PanelType::SkinSelectPanel, "BtnContainer/Lock", "视频试用"},
       {PanelType::SkinSelectPanel, "BtnContainer/CanTry", "试用"},
       {PanelType::UnLockPanel, "Card/CloseBtn", "好的"},
-      {PanelType::GameEndPanel, "Double", "双倍奖励"},
-      {PanelType::GameEndPanel, "Continue", "继续"},
+      {PanelType::GameEndPanel, "Footer/Double", "双倍奖励"},
+      {PanelType::GameEndPanel, "Footer/Continue", "继续"},
       {PanelType::DeadPanel, "Continue", "继续"},
   };
   StartUp();
@@ -155,7 +155,7 @@ TEST_F(ScreenLayoutTest, TheSkinScreenLeavesTheHerdInViewAboveTilesMissionAndBut
 
   // The previewed herd's leader stands between the title bar and the card under the tiles.
   const DinasourGroup& herd = *PlayerControl::Instance()->dinasourGrup.Get();
-  const glm::vec3 leader = engine::Camera::Main()->WorldToScreenPoint(herd.leaderDinasour->transform().Position());
+  const glm::vec3 leader = engine::Camera::Main(world.engine())->WorldToScreenPoint(herd.leaderDinasour->transform().Position());
   const engine::Rect card = OnScreen(*At(PanelType::SkinSelectPanel, "ListBg"));
   const engine::Rect title = OnScreen(*At(PanelType::SkinSelectPanel, "Title"));
   const engine::Rect close = OnScreen(*At(PanelType::SkinSelectPanel, "CloseBtn"));

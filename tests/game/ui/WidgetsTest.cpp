@@ -121,9 +121,29 @@ TEST_F(WidgetsTest, FrameRateLabelReadsZeroUntilTheFirstMeasurement) {
   auto labels = world.engine().Get<engine::UISystem>().Gui().Labels();
   ASSERT_EQ(labels.size(), 1u);
   EXPECT_EQ(labels[0].text, "0.00");
-  EXPECT_EQ(labels[0].style.fontSize, 50);
-  EXPECT_EQ(labels[0].rect.min, glm::vec2(0.0f, 100.0f));
   EXPECT_EQ(fps->i_Frames, 1);
+}
+
+TEST_F(WidgetsTest, FrameRateLabelIsSmallAndStaysInTheBottomLeftMarginAtAnyScreenSize) {
+  Make("Fps").AddComponent<ShowFPS>();
+  engine::Screen& screen = world.engine().screen();
+  for (const glm::ivec2 size : {glm::ivec2(540, 960), glm::ivec2(1080, 1920), glm::ivec2(360, 640)}) {
+    SCOPED_TRACE(std::to_string(size.x) + "x" + std::to_string(size.y));
+    screen.width = size.x;
+    screen.height = size.y;
+    world.Step();
+    const auto labels = world.engine().Get<engine::UISystem>().Gui().Labels();
+    ASSERT_EQ(labels.size(), 1u);
+    // Pixels from the top-left, y down; the canvas's safe margin is 40 of its 1280 units.
+    const float unit = static_cast<float>(size.y) / 1280.0f;
+    const engine::Rect& r = labels[0].rect;
+    EXPECT_GE(r.min.y, static_cast<float>(size.y) - 40.0f * unit);
+    EXPECT_LE(r.max.y, static_cast<float>(size.y));
+    EXPECT_GE(r.min.x, 0.0f);
+    EXPECT_LE(r.max.x, 200.0f * unit);
+    EXPECT_LE(labels[0].style.fontSize, static_cast<int>(24.0f * unit));
+    EXPECT_GE(labels[0].style.fontSize, static_cast<int>(18.0f * unit));
+  }
 }
 
 }  // namespace
