@@ -22,6 +22,15 @@ struct LuaLimits {
   int64_t instructionBudget = 10'000'000;  // per entry into Lua: one chunk or one host call
 };
 
+/// What scripts read of the world beyond the game, fixed so that a recorded run plays the same again:
+/// the calendar of os.time and os.date, os.clock, and the seed of math.random.
+struct LuaWorldPin {
+  int64_t epochSeconds = 0;         // os.time() while elapsed() is 0
+  int32_t utcOffsetSeconds = 0;     // os.date's local time is UTC moved by this, whatever the machine's zone
+  int64_t randomSeed = 0;           // math.randomseed
+  std::function<double()> elapsed;  // seconds since then (the game clock); none: always 0
+};
+
 class LuaState;
 
 /// The host's hold on one Lua value (a registry reference); releasing it lets the value be collected.
@@ -70,6 +79,9 @@ class LuaState : public std::enable_shared_from_this<LuaState> {
   bool Call(const LuaRef& fn, std::string_view what);
   /// Runs body with the raw state inside a protected call, so a Lua error (out of memory) is logged, not fatal.
   bool Protected(const std::function<void(lua_State*)>& body);
+  /// Once, before any script runs: os.time, os.date and os.clock read the pinned calendar and math.random
+  /// starts from its seed; false after an error line.
+  bool Pin(LuaWorldPin pin);
   /// Holds the value on top of L's stack and pops it; for bindings.
   LuaRef PopRef(lua_State* L);
 
@@ -103,6 +115,7 @@ class LuaState : public std::enable_shared_from_this<LuaState> {
   int depth_ = 0;
   ModuleLoader moduleLoader_;
   std::optional<std::string> moduleText_;  // the loader's answer, kept here while Lua copies it
+  std::optional<LuaWorldPin> pin_;
 };
 
 }  // namespace engine

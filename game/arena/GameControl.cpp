@@ -11,6 +11,7 @@
 #include "data/AINameData.h"
 #include "data/MissionCheckMgr.h"
 #include "data/PlayerData.h"
+#include "engine/assets/Resources.h"
 #include "engine/core/Engine.h"
 #include "engine/log/Log.h"
 #include "engine/pool/ObjectPool.h"
@@ -21,6 +22,18 @@
 namespace {
 constexpr const char* kGroupTemplate = "DinasourGroup";
 }  // namespace
+
+std::optional<float> GameControl::MoveSpeedInEffect() const {
+  if (groupMoveSpeed) return groupMoveSpeed;
+  const auto doc = gameObject().engine().Get<engine::Resources>().LoadTemplateIfPresent("Prefabs/DinasourGroup");
+  if (!doc || !doc->contains("components")) return std::nullopt;
+  for (const nlohmann::json& component : (*doc)["components"]) {
+    if (component.value("type", "") != "DinasourGroup") continue;
+    const auto speed = component.find("moveSpeed");
+    if (speed != component.end() && speed->is_number()) return speed->get<float>();
+  }
+  return std::nullopt;
+}
 
 void GameControl::Awake() { instance = this; }
 

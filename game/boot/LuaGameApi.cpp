@@ -12,7 +12,6 @@
 #include "arena/WanderDinasourGenerator.h"
 #include "data/AINameData.h"
 #include "data/PlayerData.h"
-#include "engine/assets/Resources.h"
 #include "engine/core/Engine.h"
 #include "engine/log/Log.h"
 #include "engine/lua/LuaState.h"
@@ -22,7 +21,6 @@
 namespace {
 
 constexpr const char* kComponentMeta = "dinoherd.Component";
-constexpr const char* kGroupTemplate = "Prefabs/DinasourGroup";
 
 enum Tuning { kMoveSpeed, kGroupCount, kMaxGenerateCount, kIntervalTime };
 const char* const kTuningNames[] = {"moveSpeed", "groupCount", "maxGenerateCount", "intervalTime", nullptr};
@@ -37,18 +35,6 @@ WanderDinasourGenerator* RequireGenerator(lua_State* L) {
   auto* generator = engine::Engine::Current().FindObjectOfType<WanderDinasourGenerator>();
   if (!generator) luaL_error(L, "no wanderer generator in the scene");
   return generator;
-}
-
-// The speed a herd takes from its template when no script has set one.
-std::optional<float> TemplateMoveSpeed() {
-  const auto doc = engine::Engine::Current().Get<engine::Resources>().LoadTemplateIfPresent(kGroupTemplate);
-  if (!doc || !doc->contains("components")) return std::nullopt;
-  for (const nlohmann::json& component : (*doc)["components"]) {
-    if (component.value("type", "") != "DinasourGroup") continue;
-    const auto speed = component.find("moveSpeed");
-    if (speed != component.end() && speed->is_number()) return speed->get<float>();
-  }
-  return std::nullopt;
 }
 
 int Log(lua_State* L) {
@@ -76,7 +62,7 @@ int GetTuning(lua_State* L) {
   switch (luaL_checkoption(L, 1, nullptr, kTuningNames)) {
     case kMoveSpeed: {
       const GameControl* control = RequireControl(L);
-      const std::optional<float> speed = control->groupMoveSpeed ? control->groupMoveSpeed : TemplateMoveSpeed();
+      const std::optional<float> speed = control->MoveSpeedInEffect();
       if (!speed) return 0;
       lua_pushnumber(L, *speed);
       return 1;
