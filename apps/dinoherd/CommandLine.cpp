@@ -87,7 +87,7 @@ std::optional<std::string> CheckReplayFlags(const CLI::App& app, const Options& 
   if (!options.replay) return std::nullopt;
   for (const char* flag :
        {"--record", "--seed", "--herds", "--tuning", "--autoplay", "--ads", "--matches", "--frames", "--screenshot",
-        "--data-dir", "--update-server", "--update-key", "--width", "--height", "--fullscreen"}) {
+        "--data-dir", "--update-server", "--update-key", "--width", "--height", "--fullscreen", "--panel"}) {
     if (app.count(flag) > 0) {
       return std::string("--replay plays the recorded run as it was; ") + flag + " cannot go with it";
     }
@@ -127,6 +127,15 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
   std::string screenshot;
   auto* screenshotOption =
       app.add_option("--screenshot", screenshot, "write the last frame as PNG (with --frames)")->type_name("FILE");
+  std::string dumpUi;
+  auto* dumpOption = app.add_option("--dump-ui", dumpUi,
+                                    "write every visible widget as JSON lines after the last frame (with --frames)")
+                         ->type_name("FILE");
+  std::string panel;
+  auto* panelOption = app.add_option("--panel", panel,
+                                     "open a screen once the main screen shows: SkinSelectPanel, SettingPanel or "
+                                     "GameEndPanel (the prepared match's result)")
+                          ->type_name("NAME");
   app.add_option("--log-level", level, "what reaches standard error: info, warn or error")->type_name("LEVEL");
   std::vector<std::string> tuning;
   app.add_option("--tuning", tuning,
@@ -155,11 +164,21 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
   }
   if (!problem && *screenshotOption && !options.frames) problem = "--screenshot needs --frames";
   if (!problem && *screenshotOption && options.headless) problem = "--screenshot needs the window, not --headless";
+  if (!problem && *dumpOption && !options.frames) problem = "--dump-ui needs --frames";
+  if (!problem && *panelOption && panel != "SkinSelectPanel" && panel != "SettingPanel" && panel != "GameEndPanel") {
+    problem = "--panel must be SkinSelectPanel, SettingPanel or GameEndPanel";
+  }
+  if (!problem && *panelOption && (options.autoplay || options.headless)) {
+    problem = "--panel is for a person at the window: not with --autoplay or --headless";
+  }
   if (!problem) problem = ReadUpdateFlags(updateServer, updateKey, options);
   if (!problem) problem = ReadTuning(tuning, options);
   if (*recordOption) options.record = record;
   if (*replayOption) options.replay = replay;
   if (!problem) problem = CheckReplayFlags(app, options);
+  if (!problem && options.record && *panelOption) {
+    problem = "--record cannot go with --panel: a screen opened from the command line is not part of a replay";
+  }
   if (!problem && options.record && options.updateServer) {
     problem = "--record cannot go with --update-server: an update's timing cannot be replayed";
   }
@@ -169,6 +188,8 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
   }
   if (*dataOption) options.dataDir = dataDir;
   if (*screenshotOption) options.screenshot = screenshot;
+  if (*dumpOption) options.dumpUi = dumpUi;
+  if (*panelOption) options.panel = panel;
   return {options, 0};
 }
 

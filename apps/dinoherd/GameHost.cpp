@@ -28,6 +28,7 @@
 #include "engine/runtime/StandardEngine.h"
 #include "ui/ShowFPS.h"
 #include "ui/UIManager.h"
+#include "ui/UiInspector.h"
 
 namespace dinoherd {
 namespace {
@@ -180,18 +181,29 @@ bool GameHost::StepFrame() {
   }
   if (recording_) recording_->BeforeFrame(delta, events_ && events_->Paused());
   engine_->RunFrame(delta);
-  if (!window_) return !quit_;
-  ++windowFrames_;
-  if (options_.screenshot && options_.frames && windowFrames_ == *options_.frames) {
+  if (options_.frames && ++windowFrames_ == *options_.frames) RecordLastFrame();
+  if (window_) window_->Swap();
+  return !quit_;
+}
+
+void GameHost::RecordLastFrame() {
+  std::string error;
+  if (options_.screenshot && window_) {
     const glm::ivec2 size = window_->DrawableSize();
-    std::string error;
     if (!engine::WriteScreenshot(*options_.screenshot, size.x, size.y, error)) {
       std::fprintf(stderr, "dinoherd: no screenshot: %s\n", error.c_str());
       screenshotFailed_ = true;
     }
   }
-  window_->Swap();
-  return !quit_;
+  if (options_.dumpUi && !DumpUi(*engine_, *options_.dumpUi, error)) {
+    std::fprintf(stderr, "dinoherd: no UI dump: %s\n", error.c_str());
+    dumpFailed_ = true;
+  }
+}
+
+void GameHost::OpenAskedPanel() {
+  if (!options_.panel) return;
+  if (const std::optional<PanelType> type = ParsePanelType(*options_.panel)) UIManager::Instance()->ShowPanel(*type);
 }
 
 bool GameHost::Boot() {
@@ -300,6 +312,7 @@ int GameHost::Run() {
     return 1;
   }
   if (!CheckContent()) return 2;
+  OpenAskedPanel();
   int code = 0;
   if (!quit_) code = replay_ ? PlayReplay() : window_ ? PlayInWindow() : PlayHeadless();
   engine_->NotifyApplicationQuit();
@@ -308,6 +321,7 @@ int GameHost::Run() {
     std::fprintf(stderr, "dinoherd: the replay was not written to %s: %s\n", options_.record->c_str(), problem.c_str());
     if (code == 0) code = 1;
   }
+  if (code == 0 && dumpFailed_) return 1;
   // A screenshot asked for but not written (no window, or a write error) is a failed run.
   if (code == 0 && options_.screenshot && (!window_ || screenshotFailed_)) {
     if (!window_) std::fprintf(stderr, "dinoherd: no window, so no screenshot\n");
@@ -324,6 +338,7 @@ int GameHost::PlayHeadless() {
   Autopilot autopilot(*engine_, options_.seed);
   MatchRunner runner(*engine_, autopilot, options_.seed);
   runner.SetFrameStep([this] { return StepFrame(); });
+  windowFrames_ = 0;
   if (options_.frames) runner.SetFrameBudget(*options_.frames);
   const int matches = options_.matches.value_or(options_.frames ? INT32_MAX : kDefaultHeadlessMatches);
   const auto wallStart = std::chrono::steady_clock::now();

@@ -54,6 +54,9 @@ class GameHost {
   void KeepReplayPace(double frameTime);
   /// One frame: in the window events, the real clock, drawing and showing it; false once the player quit.
   bool StepFrame();
+  /// After the last frame asked for: the screenshot and the UI dump that were asked for.
+  void RecordLastFrame();
+  void OpenAskedPanel();
 
   Options options_;
   // The window and its GL context outlive the engine, whose renderer frees GL objects.
@@ -73,6 +76,7 @@ class GameHost {
   double lastFrameTime_ = -1.0;
   int windowFrames_ = 0;
   bool screenshotFailed_ = false;
+  bool dumpFailed_ = false;
   bool quit_ = false;
 };
 

@@ -52,6 +52,11 @@ TEST(CommandLine, BadInputSaysWhatIsWrongInOneLineAndExitsWithCodeTwo) {
        "dinoherd: --update-server must be an http:// or https:// address (see --help)\n"},
       {{"--update-server", "/srv/release"},
        "dinoherd: --update-server must be an http:// or https:// address (see --help)\n"},
+      {{"--dump-ui", "ui.jsonl"}, "dinoherd: --dump-ui needs --frames (see --help)\n"},
+      {{"--panel", "MainPanel"},
+       "dinoherd: --panel must be SkinSelectPanel, SettingPanel or GameEndPanel (see --help)\n"},
+      {{"--panel", "SkinSelectPanel", "--autoplay"},
+       "dinoherd: --panel is for a person at the window: not with --autoplay or --headless (see --help)\n"},
       {{"--update-key", "c2hvcnQ="},
        "dinoherd: --update-key must be a release public key (Base64 of 32 bytes, as in release.pub) (see --help)\n"},
       {{"--tuning", "moveSpeed=0"}, "dinoherd: --tuning moveSpeed must be a positive number (see --help)\n"},
@@ -72,6 +77,9 @@ TEST(CommandLine, BadInputSaysWhatIsWrongInOneLineAndExitsWithCodeTwo) {
        "dinoherd: --replay plays the recorded run as it was; --record cannot go with it (see --help)\n"},
       {{"--replay", "a.replay", "--tuning", "moveSpeed=3"},
        "dinoherd: --replay plays the recorded run as it was; --tuning cannot go with it (see --help)\n"},
+      {{"--record", "a.replay", "--panel", "SettingPanel"},
+       "dinoherd: --record cannot go with --panel: a screen opened from the command line is not part of a replay (see "
+       "--help)\n"},
       {{"--record", "a.replay", "--update-server", "http://host/"},
        "dinoherd: --record cannot go with --update-server: an update's timing cannot be replayed (see --help)\n"},
   };

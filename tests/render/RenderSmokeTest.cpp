@@ -140,8 +140,11 @@ TEST_F(VirtualDisplay, TheMainScreenShowsTheStartButtonWithItsChineseLabel) {
   // The ground just above the button has neither.
   const Region ground = ReadRegion(shot, 0.25f, 0.62f, 0.75f, 0.68f);
   EXPECT_LT(ground.warm + ground.light, ground.pixels / 20);
-  // The frame rate in red digits at the top left.
-  EXPECT_GT(ReadRegion(shot, 0.0f, 0.1f, 0.37f, 0.17f).red, 200) << "the frame-rate label";
+  // The frame rate in small red digits in the bottom-left corner, below the screens' safe margin, and
+  // nowhere else.
+  const Region corner = ReadRegion(shot, 0.0f, 0.965f, 0.2f, 1.0f);
+  EXPECT_GT(corner.red, 40) << "the frame-rate label";
+  EXPECT_LT(ReadRegion(shot, 0.0f, 0.0f, 1.0f, 0.965f).red, 20) << "no red read-out over the screen";
 }
 
 TEST_F(VirtualDisplay, WithoutADisplayTheGameSaysSoAndPlaysHeadless) {
