@@ -141,6 +141,8 @@ GameHost::~GameHost() {
   events_.reset();
   uiRenderer_.reset();
   renderer_.reset();
+  // The recording listens to the engine's input until it goes.
+  recording_.reset();
   engine_.reset();
 }
 
