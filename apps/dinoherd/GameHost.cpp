@@ -24,7 +24,6 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/io/AtomicFile.h"
 #include "engine/lua/LuaState.h"
-#include "engine/render/Screenshot.h"
 #include "engine/runtime/StandardEngine.h"
 #include "ui/ShowFPS.h"
 #include "ui/UIManager.h"
@@ -79,8 +78,8 @@ int32_t UtcOffsetSeconds(std::time_t now) {
 }
 }  // namespace
 
-GameHost::GameHost(const Options& options, std::unique_ptr<ReplayFeed> replay)
-    : options_(options), replay_(std::move(replay)) {
+GameHost::GameHost(const Options& options, WindowOpener openWindow, std::unique_ptr<ReplayFeed> replay)
+    : options_(options), openWindow_(std::move(openWindow)), replay_(std::move(replay)) {
   engine::Log::Init(options.logLevel);
   OpenWindow();
   auto engineOptions = MakeEngineOptions(options, window_ != nullptr);
@@ -138,9 +137,7 @@ std::string GameHost::RecordingProblem() const {
 
 GameHost::~GameHost() {
   // GL objects go while their context is current; the engine's objects before the window.
-  events_.reset();
-  uiRenderer_.reset();
-  renderer_.reset();
+  if (window_) window_->Stop();
   // The recording listens to the engine's input until it goes.
   recording_.reset();
   engine_.reset();
@@ -148,19 +145,19 @@ GameHost::~GameHost() {
 
 void GameHost::OpenWindow() {
   if (options_.headless) return;
-  engine::WindowSettings settings;
-  settings.width = options_.width;
-  settings.height = options_.height;
-  settings.fullscreen = options_.fullscreen;
-  window_ = engine::Window::Open(settings, windowProblem_, windowReason_);
+  if (!openWindow_) {
+    windowProblem_ = WindowProblem::NoDisplay;
+    windowReason_ = "no window in this build";
+    return;
+  }
+  OpenedWindow opened = openWindow_(options_);
+  window_ = std::move(opened.window);
+  windowProblem_ = opened.problem;
+  windowReason_ = std::move(opened.reason);
 }
 
 bool GameHost::StartWindow() {
-  renderer_ = std::make_unique<engine::Renderer>(*engine_);
-  if (!renderer_->Ok()) return false;
-  uiRenderer_ = std::make_unique<engine::UiRenderer>(*engine_);
-  if (!uiRenderer_->Ok()) return false;
-  events_ = std::make_unique<engine::EventPump>(*engine_, *window_);
+  if (!window_->Start(*engine_)) return false;
   // A window is played by a person: sound too, or silence with one line when there is no device.
   engine_->Get<engine::AudioSystem>().OpenDevice();
   return true;
@@ -169,7 +166,7 @@ bool GameHost::StartWindow() {
 bool GameHost::StepFrame() {
   double delta = engine::Time::kFixedDeltaTime;
   if (window_) {
-    if (!events_->Pump()) quit_ = true;
+    if (!window_->Pump()) quit_ = true;
     const double now = SecondsNow();
     if (lastFrameTime_ >= 0) delta = now - lastFrameTime_;
     lastFrameTime_ = now;
@@ -181,18 +178,17 @@ bool GameHost::StepFrame() {
     if (frame.quitAfter) quit_ = true;
     if (window_) KeepReplayPace(delta);
   }
-  if (recording_) recording_->BeforeFrame(delta, events_ && events_->Paused());
+  if (recording_) recording_->BeforeFrame(delta, window_ && window_->Paused());
   engine_->RunFrame(delta);
   if (options_.frames && ++windowFrames_ == *options_.frames) RecordLastFrame();
-  if (window_) window_->Swap();
+  if (window_) window_->Present();
   return !quit_;
 }
 
 void GameHost::RecordLastFrame() {
   std::string error;
   if (options_.screenshot && window_) {
-    const glm::ivec2 size = window_->DrawableSize();
-    if (!engine::WriteScreenshot(*options_.screenshot, size.x, size.y, error)) {
+    if (!window_->WriteScreenshot(*options_.screenshot, error)) {
       std::fprintf(stderr, "dinoherd: no screenshot: %s\n", error.c_str());
       screenshotFailed_ = true;
     }
@@ -291,11 +287,11 @@ int GameHost::Run() {
     std::fprintf(stderr, "dinoherd: %s; choose another with --data-dir\n", dataFolderProblem_.c_str());
     return 1;
   }
-  if (windowProblem_ == engine::WindowProblem::NoGl) {
+  if (windowProblem_ == WindowProblem::NoGl) {
     std::fprintf(stderr, "dinoherd: %s\n", windowReason_.c_str());
     return 1;
   }
-  if (windowProblem_ == engine::WindowProblem::NoDisplay) {
+  if (windowProblem_ == WindowProblem::NoDisplay) {
     std::fprintf(stderr, "dinoherd: %s; running headless\n", windowReason_.c_str());
   }
   if (const std::string problem = RecordingProblem(); !problem.empty()) {

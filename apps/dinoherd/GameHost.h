@@ -3,13 +3,10 @@
 #include <string>
 
 #include "dinoherd/CommandLine.h"
+#include "dinoherd/GameWindow.h"
 #include "dinoherd/Recording.h"
 #include "dinoherd/ReplayFeed.h"
 #include "engine/core/Engine.h"
-#include "engine/platform/EventPump.h"
-#include "engine/platform/Window.h"
-#include "engine/render/Renderer.h"
-#include "engine/render/UiRenderer.h"
 
 namespace dinoherd {
 
@@ -18,8 +15,9 @@ class MatchRunner;
 /// Owns the engine for one run of the game and drives its frames.
 class GameHost {
  public:
-  /// With replay, plays the recorded run back instead (options then carry its seed, herds and saves).
-  explicit GameHost(const Options& options, std::unique_ptr<ReplayFeed> replay = nullptr);
+  /// Without an opener every run is headless. With replay, plays the recorded run back instead (options
+  /// then carry its seed, herds and saves).
+  explicit GameHost(const Options& options, WindowOpener openWindow = {}, std::unique_ptr<ReplayFeed> replay = nullptr);
   ~GameHost();
 
   /// Boots into the main scene and runs; returns the process exit code.
@@ -29,7 +27,7 @@ class GameHost {
  private:
   /// Opens the window unless headless; on failure keeps the one line that says why.
   void OpenWindow();
-  /// Installs the renderer and the event pump once the engine exists; false when the renderer cannot draw.
+  /// Installs drawing and events once the engine exists, and sound; false when the renderer cannot draw.
   bool StartWindow();
   bool Boot();
   /// --update-server and --update-key reach the boot scene's start-up and update driver.
@@ -59,16 +57,14 @@ class GameHost {
   void OpenAskedPanel();
 
   Options options_;
+  WindowOpener openWindow_;
   // The window and its GL context outlive the engine, whose renderer frees GL objects.
-  std::unique_ptr<engine::Window> window_;
-  engine::WindowProblem windowProblem_ = engine::WindowProblem::None;
+  std::unique_ptr<GameWindow> window_;
+  WindowProblem windowProblem_ = WindowProblem::None;
   std::string windowReason_;
   /// Empty when the data folder can be created and written; else the one line that says why not.
   std::string dataFolderProblem_;
   std::unique_ptr<engine::Engine> engine_;
-  std::unique_ptr<engine::Renderer> renderer_;
-  std::unique_ptr<engine::UiRenderer> uiRenderer_;
-  std::unique_ptr<engine::EventPump> events_;
   std::unique_ptr<Recording> recording_;
   std::unique_ptr<ReplayFeed> replay_;
   /// A replay in the window keeps the recorded pace: the wall time each frame is due.

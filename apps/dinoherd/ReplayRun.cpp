@@ -34,7 +34,7 @@ bool WriteSave(const std::filesystem::path& folder, const char* name, const std:
 
 }  // namespace
 
-int RunReplay(Options options) {
+int RunReplay(Options options, WindowOpener openWindow) {
   std::string problem;
   std::optional<Replay> replay = ReadReplay(*options.replay, problem);
   if (!replay) {
@@ -59,7 +59,7 @@ int RunReplay(Options options) {
   options.dataDir = scratch.string();
   int code = 0;
   {
-    GameHost host(options, std::make_unique<ReplayFeed>(std::move(*replay)));
+    GameHost host(options, std::move(openWindow), std::make_unique<ReplayFeed>(std::move(*replay)));
     code = host.Run();
   }
   // A failed run says to look at the log in the scratch folder; otherwise nothing of it is wanted.
