@@ -8,6 +8,10 @@
 #include "dinoherd/ReplayFeed.h"
 #include "engine/core/Engine.h"
 
+namespace BundleHotFix {
+class UpdateAssetBundle;
+}
+
 namespace dinoherd {
 
 class MatchRunner;
@@ -32,6 +36,8 @@ class GameHost {
   bool Boot();
   /// --update-server and --update-key reach the boot scene's start-up and update driver.
   void PointBootAtTheUpdateServer();
+  /// Headless: one line on standard error of how far the update has come.
+  static void ReportUpdateProgress(const BundleHotFix::UpdateAssetBundle& update);
   int PlayHeadless();
   int PlayInWindow();
   int PlayReplay();
