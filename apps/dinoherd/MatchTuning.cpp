@@ -11,17 +11,21 @@ namespace dinoherd {
 namespace {
 // The same bounds as game.setTuning.
 constexpr int kMostWanderers = 100000;
+constexpr int kMostMoveSpeed = 1000;
+constexpr int kMostIntervalTime = 3600;
 
-std::optional<std::string> Positive(double value, std::optional<float>& into, std::string_view name) {
-  if (!std::isfinite(value) || value <= 0 || value > 1e6) return std::string(name) + " must be a positive number";
+std::optional<std::string> Positive(double value, int most, std::optional<float>& into, std::string_view name) {
+  if (!std::isfinite(value) || value <= 0 || value > most) {
+    return std::string(name) + " must be a positive number of at most " + std::to_string(most);
+  }
   into = static_cast<float>(value);
   return std::nullopt;
 }
 }  // namespace
 
 std::optional<std::string> MatchTuning::Set(std::string_view name, double value) {
-  if (name == "moveSpeed") return Positive(value, moveSpeed, name);
-  if (name == "intervalTime") return Positive(value, intervalTime, name);
+  if (name == "moveSpeed") return Positive(value, kMostMoveSpeed, moveSpeed, name);
+  if (name == "intervalTime") return Positive(value, kMostIntervalTime, intervalTime, name);
   if (name == "maxGenerateCount") {
     if (!(value >= 0 && value <= kMostWanderers) || value != std::floor(value)) {
       return "maxGenerateCount must be a whole number from 0 to " + std::to_string(kMostWanderers);

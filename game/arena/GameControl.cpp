@@ -1,5 +1,7 @@
 #include "arena/GameControl.h"
 
+#include <cfloat>
+#include <cmath>
 #include <string>
 
 #include "arena/CameraFollow.h"
@@ -25,12 +27,20 @@ constexpr const char* kGroupTemplate = "DinasourGroup";
 
 std::optional<float> GameControl::MoveSpeedInEffect() const {
   if (groupMoveSpeed) return groupMoveSpeed;
+  // The template is only parsed JSON here, not yet checked by the object loader.
   const auto doc = gameObject().engine().Get<engine::Resources>().LoadTemplateIfPresent("Prefabs/DinasourGroup");
-  if (!doc || !doc->contains("components")) return std::nullopt;
-  for (const nlohmann::json& component : (*doc)["components"]) {
-    if (component.value("type", "") != "DinasourGroup") continue;
+  if (!doc || !doc->is_object()) return std::nullopt;
+  const auto components = doc->find("components");
+  if (components == doc->end() || !components->is_array()) return std::nullopt;
+  for (const nlohmann::json& component : *components) {
+    if (!component.is_object()) continue;
+    const auto type = component.find("type");
+    if (type == component.end() || *type != "DinasourGroup") continue;
     const auto speed = component.find("moveSpeed");
-    if (speed != component.end() && speed->is_number()) return speed->get<float>();
+    if (speed == component.end() || !speed->is_number()) return std::nullopt;
+    const double value = speed->get<double>();
+    if (!std::isfinite(value) || std::fabs(value) > FLT_MAX) return std::nullopt;
+    return static_cast<float>(value);
   }
   return std::nullopt;
 }
