@@ -131,6 +131,21 @@ TEST(LabelPlacerTest, AWishFarOffTheAreaStillFindsASlotBelowTheTakenEdge) {
   EXPECT_EQ(placer.Place({200, 5000}, size), glm::vec2(200, 521));
 }
 
+TEST(LabelPlacerTest, RectanglesOverlapOnlyWhenTheyShareMoreThanAnEdge) {
+  const engine::Rect a{{0, 0}, {10, 10}};
+  struct Case {
+    engine::Rect b;
+    bool overlaps;
+  };
+  for (const Case& c : {Case{{{10, 0}, {20, 10}}, false}, Case{{{-10, 0}, {0, 10}}, false},
+                        Case{{{0, 10}, {10, 20}}, false}, Case{{{0, -10}, {10, 0}}, false},
+                        Case{{{9.9f, 9.9f}, {20, 20}}, true}, Case{{{2, 2}, {3, 3}}, true},
+                        Case{{{-5, -5}, {0.1f, 0.1f}}, true}}) {
+    EXPECT_EQ(Overlaps(a, c.b), c.overlaps) << c.b.min.x << "," << c.b.min.y;
+    EXPECT_EQ(Overlaps(c.b, a), c.overlaps) << c.b.min.x << "," << c.b.min.y;
+  }
+}
+
 TEST(LabelPlacerTest, AFullAreaGivesNoPlaceRatherThanACoveredOne) {
   LabelPlacer placer;
   placer.Begin({{0, 0}, {100, 100}});
