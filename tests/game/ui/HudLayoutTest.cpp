@@ -226,10 +226,11 @@ TEST_F(HudLayoutTest, ALongNameIsShortenedToOneLineOfItsRankingRow) {
   EXPECT_EQ(TextOf(hud->rankItemList[1]->nickNameTxt), FitOneLine(Herd(1).nickName, name.fontSize, 1e6f));
 }
 
-TEST_F(HudLayoutTest, TheNextMatchShowsNoTipLeftFromEliminatingTheLastRival) {
+TEST_F(HudLayoutTest, TheNextMatchShowsNoTipLeftFromEliminatingTheLastRivalAndCountsKillsAfresh) {
   LoadMatch(2);
   TapStart();
   control->ReportEnd(1, 0);  // the tip starts and the HUD hides at once
+  ASSERT_EQ(TextOf(hud->killCountTxt), "1");
   ASSERT_TRUE(end->gameObject().ActiveSelf());
   world.Step(150);  // the result's rows slide in
   Tap(end->continueBtn->gameObject());
@@ -237,6 +238,8 @@ TEST_F(HudLayoutTest, TheNextMatchShowsNoTipLeftFromEliminatingTheLastRival) {
   world.Step();
   TapStart();
   EXPECT_FALSE(hud->tipsTransform->gameObject().ActiveSelf());
+  EXPECT_EQ(TextOf(hud->killCountTxt), "0");
+  EXPECT_EQ(TextOf(hud->selfNameTxt), PlayerData::Instance()->NickName().value_or("<none>"));
   for (const WidgetRecord& w : InspectUi(world.engine())) {
     EXPECT_FALSE(w.path.starts_with(kHudRoot + "Tips")) << w.path << " " << w.text;
   }

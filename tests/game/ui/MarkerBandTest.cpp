@@ -44,11 +44,19 @@ TEST(MarkerBandTest, PlacesRunClockwiseRoundALoopWhoseLengthIsThePathsAndComeBac
   EXPECT_EQ(band.PointAt(0), glm::vec2(130, 954));
   EXPECT_EQ(band.PointAt(460), glm::vec2(590, 954));
   EXPECT_EQ(band.PointAt(461), glm::vec2(634, 909));
+  EXPECT_EQ(band.PointAt(460 + 780), glm::vec2(634, 130)) << "a piece's end belongs to it";
   EXPECT_EQ(band.PointAt(band.Length() + 10), band.PointAt(10));
   EXPECT_EQ(band.PointAt(-10), band.PointAt(band.Length() - 10));
   for (float s = 0; s < band.Length(); s += 37) {
     EXPECT_NEAR(band.PlaceOf(band.PointAt(s) - kCentres.Center()), s, 0.05f) << s;
   }
+}
+
+TEST(MarkerBandTest, ABandTooSmallForAMarkerShrinksToOnePointAndStillGivesIt) {
+  const MarkerBand band({{100, 200}, {100, 200}}, kMarker);
+  EXPECT_EQ(band.Length(), 0.0f);
+  EXPECT_EQ(band.PointAt(55), glm::vec2(100, 200));
+  EXPECT_EQ(band.PointAt(band.PlaceOf({1, 0})), glm::vec2(100, 200));
 }
 
 /// The smallest distance round the loop between any two places.

@@ -51,6 +51,8 @@ TEST(EmWidthTest, EachMalformedByteCountsAsOneReplacementCharacter) {
   EXPECT_FLOAT_EQ(EmWidth("\xC0\x80"), 2 * replacement) << "an overlong lead";
   EXPECT_FLOAT_EQ(EmWidth("\x7F\x01\t"), 0.0f) << "control characters take no room";
   EXPECT_FLOAT_EQ(EmWidth("😀"), replacement);
+  EXPECT_FLOAT_EQ(EmWidth("\xE0\xA4\x85"), EmWidth("é")) << "one three-byte letter below the square scripts";
+  EXPECT_FLOAT_EQ(EmWidth(std::string_view("ab").substr(0, 1)), EmWidth("a")) << "reads no further than it is given";
 }
 
 TEST(FitEachLineTest, ShortensEveryLineOnItsOwn) {
