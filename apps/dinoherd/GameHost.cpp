@@ -1,5 +1,6 @@
 #include "dinoherd/GameHost.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -21,7 +22,6 @@
 #include "engine/assets/SceneManager.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/io/AtomicFile.h"
-#include "engine/render/Screenshot.h"
 #include "engine/runtime/StandardEngine.h"
 #include "ui/ShowFPS.h"
 #include "ui/UIManager.h"
@@ -30,11 +30,11 @@
 namespace dinoherd {
 namespace {
 constexpr int kDefaultHeadlessMatches = 3;
-// The boot scene needs under one second of game time.
+// The boot scene needs under one second of game time once the update (if any) has ended. The update
+// runs in real time for as long as its transfers make progress: each request ends on its own when the
+// server stalls or is gone, so no limit cuts a long healthy download.
 constexpr double kBootSecondsLimit = 10.0;
-// An update runs in real time and may take longer: its requests time out on their own, this only
-// bounds a hung boot.
-constexpr auto kBootUpdateLimit = std::chrono::minutes(10);
+constexpr auto kProgressInterval = std::chrono::seconds(1);
 
 double SecondsNow() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -69,7 +69,8 @@ std::string DataFolderProblem(const std::filesystem::path& folder) {
 }
 }  // namespace
 
-GameHost::GameHost(const Options& options) : options_(options) {
+GameHost::GameHost(const Options& options, WindowOpener openWindow)
+    : options_(options), openWindow_(std::move(openWindow)) {
   engine::Log::Init(options.logLevel);
   OpenWindow();
   auto engineOptions = MakeEngineOptions(options, window_ != nullptr);
@@ -84,27 +85,25 @@ GameHost::GameHost(const Options& options) : options_(options) {
 
 GameHost::~GameHost() {
   // GL objects go while their context is current; the engine's objects before the window.
-  events_.reset();
-  uiRenderer_.reset();
-  renderer_.reset();
+  if (window_) window_->Stop();
   engine_.reset();
 }
 
 void GameHost::OpenWindow() {
   if (options_.headless) return;
-  engine::WindowSettings settings;
-  settings.width = options_.width;
-  settings.height = options_.height;
-  settings.fullscreen = options_.fullscreen;
-  window_ = engine::Window::Open(settings, windowProblem_, windowReason_);
+  if (!openWindow_) {
+    windowProblem_ = WindowProblem::NoDisplay;
+    windowReason_ = "no window in this build";
+    return;
+  }
+  OpenedWindow opened = openWindow_(options_);
+  window_ = std::move(opened.window);
+  windowProblem_ = opened.problem;
+  windowReason_ = std::move(opened.reason);
 }
 
 bool GameHost::StartWindow() {
-  renderer_ = std::make_unique<engine::Renderer>(*engine_);
-  if (!renderer_->Ok()) return false;
-  uiRenderer_ = std::make_unique<engine::UiRenderer>(*engine_);
-  if (!uiRenderer_->Ok()) return false;
-  events_ = std::make_unique<engine::EventPump>(*engine_, *window_);
+  if (!window_->Start(*engine_)) return false;
   // A window is played by a person: sound too, or silence with one line when there is no device.
   engine_->Get<engine::AudioSystem>().OpenDevice();
   return true;
@@ -116,21 +115,20 @@ bool GameHost::StepFrame() {
     if (options_.frames && ++windowFrames_ == *options_.frames) RecordLastFrame();
     return true;
   }
-  if (!events_->Pump()) quit_ = true;
+  if (!window_->Pump()) quit_ = true;
   const double now = SecondsNow();
   const double delta = lastFrameTime_ < 0 ? engine::Time::kFixedDeltaTime : now - lastFrameTime_;
   lastFrameTime_ = now;
   engine_->RunFrame(delta);
   if (options_.frames && ++windowFrames_ == *options_.frames) RecordLastFrame();
-  window_->Swap();
+  window_->Present();
   return !quit_;
 }
 
 void GameHost::RecordLastFrame() {
   std::string error;
   if (options_.screenshot && window_) {
-    const glm::ivec2 size = window_->DrawableSize();
-    if (!engine::WriteScreenshot(*options_.screenshot, size.x, size.y, error)) {
+    if (!window_->WriteScreenshot(*options_.screenshot, error)) {
       std::fprintf(stderr, "dinoherd: no screenshot: %s\n", error.c_str());
       screenshotFailed_ = true;
     }
@@ -157,11 +155,20 @@ bool GameHost::Boot() {
   });
   if (scenes.LoadScene("Boot").Failed()) return false;
   // The boot scene loads the main scene by itself, 0.8 s after its first frame (after the update).
-  const double start = engine_->time().TimeSinceStart();
-  const auto updateDeadline = std::chrono::steady_clock::now() + kBootUpdateLimit;
+  double start = engine_->time().TimeSinceStart();
+  auto nextProgress = std::chrono::steady_clock::now() + kProgressInterval;
   while (!quit_ && scenes.ActiveSceneName() != "MainScene") {
-    const bool updating = options_.updateServer && std::chrono::steady_clock::now() < updateDeadline;
-    if (!updating && engine_->time().TimeSinceStart() - start >= kBootSecondsLimit) break;
+    const BundleHotFix::UpdateAssetBundle* update = BundleHotFix::UpdateAssetBundle::Instance();
+    const bool updating = update && update->IsRunning();
+    if (updating) {
+      start = engine_->time().TimeSinceStart();  // the limit counts from the update's end
+      if (!window_ && std::chrono::steady_clock::now() >= nextProgress) {
+        ReportUpdateProgress(*update);
+        nextProgress += kProgressInterval;
+      }
+    } else if (engine_->time().TimeSinceStart() - start >= kBootSecondsLimit) {
+      break;
+    }
     StepFrame();
     // The update's workers run in real time; a fixed clock would race through the wait for them.
     if (updating) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -174,6 +181,17 @@ bool GameHost::Boot() {
     StepFrame();
   }
   return quit_ || UIManager::Instance()->curUIPanelType == PanelType::MainPanel;
+}
+
+void GameHost::ReportUpdateProgress(const BundleHotFix::UpdateAssetBundle& update) {
+  if (update.totalFileCount == 0) {
+    std::fprintf(stderr, "dinoherd: updating the resources: asking the server\n");
+    return;
+  }
+  const int pack = std::min(update.downloadFileIndex, update.totalFileCount);
+  std::fprintf(stderr, "dinoherd: updating the resources: pack %d of %d, %d%% of it downloaded, %d unpacked\n", pack,
+               update.totalFileCount, static_cast<int>(update.singleFileDownloadProgress() * 100.0f),
+               update.decompressFileIndex - 1);
 }
 
 void GameHost::PointBootAtTheUpdateServer() {
@@ -196,11 +214,11 @@ int GameHost::Run() {
     std::fprintf(stderr, "dinoherd: %s; choose another with --data-dir\n", dataFolderProblem_.c_str());
     return 1;
   }
-  if (windowProblem_ == engine::WindowProblem::NoGl) {
+  if (windowProblem_ == WindowProblem::NoGl) {
     std::fprintf(stderr, "dinoherd: %s\n", windowReason_.c_str());
     return 1;
   }
-  if (windowProblem_ == engine::WindowProblem::NoDisplay) {
+  if (windowProblem_ == WindowProblem::NoDisplay) {
     std::fprintf(stderr, "dinoherd: %s; running headless\n", windowReason_.c_str());
   }
   if (window_ && !StartWindow()) {
