@@ -1,5 +1,6 @@
 #include "dinoherd/GameHost.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -29,11 +30,11 @@
 namespace dinoherd {
 namespace {
 constexpr int kDefaultHeadlessMatches = 3;
-// The boot scene needs under one second of game time.
+// The boot scene needs under one second of game time once the update (if any) has ended. The update
+// runs in real time for as long as its transfers make progress: each request ends on its own when the
+// server stalls or is gone, so no limit cuts a long healthy download.
 constexpr double kBootSecondsLimit = 10.0;
-// An update runs in real time and may take longer: its requests time out on their own, this only
-// bounds a hung boot.
-constexpr auto kBootUpdateLimit = std::chrono::minutes(10);
+constexpr auto kProgressInterval = std::chrono::seconds(1);
 
 double SecondsNow() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -154,11 +155,20 @@ bool GameHost::Boot() {
   });
   if (scenes.LoadScene("Boot").Failed()) return false;
   // The boot scene loads the main scene by itself, 0.8 s after its first frame (after the update).
-  const double start = engine_->time().TimeSinceStart();
-  const auto updateDeadline = std::chrono::steady_clock::now() + kBootUpdateLimit;
+  double start = engine_->time().TimeSinceStart();
+  auto nextProgress = std::chrono::steady_clock::now() + kProgressInterval;
   while (!quit_ && scenes.ActiveSceneName() != "MainScene") {
-    const bool updating = options_.updateServer && std::chrono::steady_clock::now() < updateDeadline;
-    if (!updating && engine_->time().TimeSinceStart() - start >= kBootSecondsLimit) break;
+    const BundleHotFix::UpdateAssetBundle* update = BundleHotFix::UpdateAssetBundle::Instance();
+    const bool updating = update && update->IsRunning();
+    if (updating) {
+      start = engine_->time().TimeSinceStart();  // the limit counts from the update's end
+      if (!window_ && std::chrono::steady_clock::now() >= nextProgress) {
+        ReportUpdateProgress(*update);
+        nextProgress += kProgressInterval;
+      }
+    } else if (engine_->time().TimeSinceStart() - start >= kBootSecondsLimit) {
+      break;
+    }
     StepFrame();
     // The update's workers run in real time; a fixed clock would race through the wait for them.
     if (updating) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -171,6 +181,17 @@ bool GameHost::Boot() {
     StepFrame();
   }
   return quit_ || UIManager::Instance()->curUIPanelType == PanelType::MainPanel;
+}
+
+void GameHost::ReportUpdateProgress(const BundleHotFix::UpdateAssetBundle& update) {
+  if (update.totalFileCount == 0) {
+    std::fprintf(stderr, "dinoherd: updating the resources: asking the server\n");
+    return;
+  }
+  const int pack = std::min(update.downloadFileIndex, update.totalFileCount);
+  std::fprintf(stderr, "dinoherd: updating the resources: pack %d of %d, %d%% of it downloaded, %d unpacked\n", pack,
+               update.totalFileCount, static_cast<int>(update.singleFileDownloadProgress() * 100.0f),
+               update.decompressFileIndex - 1);
 }
 
 void GameHost::PointBootAtTheUpdateServer() {

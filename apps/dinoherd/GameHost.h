@@ -6,6 +6,10 @@
 #include "dinoherd/GameWindow.h"
 #include "engine/core/Engine.h"
 
+namespace BundleHotFix {
+class UpdateAssetBundle;
+}
+
 namespace dinoherd {
 
 /// Owns the engine for one run of the game and drives its frames.
@@ -27,6 +31,8 @@ class GameHost {
   bool Boot();
   /// --update-server and --update-key reach the boot scene's start-up and update driver.
   void PointBootAtTheUpdateServer();
+  /// Headless: one line on standard error of how far the update has come.
+  static void ReportUpdateProgress(const BundleHotFix::UpdateAssetBundle& update);
   int PlayHeadless();
   int PlayInWindow();
   /// One frame: in the window events, the real clock, drawing and showing it; false once the player quit.

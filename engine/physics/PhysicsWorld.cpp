@@ -95,9 +95,7 @@ struct PhysicsWorld::Impl {
   std::vector<Begun> touchingNow;
 };
 
-PhysicsWorld::PhysicsWorld(PhysicsSettings settings) : impl_(std::make_unique<Impl>(settings)), settings_(settings) {
-  layerMasks_.fill(~0u);
-}
+PhysicsWorld::PhysicsWorld(PhysicsSettings settings) : impl_(std::make_unique<Impl>(settings)), settings_(settings) {}
 
 PhysicsWorld::~PhysicsWorld() {
   // Components outlive the world only at shutdown; take their objects out first.
@@ -130,7 +128,7 @@ void PhysicsWorld::Configure(const PhysicsSettings& settings) {
     body->ApplyMass();
     PlaceForPlay(*body);
     const int layer = body->gameObject().layer;
-    impl_->world.addRigidBody(body->body_.get(), GroupOf(layer), MaskOf(layer));
+    impl_->world.addRigidBody(body->body_.get(), GroupOf(layer), kEveryLayer);
   }
   for (auto* list : {&statics_, &triggers_}) {
     for (Collider* c : *list)
@@ -160,21 +158,10 @@ void PhysicsWorld::PlaceForPlay(RigidBody& body) {
 int PhysicsWorld::MaskOf(const Collider& collider) const {
   // On a flat arena nothing rests on the ground: it answers rays and overlaps but meets no body.
   if (settings_.flatArena && dynamic_cast<const PlaneCollider*>(&collider)) return 0;
-  return MaskOf(collider.gameObject().layer);
+  return kEveryLayer;
 }
 
 PhysicsWorld& Physics(const Component& component) { return component.gameObject().engine().Get<PhysicsWorld>(); }
-
-void PhysicsWorld::SetLayerCollision(int a, int b, bool collide) {
-  auto set = [this, collide](int row, int column) {
-    if (collide)
-      layerMasks_[static_cast<size_t>(row)] |= 1u << column;
-    else
-      layerMasks_[static_cast<size_t>(row)] &= ~(1u << column);
-  };
-  set(a, b);
-  set(b, a);
-}
 
 void PhysicsWorld::AddBody(RigidBody& body) {
   if (body.InWorld()) return;
@@ -193,7 +180,7 @@ void PhysicsWorld::AddBody(RigidBody& body) {
   rb.clearForces();
   body.pendingVelocityChange_ = glm::vec3(0.0f);
   const int layer = body.gameObject().layer;
-  impl_->world.addRigidBody(&rb, GroupOf(layer), MaskOf(layer));
+  impl_->world.addRigidBody(&rb, GroupOf(layer), kEveryLayer);
   body.worldIndex_ = static_cast<int>(bodies_.size());
   body.world_ = this;
   bodies_.push_back(&body);

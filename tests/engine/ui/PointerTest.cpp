@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,24 @@ TEST_F(PointerTest, APressAndReleaseOnTheButtonClicksEverySubscriberInOrder) {
   EXPECT_FALSE(world.ui().IsPointerOverUI());
 }
 
+TEST_F(PointerTest, ASubscriberAddedByAClickRunsFromTheNextClick) {
+  // Enough of them that a list which moves its entries would move the subscriber that is running.
+  button->onClick.AddListener([this] {
+    clicks.push_back("adder");
+    if (clicks.size() > 3) return;
+    for (int i = 0; i < 40; ++i) button->onClick.AddListener([this, i] {
+      if (i == 0) clicks.push_back("added");
+    });
+    clicks.push_back("adder still");
+  });
+  world.Press(kCentre);
+  world.Release();
+  world.Press(kCentre);
+  world.Release();
+  EXPECT_EQ(clicks, (std::vector<std::string>{"first", "second", "adder", "adder still", "first", "second", "adder",
+                                              "added"}));
+}
+
 TEST_F(PointerTest, OnlyAPressAndReleaseBothOnTheButtonClick) {
   world.Press(kCentre);
   world.Drag(kCorner);
@@ -210,6 +229,15 @@ TEST_F(PointerTest, AWidgetDestroyedWhilePressedIsReleasedQuietly) {
   world.Release();
   EXPECT_TRUE(clicks.empty());
   EXPECT_TRUE(reader->phases.empty());
+}
+
+TEST_F(PointerTest, AUISystemThatGoesLeavesTheFrame) {
+  auto extra = std::make_unique<engine::UISystem>(world.engine());
+  world.Step();
+  extra.reset();
+  world.Press(kCentre);
+  world.Release();
+  EXPECT_EQ(clicks, (std::vector<std::string>{"first", "second"}));
 }
 
 class SliderTest : public ::testing::Test {
