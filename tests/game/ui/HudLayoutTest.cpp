@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "MatchScreensFixture.h"
 #include "engine/camera/Camera.h"
 #include "engine/platform/Letterbox.h"
+#include "ui/MarkerBand.h"
 #include "ui/TextFit.h"
 #include "ui/UiInspector.h"
 
@@ -180,6 +182,35 @@ TEST_F(HudLayoutTest, MarkersOfRivalsInOneDirectionFanOutWithEachArrowStillPoint
   }
 }
 
+TEST_F(HudLayoutTest, ALoneMarkerSitsWhereItsDirectionMeetsTheBandAndHiddenMarkersTakeNoRoom) {
+  LoadMatch(4);
+  TapStart();
+  const glm::vec3 p = Herd(0).leaderDinasour->transform().Position();
+  Herd(1).leaderDinasour->transform().SetPosition(p + glm::vec3(150.0f, 0.0f, 150.0f));
+  Herd(2).leaderDinasour->transform().SetPosition(p + glm::vec3(5.0f, 0.0f, 5.0f));  // near: no marker
+  Herd(3).leaderDinasour->transform().SetPosition(p + glm::vec3(-5.0f, 0.0f, 5.0f));
+  hud->UpdatePosItem();
+  const engine::Rect band = hud->markerBand->gameObject().GetComponent<engine::RectTransform>()->CanvasRect();
+  const MarkerBand path(band, 88.0f);
+  const glm::vec2 wanted = path.PointAt(path.PlaceOf({1.0f, 1.0f}));
+  const DinasourPosItem& marker = *hud->posItemList[0].Get();
+  ASSERT_TRUE(marker.gameObject().ActiveSelf());
+  const glm::vec2 drawn = marker.bodyTransform->gameObject().GetComponent<engine::RectTransform>()->CanvasRect().Center();
+  EXPECT_NEAR(drawn.x, wanted.x, 0.01f);
+  EXPECT_NEAR(drawn.y, wanted.y, 0.01f);
+  EXPECT_FALSE(hud->posItemList[1]->gameObject().ActiveSelf());
+}
+
+TEST_F(HudLayoutTest, ATipHidesTwoSecondsAfterItShows) {
+  LoadMatch(3);
+  TapStart();
+  hud->ShowTips("成功消灭一个对手\nRex");
+  world.StepSeconds(1.9);
+  EXPECT_TRUE(hud->tipsTransform->gameObject().ActiveSelf());
+  world.StepSeconds(0.2);
+  EXPECT_FALSE(hud->tipsTransform->gameObject().ActiveSelf());
+}
+
 TEST_F(HudLayoutTest, ALongNameIsShortenedToOneLineOfItsRankingRow) {
   LoadMatch(4);
   TapStart();
@@ -195,10 +226,11 @@ TEST_F(HudLayoutTest, ALongNameIsShortenedToOneLineOfItsRankingRow) {
   EXPECT_EQ(TextOf(hud->rankItemList[1]->nickNameTxt), FitOneLine(Herd(1).nickName, name.fontSize, 1e6f));
 }
 
-TEST_F(HudLayoutTest, TheNextMatchShowsNoTipLeftFromEliminatingTheLastRival) {
+TEST_F(HudLayoutTest, TheNextMatchShowsNoTipLeftFromEliminatingTheLastRivalAndCountsKillsAfresh) {
   LoadMatch(2);
   TapStart();
   control->ReportEnd(1, 0);  // the tip starts and the HUD hides at once
+  ASSERT_EQ(TextOf(hud->killCountTxt), "1");
   ASSERT_TRUE(end->gameObject().ActiveSelf());
   world.Step(150);  // the result's rows slide in
   Tap(end->continueBtn->gameObject());
@@ -206,6 +238,8 @@ TEST_F(HudLayoutTest, TheNextMatchShowsNoTipLeftFromEliminatingTheLastRival) {
   world.Step();
   TapStart();
   EXPECT_FALSE(hud->tipsTransform->gameObject().ActiveSelf());
+  EXPECT_EQ(TextOf(hud->killCountTxt), "0");
+  EXPECT_EQ(TextOf(hud->selfNameTxt), PlayerData::Instance()->NickName().value_or("<none>"));
   for (const WidgetRecord& w : InspectUi(world.engine())) {
     EXPECT_FALSE(w.path.starts_with(kHudRoot + "Tips")) << w.path << " " << w.text;
   }
@@ -240,15 +274,20 @@ TEST_P(ResultLayoutTest, TitleNamesThePlaceRowsSitUnderHeadingsAndTheButtonsFoll
 
   const int place = herds >= 3 ? 3 : herds;
   EXPECT_EQ(TextOf(end->placeTxt), "第" + std::to_string(place) + "名");
+  std::set<std::string> icons;
   for (size_t i = 0; i < end->itemList.size(); ++i) {
     const GameEndItem& row = *end->itemList[i].Get();
     if (!row.gameObject().ActiveSelf()) continue;
+    icons.insert(row.dinasourImg->SpriteName());
     EXPECT_EQ(row.playerBG->ActiveSelf(), static_cast<int>(i) + 1 == place) << "row " << i;
     EXPECT_FALSE(row.nickNameTxt->text.empty());
     EXPECT_LE(EmWidth(row.nickNameTxt->text) * static_cast<float>(row.nickNameTxt->fontSize),
               row.nickNameTxt->GetComponent<engine::RectTransform>()->Size().x)
         << row.nickNameTxt->text;
   }
+  std::set<std::string> everySlot;
+  for (int slot = 0; slot < herds; ++slot) everySlot.insert("kl-" + std::to_string(slot));
+  EXPECT_EQ(icons, everySlot) << "each row shows its herd's slot icon";
 }
 
 INSTANTIATE_TEST_SUITE_P(Herds, ResultLayoutTest, ::testing::Values(3, 10));
