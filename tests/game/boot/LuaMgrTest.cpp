@@ -139,7 +139,6 @@ TEST(LuaMgr, RunawayScriptsAreStoppedAndTheGameGoesOn) {
 
 TEST(LuaMgr, ScriptsReadTheProfile) {
   ScriptWorld w(Files{});
-  PlayerData::ReleaseInstance();
   PlayerData& profile = *PlayerData::Instance();
   profile.SetScore(1234);
   profile.SetHightCount(77);
@@ -151,7 +150,6 @@ TEST(LuaMgr, ScriptsReadTheProfile) {
   profile.SetNickName("Rex");
   EXPECT_TRUE(w.Run(show));
   EXPECT_EQ(w.Texts(), (std::vector<std::string>{"1234 77 nil", "1234 77 Rex"}));
-  PlayerData::ReleaseInstance();
 }
 
 TEST(LuaMgr, ScriptsOfAPinnedEngineSeeItsCalendarAndGameClock) {

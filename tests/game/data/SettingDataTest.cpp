@@ -14,8 +14,6 @@ using test::WriteRaw;
 
 class SettingDataTest : public testing::Test {
  protected:
-  void SetUp() override { SettingData::ReleaseInstance(); }
-  void TearDown() override { SettingData::ReleaseInstance(); }
   std::filesystem::path SaveFile() const { return world.dataDir() / "SettingJsonData"; }
 
   test::TestWorld world;
@@ -40,7 +38,7 @@ TEST_F(SettingDataTest, ChangesSurviveASaveAndVolumesKeepTheirShortForm) {
   settings->SetLanguage(LanguageType::Russian);
   ASSERT_TRUE(settings->SaveData());
   EXPECT_NE(ReadRaw(SaveFile()).find(R"("musicVol":0.3,)"), std::string::npos);
-  SettingData::ReleaseInstance();
+  world.ForgetGameState();
 
   EXPECT_EQ(SettingData::Instance()->settingData.musicVol, 0.3f);
   EXPECT_EQ(SettingData::Instance()->Language(), LanguageType::Russian);
@@ -95,7 +93,7 @@ TEST_F(SettingDataTest, DamagedFileIsKeptAsideAndDefaultsAreWritten) {
     SCOPED_TRACE(content.substr(0, 60));
     for (const auto& old : test::KeptAside(world.dataDir(), "SettingJsonData")) std::filesystem::remove(old);
     WriteRaw(SaveFile(), content);
-    SettingData::ReleaseInstance();
+    world.ForgetGameState();
     world.log().Clear();
 
     SettingData* settings = SettingData::Instance();
