@@ -79,21 +79,17 @@ struct LuaState::Access {
     LuaState& self = From(L);
     const int every = lua_gethookcount(L);
     self.instructionsUsed_ += every;
-    if (self.Stopped()) self.StopEntry(L, self.timeSpent_);
-    if (self.instructionsUsed_ > self.limits_.instructionBudget) self.StopEntry(L, false);
-    if (self.limits_.clock() > self.deadline_) self.StopEntry(L, true);
+    self.CheckEntry(L);
     if (every != kHookEvery) lua_sethook(L, Hook, LUA_MASKCOUNT, kHookEvery);
   }
 
-  // load() that accepts text chunks only, whatever mode the script asks for.
+  // load() that accepts text chunks only, whatever mode the script asks for. The library's load runs
+  // in this very call, so that its errors name load and the script's line.
   static int TextOnlyLoad(lua_State* L) {
     if (lua_gettop(L) < 3) lua_settop(L, 3);
     lua_pushliteral(L, "t");
     lua_replace(L, 3);
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_insert(L, 1);
-    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
-    return lua_gettop(L);
+    return lua_tocfunction(L, lua_upvalueindex(1))(L);
   }
 
   // print() writes one information line to the engine log instead of standard output.
@@ -274,9 +270,13 @@ LuaState& LuaState::From(lua_State* L) { return **static_cast<LuaState**>(lua_ge
 void LuaState::Charge(lua_State* L, int64_t units) {
   LuaState& self = From(L);
   self.instructionsUsed_ += units;
-  if (self.Stopped()) self.StopEntry(L, self.timeSpent_);
-  if (self.instructionsUsed_ > self.limits_.instructionBudget) self.StopEntry(L, false);
-  if (self.limits_.clock() > self.deadline_) self.StopEntry(L, true);
+  self.CheckEntry(L);
+}
+
+void LuaState::CheckEntry(lua_State* L) {
+  if (Stopped()) StopEntry(L, timeSpent_);
+  if (instructionsUsed_ > limits_.instructionBudget) StopEntry(L, false);
+  if (limits_.clock() > deadline_) StopEntry(L, true);
 }
 
 void LuaState::ChargeGrowth(size_t bytes) {

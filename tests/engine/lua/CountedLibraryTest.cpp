@@ -195,6 +195,8 @@ TEST_F(CountedLibraryTest, CountedFunctionsAnswerAsTheLibraryDoes) {
       "collectgarbage('nonsense')", "collectgarbage('step')", "collectgarbage()",
       "getmetatable(setmetatable({}, {__index = {a = 1}})).__index.a", "setmetatable({}, 5)", "setmetatable(5, {})",
       "setmetatable(setmetatable({}, {__metatable = 'x'}), {})", "setmetatable({}, nil)",
+      "load(5)", "load('return 1 +')", "load('return 6 * 7')()", "load('return x', 'name', 't', {x = 3})()",
+      "load(string.dump(print), 'bin', 'b')",
       // patterns
       "string.find('abc', 'b', 1, true)", "string.find('a.b', '.', 1, true)", "string.find('abc', '')",
       "string.find('abc', '', 10)", "string.find('abc', 'c', -1)", "string.find('abc', 'x', 1, true)",
