@@ -133,6 +133,7 @@ TEST(RecordInWindow, AMatchPlayedWithTheMouseReplaysHeadlessWithTheSameResultLin
   EXPECT_NE(recorded.find(" time "), std::string::npos) << "each frame's own time";
   EXPECT_NE(recorded.find(" button 0 down"), std::string::npos);
   EXPECT_NE(recorded.find(" move 0 "), std::string::npos) << "the mouse's drag as the touch it steers by";
+  EXPECT_EQ(recorded.find(" screen "), std::string::npos) << "the window kept its size";
 
   test::ChildProcess replayed({DINOHERD_BINARY, "--replay", replay.string(), "--headless"}, {},
                               folder.path() / "replayed.txt", folder.path() / "replayed-err.txt");
