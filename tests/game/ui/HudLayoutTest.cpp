@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "MatchScreensFixture.h"
+#include "arena/CameraFollow.h"
 #include "engine/camera/Camera.h"
 #include "engine/platform/Letterbox.h"
 #include "ui/MarkerBand.h"
@@ -124,43 +125,76 @@ class HudLayoutTest : public MatchScreensTest {
   }
 };
 
-TEST_F(HudLayoutTest, AWholeTenHerdMatchKeepsEveryElementApartInsideTheMarginsInEveryWindowShape) {
-  LoadMatch(10);
-  TapStart();
-  int samples = 0, rivalsSeen = 0, markersSeen = 0;
-  const double start = world.engine().time().TimeSinceStart();
-  for (int frame = 0, sampled = -1; hud->isDownTime; ++frame) {
-    Steer(frame);
-    world.Step();
-    const int second = static_cast<int>(world.engine().time().TimeSinceStart() - start);
-    if (second == sampled) continue;
-    sampled = second;
-    for (const WindowShape& shape : kShapes) {
-      SCOPED_TRACE(std::string(shape.name) + " window, second " + std::to_string(second));
-      UseWindow(world.engine(), shape);
+/// What a stretch of match looked like, sampled every second in every window shape.
+struct Watched {
+  int samples = 0;
+  int rivalsSeen = 0;
+  int markersSeen = 0;
+};
+
+class HudMatchLayoutTest : public HudLayoutTest {
+ protected:
+  /// Plays from the start tap until the countdown ends or seconds pass, checking every element's
+  /// region and every rival label once a second in each window shape.
+  Watched PlayAndCheck(double seconds) {
+    Watched seen;
+    TapStart();
+    const double start = world.engine().time().TimeSinceStart();
+    for (int frame = 0, sampled = -1; hud->isDownTime; ++frame) {
+      Steer(frame);
       world.Step();
-      // The labels again from where the camera and herds ended the frame, as the test sees them.
-      hud->UpdateHerdLabels();
-      const std::vector<WidgetRecord> widgets = InspectUi(world.engine());
-      const auto elements = Elements(widgets, kHudRoot, kHudElements);
-      ExpectApartAndInside(elements);
-      for (const auto& [label, size] : RivalsOnScreen()) {
-        const auto shown = std::find_if(widgets.begin(), widgets.end(), [&](const WidgetRecord& w) {
-          return w.path == kHudRoot + label;
-        });
-        ASSERT_NE(shown, widgets.end()) << label << " of a rival on screen is missing";
-        EXPECT_EQ(shown->text, std::to_string(size)) << label;
-        ++rivalsSeen;
+      const double elapsed = world.engine().time().TimeSinceStart() - start;
+      if (elapsed > seconds) break;  // the finger stays down: the fixture's world goes with the test
+      const int second = static_cast<int>(elapsed);
+      if (second == sampled) continue;
+      sampled = second;
+      for (const WindowShape& shape : kShapes) {
+        SCOPED_TRACE(std::string(shape.name) + " window, second " + std::to_string(second));
+        CheckOneMoment(shape, seen);
+        if (HasFailure()) return seen;  // one bad moment tells enough
       }
-      for (const auto& [name, rect] : elements) markersSeen += name.starts_with("PosItems/") ? 1 : 0;
-      ++samples;
-      if (HasFailure()) return;  // one bad moment tells enough
     }
+    return seen;
   }
-  EXPECT_GE(samples, 3 * 89) << "a sample every second of the match";
-  EXPECT_GT(rivalsSeen, 0) << "the match brought rivals into view";
-  EXPECT_GT(markersSeen, samples) << "several markers at once, most of the time";
+
+ private:
+  void CheckOneMoment(const WindowShape& shape, Watched& seen) {
+    UseWindow(world.engine(), shape);
+    world.Step();
+    // The labels again from where the camera and herds ended the frame, as the test sees them.
+    hud->UpdateHerdLabels();
+    const std::vector<WidgetRecord> widgets = InspectUi(world.engine());
+    const auto elements = Elements(widgets, kHudRoot, kHudElements);
+    ExpectApartAndInside(elements);
+    for (const auto& [label, size] : RivalsOnScreen()) {
+      const auto shown =
+          std::find_if(widgets.begin(), widgets.end(), [&](const WidgetRecord& w) { return w.path == kHudRoot + label; });
+      ASSERT_NE(shown, widgets.end()) << label << " of a rival on screen is missing";
+      EXPECT_EQ(shown->text, std::to_string(size)) << label;
+      ++seen.rivalsSeen;
+    }
+    for (const auto& [name, rect] : elements) seen.markersSeen += name.starts_with("PosItems/") ? 1 : 0;
+    ++seen.samples;
+  }
+};
+
+TEST_F(HudMatchLayoutTest, AWholeTenHerdMatchKeepsEveryElementApartInsideTheMarginsInEveryWindowShape) {
+  LoadMatch(10);
+  const Watched seen = PlayAndCheck(GamePanel::MaxTimeSecond + 1.0);
+  EXPECT_GE(seen.samples, 3 * 89) << "a sample every second of the match";
+  EXPECT_GT(seen.rivalsSeen, 0) << "the match brought rivals into view";
+  EXPECT_GT(seen.markersSeen, seen.samples) << "several markers at once, most of the time";
 }
+
+class FewHerdsLayoutTest : public HudMatchLayoutTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(FewHerdsLayoutTest, FewerHerdsKeepTheSameRegions) {
+  LoadMatch(GetParam());
+  const Watched seen = PlayAndCheck(20.0);
+  EXPECT_GE(seen.samples, 3 * 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(Herds, FewHerdsLayoutTest, ::testing::Values(1, 2, 4));
 
 TEST_F(HudLayoutTest, MarkersOfRivalsInOneDirectionFanOutWithEachArrowStillPointingAtItsHerd) {
   LoadMatch(10);
@@ -199,6 +233,24 @@ TEST_F(HudLayoutTest, ALoneMarkerSitsWhereItsDirectionMeetsTheBandAndHiddenMarke
   EXPECT_NEAR(drawn.x, wanted.x, 0.01f);
   EXPECT_NEAR(drawn.y, wanted.y, 0.01f);
   EXPECT_FALSE(hud->posItemList[1]->gameObject().ActiveSelf());
+}
+
+TEST_F(HudLayoutTest, ThePlayersLabelStaysWholeInsideTheLabelAreaWhenItsLeaderNearsTheScreensEdge) {
+  LoadMatch(3);
+  TapStart();
+  CameraFollow::Instance()->StopFollow();
+  engine::Transform& camera = engine::Camera::Main(world.engine())->transform();
+  const engine::Rect area = hud->labelArea->gameObject().GetComponent<engine::RectTransform>()->CanvasRect();
+  for (const glm::vec3 shift : {glm::vec3(-25, 0, 0), glm::vec3(25, 0, 0), glm::vec3(0, 0, -40)}) {
+    camera.SetPosition(camera.Position() + shift);
+    world.StepSeconds(1.0);  // the label glides to its place
+    const engine::Rect label = hud->selfItemTransform->gameObject().GetComponent<engine::RectTransform>()->CanvasRect();
+    EXPECT_GE(label.min.x, area.min.x - kSlack) << Describe(label);
+    EXPECT_LE(label.max.x, area.max.x + kSlack) << Describe(label);
+    EXPECT_GE(label.min.y, area.min.y - kSlack) << Describe(label);
+    EXPECT_LE(label.max.y, area.max.y + kSlack) << Describe(label);
+    camera.SetPosition(camera.Position() - shift);
+  }
 }
 
 TEST_F(HudLayoutTest, ATipHidesTwoSecondsAfterItShows) {
@@ -288,6 +340,15 @@ TEST_P(ResultLayoutTest, TitleNamesThePlaceRowsSitUnderHeadingsAndTheButtonsFoll
   std::set<std::string> everySlot;
   for (int slot = 0; slot < herds; ++slot) everySlot.insert("kl-" + std::to_string(slot));
   EXPECT_EQ(icons, everySlot) << "each row shows its herd's slot icon";
+}
+
+TEST_F(MatchScreensTest, ARowHiddenByASmallerMatchShowsAgainForALargerOne) {
+  LoadMatch(10);
+  for (const auto& row : end->itemList) row->gameObject().SetActive(false);  // as a 0-herd table left them
+  end->SetData();
+  int shown = 0;
+  for (const auto& row : end->itemList) shown += row->gameObject().ActiveSelf() ? 1 : 0;
+  EXPECT_EQ(shown, 10);
 }
 
 INSTANTIATE_TEST_SUITE_P(Herds, ResultLayoutTest, ::testing::Values(3, 10));
