@@ -2,8 +2,11 @@
 
 #include <lua.hpp>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <string>
 
 #include "engine/log/Log.h"
 #include "engine/lua/CountedLibrary.h"
@@ -195,6 +198,96 @@ struct LuaState::Access {
     return 0;
   }
 
+  static lua_Integer PinnedNow(const LuaWorldPin& pin) {
+    const double elapsed = pin.elapsed ? pin.elapsed() : 0.0;
+    return static_cast<lua_Integer>(pin.epochSeconds) + static_cast<lua_Integer>(std::floor(elapsed));
+  }
+
+  static int DateField(lua_State* L, const char* key, int fallback) {
+    const int type = lua_getfield(L, 1, key);
+    lua_Integer value = fallback;
+    if (type != LUA_TNIL) {
+      int exact = 0;
+      value = lua_tointegerx(L, -1, &exact);
+      if (!exact) return luaL_error(L, "field '%s' is not an integer", key);
+    } else if (fallback < 0) {
+      return luaL_error(L, "field '%s' missing in date table", key);
+    }
+    lua_pop(L, 1);
+    if (value < -1'000'000 || value > 1'000'000) return luaL_error(L, "field '%s' is out-of-bound", key);
+    return static_cast<int>(value);
+  }
+
+  // os.time: the pinned now, or a date table read as the pinned zone's local time.
+  static int PinnedTime(lua_State* L) {
+    const LuaWorldPin& pin = *From(L).pin_;
+    if (lua_isnoneornil(L, 1)) {
+      lua_pushinteger(L, PinnedNow(pin));
+      return 1;
+    }
+    luaL_checktype(L, 1, LUA_TTABLE);
+    std::tm date{};
+    date.tm_year = DateField(L, "year", -1) - 1900;
+    date.tm_mon = DateField(L, "month", -1) - 1;
+    date.tm_mday = DateField(L, "day", -1);
+    date.tm_hour = DateField(L, "hour", 12);
+    date.tm_min = DateField(L, "min", 0);
+    date.tm_sec = DateField(L, "sec", 0);
+    lua_pushinteger(L, static_cast<lua_Integer>(timegm(&date)) - pin.utcOffsetSeconds);
+    return 1;
+  }
+
+  // os.date: the machine's zone is replaced by the pinned one, so the text is the same everywhere.
+  // The format stays a Lua string: the library's date may raise on it, and a long jump would skip the
+  // destructor of a C++ copy. The library's date runs in this very call, so its errors name date.
+  static int PinnedDate(lua_State* L) {
+    const LuaWorldPin& pin = *From(L).pin_;
+    size_t length = 0;
+    const char* format = luaL_optlstring(L, 1, "%c", &length);
+    lua_Integer when = lua_isnoneornil(L, 2) ? PinnedNow(pin) : luaL_checkinteger(L, 2);
+    const bool utc = length > 0 && format[0] == '!';
+    lua_settop(L, 2);
+    lua_pushlstring(L, format, length);  // the default too, in place of a missing argument
+    if (!utc) {
+      lua_pushliteral(L, "!");
+      lua_insert(L, -2);
+      lua_concat(L, 2);
+      when += pin.utcOffsetSeconds;
+    }
+    lua_replace(L, 1);
+    lua_pushinteger(L, when);
+    lua_replace(L, 2);
+    return lua_tocfunction(L, lua_upvalueindex(1))(L);
+  }
+
+  static int PinnedClock(lua_State* L) {
+    const LuaWorldPin& pin = *From(L).pin_;
+    lua_pushnumber(L, pin.elapsed ? pin.elapsed() : 0.0);
+    return 1;
+  }
+
+  static void PinOs(lua_State* L) {
+    lua_getfield(L, LUA_REGISTRYINDEX, LUA_LOADED_TABLE);
+    lua_getfield(L, -1, "os");
+    const int os = lua_gettop(L);
+    lua_pushcfunction(L, Guarded<PinnedTime>);
+    lua_setfield(L, os, "time");
+    lua_getfield(L, os, "date");
+    lua_pushcclosure(L, Guarded<PinnedDate>, 1);
+    lua_setfield(L, os, "date");
+    lua_pushcfunction(L, Guarded<PinnedClock>);
+    lua_setfield(L, os, "clock");
+    lua_pop(L, 2);
+  }
+
+  static void SeedRandom(lua_State* L, int64_t seed) {
+    lua_getglobal(L, LUA_MATHLIBNAME);
+    lua_getfield(L, -1, "randomseed");
+    lua_pushinteger(L, static_cast<lua_Integer>(seed));
+    lua_call(L, 1, 0);
+    lua_pop(L, 1);
+  }
+
   static int RunBody(lua_State* L) {
     const auto* body = static_cast<const std::function<void(lua_State*)>*>(lua_touserdata(L, 1));
     lua_settop(L, 0);
@@ -350,6 +443,14 @@ bool LuaState::Protected(const std::function<void(lua_State*)>& body) {
   lua_pushcfunction(L_, Guarded<Access::RunBody>);
   lua_pushlightuserdata(L_, const_cast<std::function<void(lua_State*)>*>(&body));
   return ProtectedCall(1, "host call");
+}
+
+bool LuaState::Pin(LuaWorldPin pin) {
+  pin_ = std::move(pin);
+  return Protected([this](lua_State* L) {
+    Access::PinOs(L);
+    Access::SeedRandom(L, pin_->randomSeed);
+  });
 }
 
 LuaRef LuaState::PopRef(lua_State* L) {

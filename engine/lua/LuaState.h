@@ -32,6 +32,15 @@ struct LuaLimits {
   Clock::time_point (*clock)() = &Clock::now;
 };
 
+/// What scripts read of the world beyond the game, fixed so that a recorded run plays the same again:
+/// the calendar of os.time and os.date, os.clock, and the seed of math.random.
+struct LuaWorldPin {
+  int64_t epochSeconds = 0;         // os.time() while elapsed() is 0
+  int32_t utcOffsetSeconds = 0;     // os.date's local time is UTC moved by this, whatever the machine's zone
+  int64_t randomSeed = 0;           // math.randomseed
+  std::function<double()> elapsed;  // seconds since then (the game clock); none: always 0
+};
+
 class LuaState;
 
 /// The host's hold on one Lua value (a registry reference); releasing it lets the value be collected.
@@ -90,6 +99,9 @@ class LuaState : public std::enable_shared_from_this<LuaState> {
   /// Runs body with the raw state inside a protected call, so a Lua error (out of memory) or a C++
   /// exception is logged, not fatal.
   bool Protected(const std::function<void(lua_State*)>& body);
+  /// Once, before any script runs: os.time, os.date and os.clock read the pinned calendar and math.random
+  /// starts from its seed; false after an error line.
+  bool Pin(LuaWorldPin pin);
   /// Holds the value on top of L's stack and pops it; for bindings.
   LuaRef PopRef(lua_State* L);
   /// Writes a line a script asked for (print, game.log) at information level, cut to kMaxLineBytes
@@ -139,6 +151,7 @@ class LuaState : public std::enable_shared_from_this<LuaState> {
   ScriptLogLimit logLimit_;
   ModuleLoader moduleLoader_;
   std::optional<std::string> moduleText_;  // the loader's answer, kept here while Lua copies it
+  std::optional<LuaWorldPin> pin_;
 };
 
 }  // namespace engine

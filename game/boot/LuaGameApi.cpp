@@ -14,7 +14,6 @@
 #include "arena/WanderDinasourGenerator.h"
 #include "data/AINameData.h"
 #include "data/PlayerData.h"
-#include "engine/assets/Resources.h"
 #include "engine/core/Engine.h"
 #include "engine/lua/LuaBinding.h"
 #include "engine/lua/LuaState.h"
@@ -25,7 +24,6 @@
 namespace {
 
 constexpr const char* kComponentMeta = "dinoherd.Component";
-constexpr const char* kGroupTemplate = "Prefabs/DinasourGroup";
 // Registry keys of the listener lists: { owner = the match controller's id, fn, fn, ... }.
 constexpr const char* kStartListeners = "dinoherd.onMatchStart";
 constexpr const char* kEndListeners = "dinoherd.onMatchEnd";
@@ -57,24 +55,6 @@ std::optional<float> AsFloat(double value) {
   return static_cast<float>(value);
 }
 
-// The speed a herd takes from its template when no script has set one. The template is only parsed
-// JSON here, not yet checked by the object loader.
-std::optional<float> TemplateMoveSpeed() {
-  const auto doc = engine::Engine::Current().Get<engine::Resources>().LoadTemplateIfPresent(kGroupTemplate);
-  if (!doc || !doc->is_object()) return std::nullopt;
-  const auto components = doc->find("components");
-  if (components == doc->end() || !components->is_array()) return std::nullopt;
-  for (const nlohmann::json& component : *components) {
-    if (!component.is_object()) continue;
-    const auto type = component.find("type");
-    if (type == component.end() || *type != "DinasourGroup") continue;
-    const auto speed = component.find("moveSpeed");
-    if (speed == component.end() || !speed->is_number()) return std::nullopt;
-    return AsFloat(speed->get<double>());
-  }
-  return std::nullopt;
-}
-
 int Log(lua_State* L) {
   size_t length = 0;
   const char* text = luaL_checklstring(L, 1, &length);
@@ -100,7 +80,7 @@ int GetTuning(lua_State* L) {
   switch (luaL_checkoption(L, 1, nullptr, kTuningNames)) {
     case kMoveSpeed: {
       const GameControl* control = RequireControl(L);
-      const std::optional<float> speed = control->groupMoveSpeed ? control->groupMoveSpeed : TemplateMoveSpeed();
+      const std::optional<float> speed = control->MoveSpeedInEffect();
       if (speed) {
         lua_pushnumber(L, *speed);
       } else {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <new>
@@ -198,11 +200,86 @@ TEST_F(LuaStateTest, ReferencesOutliveTheirStateHarmlessly) {
   EXPECT_EQ(ErrorTexts(), std::vector<std::string>{"lua: stale call: not a function"});
 }
 
+// 2023-11-14 22:13:20 UTC; an hour east of it the pinned local time is 23:13:20.
+const engine::LuaWorldPin kPin{.epochSeconds = 1'700'000'000, .utcOffsetSeconds = 3600, .randomSeed = 42};
+
+/// The machine's own zone for a while, far from the pinned one.
+class MachineZone {
+ public:
+  explicit MachineZone(const char* zone) {
+    if (const char* old = std::getenv("TZ")) old_ = old;
+    setenv("TZ", zone, 1);
+    tzset();
+  }
+  ~MachineZone() {
+    if (old_) {
+      setenv("TZ", old_->c_str(), 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+  }
+
+ private:
+  std::optional<std::string> old_;
+};
+
+TEST_F(LuaStateTest, APinnedStateReadsThePinnedCalendarInAnyZone) {
+  MachineZone zone("Pacific/Kiritimati");  // UTC+14: another day than the pinned zone's
+  double elapsed = 0.0;
+  engine::LuaWorldPin pin = kPin;
+  pin.elapsed = [&elapsed] { return elapsed; };
+  auto lua = NewState();
+  ASSERT_TRUE(lua->Pin(pin));
+  const std::vector<std::string> atStart = {
+      "os.time() == 1700000000",
+      "os.date('%Y-%m-%d %H:%M:%S') == '2023-11-14 23:13:20'",
+      "os.date('!%H:%M') == '22:13'",
+      "os.date('*t').month == 11 and os.date('*t').day == 14 and os.date('*t').hour == 23",
+      "os.date('%H', 0) == '01'",
+      "os.time{year = 2023, month = 11, day = 14, hour = 23, min = 13, sec = 20} == 1700000000",
+      "os.time{year = 2023, month = 11, day = 14} == 1700000000 - 11 * 3600 - 13 * 60 - 20",
+      "os.clock() == 0",
+      "not pcall(os.time, {year = 2023, month = 11})",
+      // A format the library refuses fails as the library's date does, naming it.
+      "select(2, pcall(function() return os.date('%Ez') end))"
+      ":find(\"bad argument #1 to 'date' %(invalid conversion specifier '%%Ez'%)\")",
+      "os.date('!%H', 3600) == '01'",
+      "os.date() == os.date('%c')",
+  };
+  for (const std::string& check : atStart) EXPECT_TRUE(lua->Run("assert(" + check + ")", "probe")) << check;
+  elapsed = 90.75;
+  for (const std::string& check : {"os.time() == 1700000090", "os.date('%M:%S') == '14:50'", "os.clock() == 90.75"}) {
+    EXPECT_TRUE(lua->Run(std::string("assert(") + check + ")", "probe")) << check;
+  }
+}
+
+TEST_F(LuaStateTest, PinnedStatesDrawTheSameRandomNumbersFromTheSameSeed) {
+  auto draws = [this](int64_t seed) {
+    auto lua = NewState();
+    engine::LuaWorldPin pin = kPin;
+    pin.randomSeed = seed;
+    EXPECT_TRUE(lua->Pin(pin));
+    EXPECT_TRUE(
+        lua->Run("local t = {} for i = 1, 8 do t[i] = math.random(1000000) end drawn = table.concat(t, ',')", "probe"));
+    std::string drawn;
+    lua->Protected([&](lua_State* L) {
+      lua_getglobal(L, "drawn");
+      drawn = lua_tostring(L, -1);
+      lua_pop(L, 1);
+    });
+    return drawn;
+  };
+  EXPECT_EQ(draws(42), draws(42));
+  EXPECT_NE(draws(42), draws(43));
+}
+
 TEST_F(LuaStateTest, GrowingMemoryCountsAsWork) {
   // Each copy of the long text is one instruction; without counting the bytes this runs for minutes.
   auto lua = NewState();
   EXPECT_FALSE(lua->Run("local s = string.rep('x', 1 << 19) for i = 1, 200000 do local t = s .. 'y' end", "copies"));
-  EXPECT_EQ(ErrorTexts(), std::vector<std::string>{"lua: copies stopped: instruction budget of 1000000 instructions exceeded"});
+  EXPECT_EQ(ErrorTexts(),
+            std::vector<std::string>{"lua: copies stopped: instruction budget of 1000000 instructions exceeded"});
 }
 
 TEST_F(LuaStateTest, ATimeLimitStopsWhatNoInstructionCountSees) {
@@ -270,9 +347,10 @@ TEST_F(LuaStateTest, ACppExceptionBecomesAScriptErrorAndTheStateStaysWhole) {
 TEST_F(LuaStateTest, TheCallsOfOneListShareOneBudget) {
   auto lua = NewState();
   // Each about 1,000 instructions: 2,000 of them would need two budgets.
-  ASSERT_TRUE(lua->Run("ran = 0 calls = {} for i = 1, 2000 do calls[i] = function() ran = ran + 1 "
-                       "for k = 1, 1000 do end end end",
-                       "setup"));
+  ASSERT_TRUE(
+      lua->Run("ran = 0 calls = {} for i = 1, 2000 do calls[i] = function() ran = ran + 1 "
+               "for k = 1, 1000 do end end end",
+               "setup"));
   engine::LuaRef calls;
   engine::LuaRef broken;
   ASSERT_TRUE(lua->Protected([&](lua_State* L) {
@@ -308,7 +386,8 @@ TEST_F(LuaStateTest, ScriptLinesAreCutAndKeptToARate) {
   handClock = Clock::time_point(1h);
   auto lua = NewState({.logBurst = 5, .logPerSecond = 2, .clock = HandClock});
   EXPECT_TRUE(lua->Run("for i = 1, 20 do print('line ' .. i) end", "flood"));
-  EXPECT_EQ(Texts(engine::LogLevel::Info), (std::vector<std::string>{"line 1", "line 2", "line 3", "line 4", "line 5"}));
+  EXPECT_EQ(Texts(engine::LogLevel::Info),
+            (std::vector<std::string>{"line 1", "line 2", "line 3", "line 4", "line 5"}));
   EXPECT_EQ(Texts(engine::LogLevel::Warning),
             std::vector<std::string>{"lua: script log limit reached (5 lines, then 2 a second); lines are dropped"});
 

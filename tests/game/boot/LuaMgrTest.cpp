@@ -156,4 +156,14 @@ TEST(LuaMgr, ScriptsReadTheProfile) {
   PlayerData::ReleaseInstance();
 }
 
+TEST(LuaMgr, ScriptsOfAPinnedEngineSeeItsCalendarAndGameClock) {
+  ScriptWorld w(Files{{"Resources/Lua/when.lua", "game.log(os.date('!%Y-%m-%d') .. ' ' .. os.time())"}});
+  w.world().engine().Install(std::make_unique<engine::LuaWorldPin>(
+      engine::LuaWorldPin{.epochSeconds = 86400 * 365, .utcOffsetSeconds = 0, .randomSeed = 7}));
+  w.world().Step(120);
+  LuaMgr::Instance();
+  EXPECT_EQ(w.Texts(), (std::vector<std::string>{"Hot Fix when", "1971-01-01 31536002"}))
+      << "the calendar starts at the pin and runs with the game's two seconds";
+}
+
 }  // namespace
