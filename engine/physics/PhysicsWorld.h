@@ -74,6 +74,8 @@ class PhysicsWorld final : public FixedStepHandler {
   const glm::vec3& Gravity() const { return settings_.gravity; }
   const PhysicsSettings& Settings() const { return settings_; }
   int BodyCount() const { return static_cast<int>(bodies_.size()); }
+  /// The bodies taking part in physics, in the world's order.
+  const std::vector<RigidBody*>& Bodies() const { return bodies_; }
 
   // Registration by the components.
   void AddBody(RigidBody& body);
