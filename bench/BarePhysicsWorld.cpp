@@ -47,7 +47,8 @@ btTransform PoseOf(const glm::vec4& rotation, const glm::vec3& center) {
 
 std::unique_ptr<btBroadphaseInterface> MakeBroadphase(const engine::PhysicsSettings& settings) {
   if (settings.broadphase == engine::Broadphase::DynamicTree) return std::make_unique<btDbvtBroadphase>();
-  return std::make_unique<btAxisSweep3>(Bt(settings.worldMin), Bt(settings.worldMax), 16384);
+  // As the game's: no tree kept for queries, which this world has none of.
+  return std::make_unique<btAxisSweep3>(Bt(settings.worldMin), Bt(settings.worldMax), 16384, nullptr, true);
 }
 }  // namespace
 
@@ -142,6 +143,7 @@ void BarePhysicsWorld::Enter(uint32_t index) {
     mirror.body = std::make_unique<btRigidBody>(info);
     mirror.body->setWorldTransform(PoseOf(spec.solid.rotation, spec.solid.center));
     mirror.body->setAngularFactor(0.0f);
+    mirror.body->setFlags(mirror.body->getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
     if (w.flat) mirror.body->setLinearFactor(btVector3(1, 0, 1));
     mirror.body->setFriction(spec.friction);
     mirror.body->setDamping(spec.drag, 0.0f);

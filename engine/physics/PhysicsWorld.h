@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/Layers.h"
@@ -68,6 +69,16 @@ class PhysicsWorld final : public FixedStepHandler {
   /// room for every object in the world).
   void OverlapSphere(const glm::vec3& center, float radius, std::vector<Collider*>& out,
                      unsigned layerMask = Layers::kDefaultRaycastMask) const;
+  /// Calls visit(Collider&) for every collider touching the sphere, in the same order as OverlapSphere,
+  /// until it returns false. Shapes are where the last step left them (or where they entered since).
+  template <class Visit>
+  void ForEachOverlap(const glm::vec3& center, float radius, Visit&& visit,
+                      unsigned layerMask = Layers::kDefaultRaycastMask) const {
+    using V = std::remove_reference_t<Visit>;
+    VisitOverlaps(
+        center, radius, layerMask, [](void* v, Collider& c) { return static_cast<bool>((*static_cast<V*>(v))(c)); },
+        const_cast<void*>(static_cast<const void*>(&visit)));
+  }
   /// Whether objects on layers a and b collide (both ways).
   void SetLayerCollision(int a, int b, bool collide);
 
@@ -77,18 +88,32 @@ class PhysicsWorld final : public FixedStepHandler {
   /// The bodies taking part in physics, in the world's order.
   const std::vector<RigidBody*>& Bodies() const { return bodies_; }
 
-  // Registration by the components.
+  // Registration by the components. A switched-off body or collider is parked: it stays in Bullet's
+  // world, meeting nothing and skipped by the solver, so that switching it off and on again costs the
+  // same in a full world as in an empty one; removal is for good (the component goes).
   void AddBody(RigidBody& body);
+  void ParkBody(RigidBody& body);
   void RemoveBody(RigidBody& body);
   void AddCollider(Collider& collider);
+  void ParkCollider(Collider& collider);
   void RemoveCollider(Collider& collider);
 
  private:
   struct Impl;
   void TakeAllOut();
+  void UnparkBody(RigidBody& body);
+  void UnparkCollider(Collider& collider);
+  /// Takes a Bullet object out of play where it stands.
+  void Park(btCollisionObject& object);
+  /// Puts a parked Bullet object back in play and pairs it with what its bounds overlap.
+  void Unpark(btCollisionObject& object, int group, int mask, int activation);
+  /// Drops the broadphase pairs of everything parked since the last step, in one pass.
+  void DropParkedPairs();
   /// Puts the body's Bullet object where its object is (on the ground, on a flat arena).
   void PlaceForPlay(RigidBody& body);
   int MaskOf(const Collider& collider) const;
+  void VisitOverlaps(const glm::vec3& center, float radius, unsigned layerMask, bool (*visit)(void*, Collider&),
+                     void* visitor) const;
   void SyncBeforeStep();
   void SyncAfterStep();
   void CollectBegunContacts();
@@ -112,6 +137,9 @@ class PhysicsWorld final : public FixedStepHandler {
   std::vector<RigidBody*> bodies_;
   std::vector<Collider*> statics_;
   std::vector<Collider*> triggers_;
+  std::vector<RigidBody*> parkedBodies_;
+  std::vector<Collider*> parkedColliders_;
+  bool parkedSinceStep_ = false;
   std::vector<uint64_t> touching_;     // pairs of collider ids touching after the last step
   std::vector<uint64_t> nowTouching_;  // reused scratch
   // Contacts that began in the last step; checked references, as handlers may destroy either side.

@@ -147,23 +147,24 @@ void DinasourGroup::CheckTouchLeader() {
   leader->isTouchLeader = true;
   leader->isCheckTouch = true;
   engine::PhysicsWorld& physics = engine::Physics(*this);
-  // touchQueue_ only grows while it is walked; head marks its front.
-  for (size_t head = 0; head < touchQueue_.size(); ++head) {
-    physics.OverlapSphere(touchQueue_[head]->transform().Position(), groupRange, touchFound_);
-    for (engine::Collider* collider : touchFound_) {
-      engine::GameObject& obj = collider->gameObject();
-      if (!obj.CompareTag("Dinasour")) continue;
-      auto* body = obj.GetComponent<MemberDinasour>();
-      if (!body) continue;
-      body->isTouchLeader = true;
-      if (body->isCheckTouch) continue;
+  // Every herd's bodies come from one template, so they share the leader's layer: the query looks there alone.
+  const unsigned herdLayer = 1u << leader->gameObject().layer;
+  const auto mark = [this](engine::Collider& collider) {
+    DinasourBase* found = DinasourBase::OfCollider(collider);
+    MemberDinasour* body = found ? found->AsMember() : nullptr;
+    if (!body || !collider.gameObject().CompareTag("Dinasour")) return true;
+    body->isTouchLeader = true;
+    if (!body->isCheckTouch) {
       body->isCheckTouch = true;
       touchQueue_.push_back(body);
     }
+    return true;
+  };
+  // touchQueue_ only grows while it is walked; head marks its front.
+  for (size_t head = 0; head < touchQueue_.size(); ++head) {
+    physics.ForEachOverlap(touchQueue_[head]->transform().Position(), groupRange, mark, herdLayer);
   }
-  // Scratch of this call only: nothing it found is kept for the next.
-  touchQueue_.clear();
-  touchFound_.clear();
+  touchQueue_.clear();  // scratch of this call only: nothing it found is kept for the next
 }
 
 MemberDinasour* DinasourGroup::AddDinasour(glm::vec3 pos, glm::vec3 direction, bool isMove) {

@@ -1,100 +1,9 @@
 // A flat arena on both broadphases: bodies, triggers, rays within a shape's height, overlaps, contact
 // order, layer filters and rescaled bodies, through the world's real step and dispatch.
-#include <gtest/gtest.h>
+#include "FlatArenaFixture.h"
 
-#include "FlatArenaSettings.h"
-
-#include <algorithm>
-#include <string>
-#include <vector>
-
-#include "common/TestWorld.h"
-#include "engine/physics/Collider.h"
-#include "engine/physics/PhysicsWorld.h"
-#include "engine/physics/RigidBody.h"
-
+namespace flat_arena_test {
 namespace {
-
-using engine::GameObject;
-
-std::vector<std::string>* sink = nullptr;
-
-class ContactLog : public engine::Component {
- public:
-  void OnCollisionEnter(const engine::Collision& c) override {
-    sink->push_back("collision " + gameObject().name + "<-" + c.gameObject->name);
-  }
-  void OnTriggerEnter(engine::Collider& other) override {
-    sink->push_back("trigger " + gameObject().name + "<-" + other.gameObject().name);
-  }
-};
-
-constexpr int kHerdLayer = 8;
-constexpr int kGhostLayer = 9;
-
-class FlatArenaWorldTest : public ::testing::TestWithParam<engine::Broadphase> {
- protected:
-  void SetUp() override {
-    sink = &events;
-    physics().Configure(test::FlatArenaSettings(GetParam()));
-    world.engine().CreateObject("Ground").AddComponent<engine::PlaneCollider>();
-  }
-  void TearDown() override { sink = nullptr; }
-
-  engine::PhysicsWorld& physics() { return world.engine().Get<engine::PhysicsWorld>(); }
-
-  // Built switched off so the components' fields are set before they enter the world.
-  GameObject& Make(const std::string& name, glm::vec3 at, int layer = engine::Layers::kDefault) {
-    GameObject& obj = world.engine().CreateObject(name);
-    obj.SetActive(false);
-    obj.layer = layer;
-    obj.transform().SetPosition(at);
-    return obj;
-  }
-
-  GameObject& Box(const std::string& name, glm::vec3 at, glm::vec3 size, int layer = engine::Layers::kDefault) {
-    GameObject& box = Make(name, at, layer);
-    box.AddComponent<engine::BoxCollider>()->size = size;
-    box.SetActive(true);
-    return box;
-  }
-
-  GameObject& Zone(const std::string& name, glm::vec3 at, float radius) {
-    GameObject& obj = Make(name, at);
-    auto* shape = obj.AddComponent<engine::SphereCollider>();
-    shape->radius = radius;
-    shape->isTrigger = true;
-    obj.AddComponent<ContactLog>();
-    obj.SetActive(true);
-    return obj;
-  }
-
-  // An upright capsule of radius 0.5 and height 2: its centre rests 1 above the ground.
-  GameObject& Dino(const std::string& name, glm::vec3 at, int layer = engine::Layers::kDefault) {
-    GameObject& obj = Make(name, at, layer);
-    auto* shape = obj.AddComponent<engine::CapsuleCollider>();
-    shape->radius = 0.5f;
-    shape->height = 2.0f;
-    obj.AddComponent<engine::RigidBody>();
-    obj.AddComponent<ContactLog>();
-    obj.SetActive(true);
-    return obj;
-  }
-
-  engine::RigidBody& Body(GameObject& obj) { return *obj.GetComponent<engine::RigidBody>(); }
-
-  std::vector<std::string> Overlapping(glm::vec3 center, float radius) {
-    std::vector<engine::Collider*> found;
-    physics().OverlapSphere(center, radius, found);
-    std::vector<std::string> names;
-    for (auto* c : found) names.push_back(c->gameObject().name);
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  test::TestWorld world;
-  std::vector<std::string> events;
-};
 
 TEST_P(FlatArenaWorldTest, VelocityChangeIgnoresMassAndDragKeepsItsShare) {
   GameObject& light = Dino("Light", {0, 0, 0});
@@ -233,9 +142,7 @@ TEST_P(FlatArenaWorldTest, AScaledBodyTakesItsScaledFootprint) {
 
 INSTANTIATE_TEST_SUITE_P(Broadphases, FlatArenaWorldTest,
                          ::testing::Values(engine::Broadphase::DynamicTree, engine::Broadphase::SweepAndPrune),
-                         [](const auto& info) {
-                           return std::string(info.param == engine::Broadphase::DynamicTree ? "DynamicTree"
-                                                                                            : "SweepAndPrune");
-                         });
+                         BroadphaseName);
 
 }  // namespace
+}  // namespace flat_arena_test
