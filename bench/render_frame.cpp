@@ -14,7 +14,7 @@
 
 #include "ArenaLoad.h"
 #include "engine/platform/Window.h"
-#include "engine/render/ModelRendererList.h"
+#include "engine/visual/Visuals.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/UiRenderer.h"
 
@@ -96,7 +96,6 @@ struct LoadFigures {
   double uiDrawCalls = 0.0;
   int minDrawCalls = 0;
   int maxDrawCalls = 0;
-  int objectCountChanges = 0;  // frames on which the renderer looks for static blocks again
 };
 
 LoadFigures Measure(engine::Window& window, int bodiesPerHerd) {
@@ -125,14 +124,13 @@ LoadFigures Measure(engine::Window& window, int bodiesPerHerd) {
   clock.TakeSpent(kScene);
   clock.TakeSpent(kUi);
   clock.TakeSubmitted();
-  const auto models = [&engine] { return static_cast<int>(engine.Get<engine::ModelRendererList>().Enabled().size()); };
+  const auto models = [&engine] { return static_cast<int>(engine.Get<engine::Visuals>().Models().Enabled().size()); };
   figures.bodiesAtStart = arena.ActiveBodies();
   figures.modelsAtStart = models();
 
   Clock::duration frames{}, scene{}, uiSpent{}, submitted{}, swaps{};
   long drawCalls = 0, uiDrawCalls = 0, modelFrames = 0;
   figures.minDrawCalls = 1 << 30;
-  int objects = engine.ObjectCount();
   for (int i = 0; i < kFrames; ++i) {
     const Clock::time_point begin = Clock::now();
     engine.RunFrame();
@@ -149,8 +147,6 @@ LoadFigures Measure(engine::Window& window, int bodiesPerHerd) {
     modelFrames += models();
     figures.minDrawCalls = std::min(figures.minDrawCalls, calls);
     figures.maxDrawCalls = std::max(figures.maxDrawCalls, calls);
-    if (engine.ObjectCount() != objects) ++figures.objectCountChanges;
-    objects = engine.ObjectCount();
   }
   figures.modelsAtEnd = models();
   figures.modelsMean = static_cast<double>(modelFrames) / kFrames;
@@ -169,8 +165,7 @@ void PrintLoad(const char* name, const LoadFigures& f) {
               f.bodiesAtStart, f.modelsAtStart, f.modelsAtEnd, f.modelsMean);
   std::printf("%s: draw calls %d to %d (%.1f of them UI); UI %.3f ms; render stage %.3f ms before its GL waits\n", name,
               f.minDrawCalls, f.maxDrawCalls, f.uiDrawCalls, f.uiMs, f.submitMs);
-  std::printf("%s: swap %.3f ms; object count changed on %d of %d frames\n", name, f.swapMs, f.objectCountChanges,
-              kFrames);
+  std::printf("%s: swap %.3f ms\n", name, f.swapMs);
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "ui/GameEndPanel.h"
 #include "ui/GamePanel.h"
 #include "ui/GameRankItem.h"
+#include "ui/HerdLabelItem.h"
 #include "ui/LoadingPanel.h"
 #include "ui/MainPanel.h"
 #include "ui/ProgressBarNoMask.h"
@@ -103,7 +104,9 @@ void RegisterMainScreens(engine::ComponentRegistry& registry) {
       .Field("addBtnGO", &MainPanel::addBtnGO)
       .Field("startBtn", &MainPanel::startBtn)
       .Field("settingBtn", &MainPanel::settingBtn)
-      .Field("skinBtn", &MainPanel::skinBtn);
+      .Field("skinBtn", &MainPanel::skinBtn)
+      .Field("skinIconImg", &MainPanel::skinIconImg)
+      .Field("tryBadgeGO", &MainPanel::tryBadgeGO);
   registry.Register<SettingPanel>("SettingPanel")
       .Field("versionTxt", &SettingPanel::versionTxt)
       .Field("musicSlider", &SettingPanel::musicSlider)
@@ -143,7 +146,9 @@ void RegisterMatchScreens(engine::ComponentRegistry& registry) {
       .Field("playerBG", &GameRankItem::playerBG);
   registry.Register<DinasourPosItem>("DinasourPosItem")
       .Field("dirImg", &DinasourPosItem::dirImg)
-      .Field("countTxt", &DinasourPosItem::countTxt);
+      .Field("countTxt", &DinasourPosItem::countTxt)
+      .Field("bodyTransform", &DinasourPosItem::bodyTransform);
+  registry.Register<HerdLabelItem>("HerdLabelItem").Field("countTxt", &HerdLabelItem::countTxt);
   registry.Register<GamePanel>("GamePanel")
       .Field("downTimeTxt", &GamePanel::downTimeTxt)
       .Field("killCountTxt", &GamePanel::killCountTxt)
@@ -157,7 +162,10 @@ void RegisterMatchScreens(engine::ComponentRegistry& registry) {
       .Field("guideGO", &GamePanel::guideGO)
       .Field("handGO", &GamePanel::handGO)
       .Field("contentGO", &GamePanel::contentGO)
-      .Field("startBtn", &GamePanel::startBtn);
+      .Field("startBtn", &GamePanel::startBtn)
+      .Field("markerBand", &GamePanel::markerBand)
+      .Field("labelArea", &GamePanel::labelArea)
+      .Field("herdLabelContainer", &GamePanel::herdLabelContainer);
   registry.Register<GameEndItem>("GameEndItem")
       .Field("countTxt", &GameEndItem::countTxt)
       .Field("nickNameTxt", &GameEndItem::nickNameTxt)
@@ -166,13 +174,17 @@ void RegisterMatchScreens(engine::ComponentRegistry& registry) {
       .Field("bgImg", &GameEndItem::bgImg)
       .Field("rankImg", &GameEndItem::rankImg)
       .Field("deadImg", &GameEndItem::deadImg)
-      .Field("dinasourImg", &GameEndItem::dinasourImg);
+      .Field("dinasourImg", &GameEndItem::dinasourImg)
+      .Field("playerBG", &GameEndItem::playerBG);
   registry.Register<GameEndPanel>("GameEndPanel")
       .Field("itemContainer", &GameEndPanel::itemContainer)
       .Field("titleTransform", &GameEndPanel::titleTransform)
       .Field("scoreTxt", &GameEndPanel::scoreTxt)
       .Field("doubleBtnGO", &GameEndPanel::doubleBtnGO)
-      .Field("continueBtn", &GameEndPanel::continueBtn);
+      .Field("continueBtn", &GameEndPanel::continueBtn)
+      .Field("placeTxt", &GameEndPanel::placeTxt)
+      .Field("selfIconImg", &GameEndPanel::selfIconImg)
+      .Field("footerTransform", &GameEndPanel::footerTransform);
   registry.Register<DeadPanel>("DeadPanel")
       .Field("killTxt", &DeadPanel::killTxt)
       .Field("scoreTxt", &DeadPanel::scoreTxt)
@@ -185,7 +197,8 @@ void RegisterSkinScreens(engine::ComponentRegistry& registry) {
       .Field("curUseMarkGO", &SkinSelectPanelItem::curUseMarkGO)
       .Field("lockLockMaskGO", &SkinSelectPanelItem::lockLockMaskGO)
       .Field("curSelectBoxGO", &SkinSelectPanelItem::curSelectBoxGO)
-      .Field("itemBtn", &SkinSelectPanelItem::itemBtn);
+      .Field("itemBtn", &SkinSelectPanelItem::itemBtn)
+      .Field("tryBadgeGO", &SkinSelectPanelItem::tryBadgeGO);
   registry.Register<SkinSelectPanel>("SkinSelectPanel")
       .Field("itemContainer", &SkinSelectPanel::itemContainer)
       .Field("btnContainer", &SkinSelectPanel::btnContainer)
@@ -197,7 +210,9 @@ void RegisterSkinScreens(engine::ComponentRegistry& registry) {
       .Field("closeBtn", &SkinSelectPanel::closeBtn);
   registry.Register<UnLockPanel>("UnLockPanel")
       .Field("iconImg", &UnLockPanel::iconImg)
-      .Field("closeBtn", &UnLockPanel::closeBtn);
+      .Field("closeBtn", &UnLockPanel::closeBtn)
+      .Field("skinNameTxt", &UnLockPanel::skinNameTxt)
+      .Field("missionTxt", &UnLockPanel::missionTxt);
 }
 
 }  // namespace

@@ -106,6 +106,15 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
   std::string screenshot;
   auto* screenshotOption =
       app.add_option("--screenshot", screenshot, "write the last frame as PNG (with --frames)")->type_name("FILE");
+  std::string dumpUi;
+  auto* dumpOption =
+      app.add_option("--dump-ui", dumpUi, "write every visible widget as JSON lines after the last frame (with --frames)")
+          ->type_name("FILE");
+  std::string panel;
+  auto* panelOption = app.add_option("--panel", panel,
+                                     "open a screen once the main screen shows: SkinSelectPanel, SettingPanel or "
+                                     "GameEndPanel (the prepared match's result)")
+                          ->type_name("NAME");
   app.add_option("--log-level", level, "what reaches standard error: info, warn or error")->type_name("LEVEL");
 
   try {
@@ -125,6 +134,13 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
   }
   if (!problem && *screenshotOption && !options.frames) problem = "--screenshot needs --frames";
   if (!problem && *screenshotOption && options.headless) problem = "--screenshot needs the window, not --headless";
+  if (!problem && *dumpOption && !options.frames) problem = "--dump-ui needs --frames";
+  if (!problem && *panelOption && panel != "SkinSelectPanel" && panel != "SettingPanel" && panel != "GameEndPanel") {
+    problem = "--panel must be SkinSelectPanel, SettingPanel or GameEndPanel";
+  }
+  if (!problem && *panelOption && (options.autoplay || options.headless)) {
+    problem = "--panel is for a person at the window: not with --autoplay or --headless";
+  }
   if (!problem) problem = ReadUpdateFlags(updateServer, updateKey, options);
   if (problem) {
     std::cerr << "dinoherd: " << *problem << " (see --help)\n";
@@ -132,6 +148,8 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
   }
   if (*dataOption) options.dataDir = dataDir;
   if (*screenshotOption) options.screenshot = screenshot;
+  if (*dumpOption) options.dumpUi = dumpUi;
+  if (*panelOption) options.panel = panel;
   return {options, 0};
 }
 

@@ -28,6 +28,10 @@ struct Options {
   int height = 960;
   /// Where to write the last frame as PNG; needs frames.
   std::optional<std::string> screenshot;
+  /// Where to write every visible widget as JSON lines after the last frame; needs frames.
+  std::optional<std::string> dumpUi;
+  /// A screen opened over the main screen once it shows, as its button would ("SkinSelectPanel", ...).
+  std::optional<std::string> panel;
   /// The update server's base address (ends with "/"); set: the boot runs the hot update.
   std::optional<std::string> updateServer;
   /// The release public key (Base64), in place of the settings asset's.

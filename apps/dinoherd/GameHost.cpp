@@ -1,5 +1,6 @@
 #include "dinoherd/GameHost.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -21,19 +22,19 @@
 #include "engine/assets/SceneManager.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/io/AtomicFile.h"
-#include "engine/render/Screenshot.h"
 #include "engine/runtime/StandardEngine.h"
 #include "ui/ShowFPS.h"
 #include "ui/UIManager.h"
+#include "ui/UiInspector.h"
 
 namespace dinoherd {
 namespace {
 constexpr int kDefaultHeadlessMatches = 3;
-// The boot scene needs under one second of game time.
+// The boot scene needs under one second of game time once the update (if any) has ended. The update
+// runs in real time for as long as its transfers make progress: each request ends on its own when the
+// server stalls or is gone, so no limit cuts a long healthy download.
 constexpr double kBootSecondsLimit = 10.0;
-// An update runs in real time and may take longer: its requests time out on their own, this only
-// bounds a hung boot.
-constexpr auto kBootUpdateLimit = std::chrono::minutes(10);
+constexpr auto kProgressInterval = std::chrono::seconds(1);
 
 double SecondsNow() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -68,7 +69,8 @@ std::string DataFolderProblem(const std::filesystem::path& folder) {
 }
 }  // namespace
 
-GameHost::GameHost(const Options& options) : options_(options) {
+GameHost::GameHost(const Options& options, WindowOpener openWindow)
+    : options_(options), openWindow_(std::move(openWindow)) {
   engine::Log::Init(options.logLevel);
   OpenWindow();
   auto engineOptions = MakeEngineOptions(options, window_ != nullptr);
@@ -83,27 +85,25 @@ GameHost::GameHost(const Options& options) : options_(options) {
 
 GameHost::~GameHost() {
   // GL objects go while their context is current; the engine's objects before the window.
-  events_.reset();
-  uiRenderer_.reset();
-  renderer_.reset();
+  if (window_) window_->Stop();
   engine_.reset();
 }
 
 void GameHost::OpenWindow() {
   if (options_.headless) return;
-  engine::WindowSettings settings;
-  settings.width = options_.width;
-  settings.height = options_.height;
-  settings.fullscreen = options_.fullscreen;
-  window_ = engine::Window::Open(settings, windowProblem_, windowReason_);
+  if (!openWindow_) {
+    windowProblem_ = WindowProblem::NoDisplay;
+    windowReason_ = "no window in this build";
+    return;
+  }
+  OpenedWindow opened = openWindow_(options_);
+  window_ = std::move(opened.window);
+  windowProblem_ = opened.problem;
+  windowReason_ = std::move(opened.reason);
 }
 
 bool GameHost::StartWindow() {
-  renderer_ = std::make_unique<engine::Renderer>(*engine_);
-  if (!renderer_->Ok()) return false;
-  uiRenderer_ = std::make_unique<engine::UiRenderer>(*engine_);
-  if (!uiRenderer_->Ok()) return false;
-  events_ = std::make_unique<engine::EventPump>(*engine_, *window_);
+  if (!window_->Start(*engine_)) return false;
   // A window is played by a person: sound too, or silence with one line when there is no device.
   engine_->Get<engine::AudioSystem>().OpenDevice();
   return true;
@@ -112,24 +112,36 @@ bool GameHost::StartWindow() {
 bool GameHost::StepFrame() {
   if (!window_) {
     engine_->RunFrame();
+    if (options_.frames && ++windowFrames_ == *options_.frames) RecordLastFrame();
     return true;
   }
-  if (!events_->Pump()) quit_ = true;
+  if (!window_->Pump()) quit_ = true;
   const double now = SecondsNow();
   const double delta = lastFrameTime_ < 0 ? engine::Time::kFixedDeltaTime : now - lastFrameTime_;
   lastFrameTime_ = now;
   engine_->RunFrame(delta);
-  ++windowFrames_;
-  if (options_.screenshot && options_.frames && windowFrames_ == *options_.frames) {
-    const glm::ivec2 size = window_->DrawableSize();
-    std::string error;
-    if (!engine::WriteScreenshot(*options_.screenshot, size.x, size.y, error)) {
+  if (options_.frames && ++windowFrames_ == *options_.frames) RecordLastFrame();
+  window_->Present();
+  return !quit_;
+}
+
+void GameHost::RecordLastFrame() {
+  std::string error;
+  if (options_.screenshot && window_) {
+    if (!window_->WriteScreenshot(*options_.screenshot, error)) {
       std::fprintf(stderr, "dinoherd: no screenshot: %s\n", error.c_str());
       screenshotFailed_ = true;
     }
   }
-  window_->Swap();
-  return !quit_;
+  if (options_.dumpUi && !DumpUi(*engine_, *options_.dumpUi, error)) {
+    std::fprintf(stderr, "dinoherd: no UI dump: %s\n", error.c_str());
+    dumpFailed_ = true;
+  }
+}
+
+void GameHost::OpenAskedPanel() {
+  if (!options_.panel) return;
+  if (const std::optional<PanelType> type = ParsePanelType(*options_.panel)) UIManager::Instance()->ShowPanel(*type);
 }
 
 bool GameHost::Boot() {
@@ -143,11 +155,20 @@ bool GameHost::Boot() {
   });
   if (scenes.LoadScene("Boot").Failed()) return false;
   // The boot scene loads the main scene by itself, 0.8 s after its first frame (after the update).
-  const double start = engine_->time().TimeSinceStart();
-  const auto updateDeadline = std::chrono::steady_clock::now() + kBootUpdateLimit;
+  double start = engine_->time().TimeSinceStart();
+  auto nextProgress = std::chrono::steady_clock::now() + kProgressInterval;
   while (!quit_ && scenes.ActiveSceneName() != "MainScene") {
-    const bool updating = options_.updateServer && std::chrono::steady_clock::now() < updateDeadline;
-    if (!updating && engine_->time().TimeSinceStart() - start >= kBootSecondsLimit) break;
+    const BundleHotFix::UpdateAssetBundle* update = BundleHotFix::UpdateAssetBundle::Instance();
+    const bool updating = update && update->IsRunning();
+    if (updating) {
+      start = engine_->time().TimeSinceStart();  // the limit counts from the update's end
+      if (!window_ && std::chrono::steady_clock::now() >= nextProgress) {
+        ReportUpdateProgress(*update);
+        nextProgress += kProgressInterval;
+      }
+    } else if (engine_->time().TimeSinceStart() - start >= kBootSecondsLimit) {
+      break;
+    }
     StepFrame();
     // The update's workers run in real time; a fixed clock would race through the wait for them.
     if (updating) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -160,6 +181,17 @@ bool GameHost::Boot() {
     StepFrame();
   }
   return quit_ || UIManager::Instance()->curUIPanelType == PanelType::MainPanel;
+}
+
+void GameHost::ReportUpdateProgress(const BundleHotFix::UpdateAssetBundle& update) {
+  if (update.totalFileCount == 0) {
+    std::fprintf(stderr, "dinoherd: updating the resources: asking the server\n");
+    return;
+  }
+  const int pack = std::min(update.downloadFileIndex, update.totalFileCount);
+  std::fprintf(stderr, "dinoherd: updating the resources: pack %d of %d, %d%% of it downloaded, %d unpacked\n", pack,
+               update.totalFileCount, static_cast<int>(update.singleFileDownloadProgress() * 100.0f),
+               update.decompressFileIndex - 1);
 }
 
 void GameHost::PointBootAtTheUpdateServer() {
@@ -182,11 +214,11 @@ int GameHost::Run() {
     std::fprintf(stderr, "dinoherd: %s; choose another with --data-dir\n", dataFolderProblem_.c_str());
     return 1;
   }
-  if (windowProblem_ == engine::WindowProblem::NoGl) {
+  if (windowProblem_ == WindowProblem::NoGl) {
     std::fprintf(stderr, "dinoherd: %s\n", windowReason_.c_str());
     return 1;
   }
-  if (windowProblem_ == engine::WindowProblem::NoDisplay) {
+  if (windowProblem_ == WindowProblem::NoDisplay) {
     std::fprintf(stderr, "dinoherd: %s; running headless\n", windowReason_.c_str());
   }
   if (window_ && !StartWindow()) {
@@ -200,8 +232,10 @@ int GameHost::Run() {
                  engine_->paths().dataDir.c_str());
     return 1;
   }
+  OpenAskedPanel();
   const int code = quit_ ? 0 : window_ ? PlayInWindow() : PlayHeadless();
   engine_->NotifyApplicationQuit();
+  if (code == 0 && dumpFailed_) return 1;
   // A screenshot asked for but not written (no window, or a write error) is a failed run.
   if (code == 0 && options_.screenshot && (!window_ || screenshotFailed_)) {
     if (!window_) std::fprintf(stderr, "dinoherd: no window, so no screenshot\n");
@@ -217,6 +251,8 @@ int GameHost::PlayHeadless() {
   }
   Autopilot autopilot(*engine_, options_.seed);
   MatchRunner runner(*engine_, autopilot, options_.seed);
+  runner.SetFrameStep([this] { return StepFrame(); });
+  windowFrames_ = 0;
   if (options_.frames) runner.SetFrameBudget(*options_.frames);
   const int matches = options_.matches.value_or(options_.frames ? INT32_MAX : kDefaultHeadlessMatches);
   const auto wallStart = std::chrono::steady_clock::now();

@@ -3,10 +3,15 @@
 // ("Data/CSV/ModelData.csv"). The game opens them from its update folder; the pack tool builds them
 // with ResourcePackWriter. Depends on: libzip, the engine log, Resources.h (TextAsset, text kinds).
 //
+// A pack is data from outside: one that would unpack to more than its limits (an entry, the whole pack,
+// the number of entries) does not open, and an entry that unpacks past its limit whatever its directory
+// claims is not read; each with one error line.
+//
 // An asset is addressed, in this order of preference, by its exact path, by its path without the
 // extension ("Data/CSV/ModelData", as the built-in resources address it), by its file name
 // ("ModelData.csv") or by its file name without the extension ("ModelData"). When several assets
 // fit the same rule the first in name order wins.
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -20,14 +25,21 @@ struct zip;
 
 namespace engine {
 
+/// What one pack may unpack to.
+struct ResourcePackLimits {
+  uint64_t maxEntryBytes = uint64_t{64} << 20;
+  uint64_t maxPackBytes = uint64_t{256} << 20;  // every entry together
+  uint64_t maxEntries = 65536;
+};
+
 class ResourcePack {
  public:
   ~ResourcePack();
   ResourcePack(const ResourcePack&) = delete;
   ResourcePack& operator=(const ResourcePack&) = delete;
 
-  /// Opens the pack file at path; null after one error line when it is missing or not a pack.
-  static std::unique_ptr<ResourcePack> Open(const std::filesystem::path& path);
+  /// Opens the pack file at path; null after one error line when it is missing, not a pack, or above limits.
+  static std::unique_ptr<ResourcePack> Open(const std::filesystem::path& path, ResourcePackLimits limits = {});
 
   /// Closes the file; assets loaded before stay valid, later loads yield nothing.
   void Close();
@@ -48,10 +60,12 @@ class ResourcePack {
   std::vector<TextAsset> LoadAllTexts(std::string_view folder = {}) const;
 
  private:
-  ResourcePack(zip* archive, std::string label, std::vector<std::string> names);
-  std::optional<std::string> ReadEntry(const std::string& path) const;
+  ResourcePack(zip* archive, std::string label, std::vector<std::string> names, ResourcePackLimits limits);
+  /// The entry's bytes, at most `budget` of them; nothing after one error line.
+  std::optional<std::string> ReadEntry(const std::string& path, uint64_t budget) const;
 
   zip* archive_ = nullptr;
+  ResourcePackLimits limits_;
   std::string label_;
   std::vector<std::string> names_;
 };

@@ -3,7 +3,10 @@
 #include <curl/curl.h>
 
 #include <atomic>
+#include <cctype>
+#include <charconv>
 #include <cstdio>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -71,6 +74,8 @@ class Transfer {
     }
     curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, &Transfer::OnWrite);
     curl_easy_setopt(curl_, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(curl_, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
+    curl_easy_setopt(curl_, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(curl_, CURLOPT_XFERINFOFUNCTION, &Transfer::OnProgress);
     curl_easy_setopt(curl_, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(curl_, CURLOPT_NOPROGRESS, 0L);
@@ -106,6 +111,16 @@ class Transfer {
   bool StoppedByHandler() const { return stoppedByHandler_; }
   int64_t BodyBytes() const { return bodyBytes_; }
 
+  /// The whole file's length the last answer gave, -1 when none.
+  int64_t TotalLength() const {
+    const long status = Status();
+    if (status == 206 || status == 416) return rangeTotal_;
+    if (status != 200) return -1;
+    curl_off_t length = -1;
+    curl_easy_getinfo(curl_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    return static_cast<int64_t>(length);
+  }
+
  private:
   long Status() const {
     long status = 0;
@@ -115,30 +130,77 @@ class Transfer {
 
   std::string TooLarge() const { return "answer larger than " + std::to_string(options_.maxBodyBytes) + " bytes"; }
 
+  // No exception may unwind through libcurl's frames: each callback catches, and fails the transfer.
   static size_t OnWrite(char* data, size_t size, size_t count, void* user) {
     auto& self = *static_cast<Transfer*>(user);
-    const size_t length = size * count;
-    const long status = self.Status();
+    try {
+      return self.Write(data, size * count);
+    } catch (const std::exception& e) {
+      self.abortReason_ = std::string("the body's receiver failed: ") + e.what();
+    } catch (...) {
+      self.abortReason_ = "the body's receiver failed";
+    }
+    return 0;
+  }
+
+  size_t Write(char* data, size_t length) {
+    const long status = Status();
     if (status >= 300 && status < 400) return length;  // the body of a redirect we follow
     if (status >= 400) {
-      self.abortReason_ = "HTTP status " + std::to_string(status);
+      abortReason_ = "HTTP status " + std::to_string(status);
       return 0;
     }
-    if (self.options_.maxBodyBytes > 0 && self.bodyBytes_ + static_cast<int64_t>(length) > self.options_.maxBodyBytes) {
-      self.abortReason_ = self.TooLarge();  // a server that sent no length, or a wrong one
+    if (options_.maxBodyBytes > 0 && bodyBytes_ + static_cast<int64_t>(length) > options_.maxBodyBytes) {
+      abortReason_ = TooLarge();  // a server that sent no length, or a wrong one
       return 0;
     }
-    if (self.onData_ && !self.onData_(status, std::string_view(data, length))) {
-      self.stoppedByHandler_ = true;
+    if (onData_ && !onData_(status, std::string_view(data, length))) {
+      stoppedByHandler_ = true;
       return 0;
     }
-    self.bodyBytes_ += static_cast<int64_t>(length);
+    bodyBytes_ += static_cast<int64_t>(length);
     return length;
+  }
+
+  static size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+    auto& self = *static_cast<Transfer*>(user);
+    const size_t length = size * count;
+    try {
+      self.ReadHeader(std::string_view(data, length));
+      return length;
+    } catch (...) {
+      self.abortReason_ = "an answer header could not be read";
+    }
+    return 0;
+  }
+
+  // "Content-Range: bytes 0-99/5000" or "bytes */5000"; a new status line (after a redirect) forgets it.
+  void ReadHeader(std::string_view line) {
+    if (line.starts_with("HTTP/")) {
+      rangeTotal_ = -1;
+      return;
+    }
+    constexpr std::string_view kName = "content-range:";
+    if (line.size() < kName.size()) return;
+    for (size_t i = 0; i < kName.size(); ++i) {
+      if (std::tolower(static_cast<unsigned char>(line[i])) != kName[i]) return;
+    }
+    const size_t slash = line.rfind('/');
+    if (slash == std::string_view::npos) return;
+    std::string_view total = line.substr(slash + 1);
+    while (!total.empty() && (total.back() == '\r' || total.back() == '\n' || total.back() == ' '))
+      total.remove_suffix(1);
+    int64_t value = -1;
+    const auto [end, ec] = std::from_chars(total.data(), total.data() + total.size(), value);
+    rangeTotal_ = ec == std::errc() && end == total.data() + total.size() && value >= 0 ? value : -1;
   }
 
   static int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     if (!closing) return 0;
-    static_cast<Transfer*>(user)->abortReason_ = "the program is closing";
+    try {
+      static_cast<Transfer*>(user)->abortReason_ = "the program is closing";
+    } catch (...) {
+    }
     return 1;
   }
 
@@ -149,6 +211,7 @@ class Transfer {
   DataHandler onData_;
   std::string abortReason_;
   int64_t bodyBytes_ = 0;
+  int64_t rangeTotal_ = -1;
   bool stoppedByHandler_ = false;
 };
 
@@ -169,7 +232,18 @@ HttpResponse HttpClient::Get(const std::string& url, const HttpOptions& options)
 std::shared_future<HttpResponse> HttpClient::GetAsync(std::string url, HttpOptions options) {
   auto promise = std::make_shared<std::promise<HttpResponse>>();
   std::shared_future<HttpResponse> future = promise->get_future().share();
-  const bool queued = Runner().pool.Submit([promise, url, options] { promise->set_value(Get(url, options)); });
+  const bool queued = Runner().pool.Submit([promise, url, options] {
+    // The future must always get an answer: a waiting routine would otherwise wait for ever.
+    HttpResponse response;
+    try {
+      response = Get(url, options);
+    } catch (const std::exception& e) {
+      response = HttpResponse{url + ": the request failed: " + e.what(), 0, {}};
+    } catch (...) {
+      response = HttpResponse{url + ": the request failed", 0, {}};
+    }
+    promise->set_value(std::move(response));
+  });
   if (!queued) {
     HttpResponse stopped;
     stopped.error = url + ": the network thread has stopped";
@@ -207,6 +281,7 @@ HttpRangeResult HttpClient::GetRange(const std::string& url, int64_t from, const
   result.stoppedBySink = transfer.StoppedByHandler();
   if (result.stoppedBySink) result.error.clear();  // the caller asked for it
   result.received = transfer.BodyBytes();
+  result.totalLength = transfer.TotalLength();
   return result;
 }
 

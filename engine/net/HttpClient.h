@@ -48,11 +48,15 @@ struct HttpRangeResult {
   long status = 0;       // 206: the range was honoured; 200: the server sent the whole file from byte 0
   int64_t received = 0;  // body bytes handed to the sink or written to the file
   bool stoppedBySink = false;
+  /// The whole file's length as the answer gives it (Content-Range of a 206 or 416, Content-Length of a
+  /// 200); -1 when it gives none.
+  int64_t totalLength = -1;
 
   bool Ok() const { return error.empty(); }
 };
 
-/// Receives the body of a ranged GET piece by piece together with the answer's status; false stops the transfer.
+/// Receives the body of a ranged GET piece by piece together with the answer's status; false stops the
+/// transfer, and so does an exception, which fails the request with its text (it never crosses libcurl).
 using HttpBodySink = std::function<bool(long status, std::string_view chunk)>;
 
 class HttpClient {

@@ -162,10 +162,4 @@ std::vector<ShapeVertex> DinoShapes::Build(int shapeId) {
   return vertices;
 }
 
-std::vector<ShapeVertex> DinoShapes::Cube() {
-  std::vector<ShapeVertex> vertices;
-  AddBox(vertices, {glm::vec3(0.0f), glm::vec3(1.0f)});
-  return vertices;
-}
-
 }  // namespace engine

@@ -21,8 +21,6 @@ class DinoShapes {
   static constexpr int kCount = 11;
   /// The triangles of a model; an id out of range gives model 0.
   static std::vector<ShapeVertex> Build(int shapeId);
-  /// A unit cube centred on the origin, all in the body slot.
-  static std::vector<ShapeVertex> Cube();
 };
 
 }  // namespace engine

@@ -12,11 +12,11 @@
 #include "engine/camera/Camera.h"
 #include "engine/core/Engine.h"
 #include "engine/log/Log.h"
-#include "engine/physics/Collider.h"
+#include "engine/render/BlockShape.h"
 #include "engine/render/Frustum.h"
 #include "engine/render/GlProgram.h"
-#include "engine/render/ModelRenderer.h"
-#include "engine/render/ModelRendererList.h"
+#include "engine/visual/ModelRenderer.h"
+#include "engine/visual/Visuals.h"
 
 namespace engine {
 namespace {
@@ -24,7 +24,6 @@ namespace {
 // Towards the sun: high and behind the default camera's left shoulder, so fronts and tops read apart.
 const glm::vec3 kToLight = glm::normalize(glm::vec3(0.32f, 0.77f, -0.56f));
 const glm::vec3 kSky(0.53f, 0.74f, 0.86f);
-const glm::vec3 kStone(0.56f, 0.52f, 0.47f);
 constexpr float kGroundHalfSize = 400.0f;
 constexpr float kWalkRadiansPerSecond = 9.0f;
 constexpr float kShadowRadius = 1.7f;
@@ -74,6 +73,31 @@ out vec4 fragColor;
 void main() {
   float light = max(dot(normalize(vNormal), uToLight), 0.0);
   fragColor = vec4(vColor * (0.45 + 0.65 * light), 1.0);
+})";
+
+// Blocks: sized per instance, so bevels keep their width on long walls; the top and its bevel in the
+// lighter tone, the sides darkening towards the foot.
+constexpr const char* kBlockVertex = R"(#version 330 core
+layout(location = 0) in vec3 aCorner;
+layout(location = 1) in vec3 aInset;
+layout(location = 2) in vec3 aNormal;
+layout(location = 3) in vec4 iPlace0;
+layout(location = 4) in vec4 iPlace1;
+layout(location = 5) in vec4 iPlace2;
+layout(location = 6) in vec4 iPlace3;
+layout(location = 7) in vec4 iHalfAndBevel;
+layout(location = 8) in vec3 iSide;
+layout(location = 9) in vec3 iTop;
+uniform mat4 uViewProj;
+out vec3 vColor;
+out vec3 vNormal;
+void main() {
+  vec3 p = aCorner * iHalfAndBevel.xyz + aInset * iHalfAndBevel.w;
+  float up = clamp((p.y + iHalfAndBevel.y) / max(2.0 * iHalfAndBevel.y, 0.001), 0.0, 1.0);
+  vColor = aNormal.y > 0.3 ? iTop : iSide * mix(0.72, 1.0, up);
+  mat4 place = mat4(iPlace0, iPlace1, iPlace2, iPlace3);
+  vNormal = mat3(place) * aNormal;
+  gl_Position = uViewProj * place * vec4(p, 1.0);
 })";
 
 constexpr const char* kGroundVertex = R"(#version 330 core
@@ -146,7 +170,7 @@ Renderer::Renderer(Engine& engine) : engine_(engine) {
   ok_ = BuildPrograms();
   if (!ok_) return;
   for (int id = 0; id < DinoShapes::kCount; ++id) BuildBatch(shapes_[id], DinoShapes::Build(id));
-  BuildBatch(boxes_, DinoShapes::Cube());
+  BuildBlocks();
   BuildGround();
   BuildShadows();
   engine_.AddStageHandler(Stage::Render, *this);
@@ -155,7 +179,7 @@ Renderer::Renderer(Engine& engine) : engine_(engine) {
 Renderer::~Renderer() {
   if (!ok_) return;
   engine_.RemoveStageHandler(Stage::Render, *this);
-  for (Batch* batch : {&boxes_}) {
+  for (Batch* batch : {&blocks_}) {
     glDeleteVertexArrays(1, &batch->vao);
     glDeleteBuffers(1, &batch->mesh);
     glDeleteBuffers(1, &batch->instances);
@@ -170,14 +194,15 @@ Renderer::~Renderer() {
   glDeleteVertexArrays(1, &shadowVao_);
   glDeleteBuffers(1, &shadowMesh_);
   glDeleteBuffers(1, &shadowInstances_);
-  for (GLuint program : {modelProgram_, groundProgram_, shadowProgram_}) glDeleteProgram(program);
+  for (GLuint program : {modelProgram_, groundProgram_, shadowProgram_, blockProgram_}) glDeleteProgram(program);
 }
 
 bool Renderer::BuildPrograms() {
   modelProgram_ = LinkProgram(kModelVertex, kModelFragment, "model");
   groundProgram_ = LinkProgram(kGroundVertex, kGroundFragment, "ground");
   shadowProgram_ = LinkProgram(kShadowVertex, kShadowFragment, "shadow");
-  return modelProgram_ && groundProgram_ && shadowProgram_;
+  blockProgram_ = LinkProgram(kBlockVertex, kModelFragment, "block");
+  return modelProgram_ && groundProgram_ && shadowProgram_ && blockProgram_;
 }
 
 void Renderer::BuildBatch(Batch& batch, const std::vector<ShapeVertex>& mesh) {
@@ -204,6 +229,40 @@ void Renderer::BuildBatch(Batch& batch, const std::vector<ShapeVertex>& mesh) {
   FloatAttribute(11, 3, kInstance, offsetof(Instance, pose), true);
   batch.vertexCount = static_cast<int>(mesh.size());
   glBindVertexArray(0);
+}
+
+void Renderer::BuildBlocks() {
+  const std::vector<BlockVertex> mesh = BevelledBlock();
+  glGenVertexArrays(1, &blocks_.vao);
+  glBindVertexArray(blocks_.vao);
+  glGenBuffers(1, &blocks_.mesh);
+  glBindBuffer(GL_ARRAY_BUFFER, blocks_.mesh);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.size() * sizeof(BlockVertex)), mesh.data(),
+               GL_STATIC_DRAW);
+  constexpr GLsizei kVertex = sizeof(BlockVertex);
+  FloatAttribute(0, 3, kVertex, offsetof(BlockVertex, corner), false);
+  FloatAttribute(1, 3, kVertex, offsetof(BlockVertex, inset), false);
+  FloatAttribute(2, 3, kVertex, offsetof(BlockVertex, normal), false);
+  glGenBuffers(1, &blocks_.instances);
+  glBindBuffer(GL_ARRAY_BUFFER, blocks_.instances);
+  using Block = StaticBlocks::Instance;
+  constexpr GLsizei kInstance = sizeof(Block);
+  for (int column = 0; column < 4; ++column) {
+    FloatAttribute(3 + column, 4, kInstance, offsetof(Block, place) + column * sizeof(glm::vec4), true);
+  }
+  FloatAttribute(7, 4, kInstance, offsetof(Block, halfAndBevel), true);
+  FloatAttribute(8, 3, kInstance, offsetof(Block, sideColor), true);
+  FloatAttribute(9, 3, kInstance, offsetof(Block, topColor), true);
+  blocks_.vertexCount = static_cast<int>(mesh.size());
+  glBindVertexArray(0);
+}
+
+void Renderer::UploadBlocks() {
+  if (!staticBlocks_.Update(engine_.Get<Visuals>().Blocks())) return;
+  const auto& instances = staticBlocks_.Instances();
+  glBindBuffer(GL_ARRAY_BUFFER, blocks_.instances);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(StaticBlocks::Instance)),
+               instances.data(), GL_STATIC_DRAW);
 }
 
 void Renderer::BuildGround() {
@@ -252,32 +311,18 @@ void Renderer::RunStage(Stage stage) {
   drawCalls_ = 0;
   const Camera* camera = Camera::Main(engine_);
   if (!camera || screen.width <= 0 || screen.height <= 0) return;
-  // Static blocks only change with a scene load, which always changes the object count.
-  if (engine_.ObjectCount() != boxesSeenAtObjectCount_) CollectBoxes();
+  UploadBlocks();
   const glm::mat4 viewProjection =
       ViewProjection(*camera, static_cast<float>(screen.width) / static_cast<float>(screen.height));
   CollectModels(Frustum(viewProjection));
   Draw(viewProjection);
 }
 
-void Renderer::CollectBoxes() {
-  boxesSeenAtObjectCount_ = engine_.ObjectCount();
-  boxInstances_.clear();
-  for (const BoxCollider* box : engine_.FindObjectsOfType<BoxCollider>()) {
-    if (!box->IsActiveAndEnabled()) continue;
-    if (box->isTrigger || box->attachedRigidbody()) continue;
-    const Transform& t = box->transform();
-    glm::mat4 model = glm::translate(glm::mat4(1.0f), box->WorldCenter()) * glm::mat4_cast(t.Rotation()) *
-                      glm::scale(glm::mat4(1.0f), box->size * t.LossyScale());
-    boxInstances_.push_back({model, kStone, kStone, kStill});
-  }
-}
-
 void Renderer::CollectModels(const Frustum& view) {
   for (auto& bucket : modelInstances_) bucket.clear();
   shadows_.clear();
   const double now = engine_.time().TimeSinceStart();
-  for (const ModelRenderer* renderer : engine_.Get<ModelRendererList>().Enabled()) {
+  for (const ModelRenderer* renderer : engine_.Get<Visuals>().Models().Enabled()) {
     if (!renderer->IsActiveAndEnabled()) continue;
     const Transform& t = renderer->transform();
     const glm::vec3 scale = t.LossyScale();
@@ -324,10 +369,18 @@ void Renderer::Draw(const glm::mat4& viewProjection) {
     glDisable(GL_BLEND);
   }
 
+  if (!staticBlocks_.Instances().empty()) {
+    glUseProgram(blockProgram_);
+    glUniformMatrix4fv(glGetUniformLocation(blockProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glUniform3fv(glGetUniformLocation(blockProgram_, "uToLight"), 1, glm::value_ptr(kToLight));
+    glBindVertexArray(blocks_.vao);
+    glDrawArraysInstanced(GL_TRIANGLES, 0, blocks_.vertexCount, static_cast<GLsizei>(staticBlocks_.Instances().size()));
+    ++drawCalls_;
+  }
+
   glUseProgram(modelProgram_);
   glUniformMatrix4fv(glGetUniformLocation(modelProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProjection));
   glUniform3fv(glGetUniformLocation(modelProgram_, "uToLight"), 1, glm::value_ptr(kToLight));
-  DrawBatch(boxes_, boxInstances_);
   for (int id = 0; id < DinoShapes::kCount; ++id) DrawBatch(shapes_[id], modelInstances_[id]);
   glBindVertexArray(0);
 }

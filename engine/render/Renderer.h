@@ -1,4 +1,7 @@
 #pragma once
+// Drawing with OpenGL 3.3: the scene as engine/visual lists it, then every canvas (UiRenderer). Only
+// the window links this module; the scene's components that name what is drawn live in engine/visual.
+// Depends on: core, camera (the view), visual (what to draw), ui (canvases), assets (textures), log.
 #include <glm/glm.hpp>
 
 #include <array>
@@ -8,14 +11,16 @@
 
 #include "engine/core/Stage.h"
 #include "engine/render/DinoShapes.h"
+#include "engine/render/StaticBlocks.h"
 
 namespace engine {
 
 class Engine;
-class BoxCollider;
 class Frustum;
 
-/// The render stage: draws the main camera's view of the scene into the current GL context.
+/// The render stage: draws the main camera's view of the scene into the current GL context: a lit
+/// checkered ground, the scene's blocks (engine/visual's BlockRenderer) with bevels and a lighter top,
+/// and every enabled ModelRenderer as an instanced procedural low-poly model with a blob shadow.
 /// Reads the scene and never changes it. Needs an OpenGL 3.3 core context current on this thread.
 class Renderer : public StageHandler {
  public:
@@ -49,9 +54,10 @@ class Renderer : public StageHandler {
 
   bool BuildPrograms();
   void BuildBatch(Batch& batch, const std::vector<ShapeVertex>& mesh);
+  void BuildBlocks();
   void BuildGround();
   void BuildShadows();
-  void CollectBoxes();
+  void UploadBlocks();
   void CollectModels(const Frustum& view);
   void Draw(const glm::mat4& viewProjection);
   void DrawBatch(Batch& batch, const std::vector<Instance>& instances);
@@ -62,14 +68,14 @@ class Renderer : public StageHandler {
   uint32_t modelProgram_ = 0;
   uint32_t groundProgram_ = 0;
   uint32_t shadowProgram_ = 0;
+  uint32_t blockProgram_ = 0;
   std::array<Batch, DinoShapes::kCount> shapes_{};
-  Batch boxes_{};
+  Batch blocks_{};
   uint32_t groundVao_ = 0, groundMesh_ = 0;
   uint32_t shadowVao_ = 0, shadowMesh_ = 0, shadowInstances_ = 0;
   std::array<std::vector<Instance>, DinoShapes::kCount> modelInstances_;
-  std::vector<Instance> boxInstances_;
+  StaticBlocks staticBlocks_;
   std::vector<Shadow> shadows_;
-  int boxesSeenAtObjectCount_ = -1;
 };
 
 }  // namespace engine

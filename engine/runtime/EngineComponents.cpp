@@ -6,9 +6,10 @@
 #include "engine/physics/PhysicsScene.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/pool/Pool.h"
-#include "engine/render/ModelRenderer.h"
 #include "engine/runtime/StandardEngine.h"
 #include "engine/ui/UIComponents.h"
+#include "engine/visual/BlockRenderer.h"
+#include "engine/visual/ModelRenderer.h"
 
 namespace engine {
 namespace {
@@ -60,6 +61,12 @@ void RegisterEngineComponents(ComponentRegistry& registry) {
       .Field("shapeId", &ModelRenderer::shapeId)
       .Field("bodyColor", &ModelRenderer::bodyColor)
       .Field("accentColor", &ModelRenderer::accentColor);
+  registry.Register<BlockRenderer>("BlockRenderer")
+      .Field("size", &BlockRenderer::size, kNotNegative)
+      .Field("center", &BlockRenderer::center)
+      .Field("color", &BlockRenderer::color)
+      .Field("topColor", &BlockRenderer::topColor)
+      .Field("bevel", &BlockRenderer::bevel, kNotNegative);
   RegisterUIComponents(registry);
 }
 

@@ -7,9 +7,9 @@
 #include "engine/camera/CameraList.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/pool/PoolManager.h"
-#include "engine/render/ModelRendererList.h"
 #include "engine/tween/TweenService.h"
 #include "engine/ui/UISystem.h"
+#include "engine/visual/Visuals.h"
 
 namespace engine {
 
@@ -29,7 +29,7 @@ void InstallStandardModules(Engine& engine) {
   engine.Install(std::make_unique<UISystem>(engine));
   engine.Install(std::make_unique<TweenService>(engine));
   engine.Install(std::make_unique<AudioSystem>(engine));
-  engine.Install(std::make_unique<ModelRendererList>());
+  engine.Install(std::make_unique<Visuals>());
 }
 
 }  // namespace engine

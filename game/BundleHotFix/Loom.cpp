@@ -1,6 +1,5 @@
 #include "BundleHotFix/Loom.h"
 
-#include <chrono>
 #include <exception>
 #include <string>
 
@@ -36,7 +35,11 @@ Loom* Loom::Instance() {
 
 void Loom::Initialize() {
   if (initialized || !engine::Engine::HasCurrent()) return;
-  engine::Engine::Current().CreateObject("Loom").AddComponent<Loom>();  // its Awake sets the flag
+  // Scene objects are main-thread work; a worker's action waits for the main thread's next use.
+  if (mainThread.load() != std::thread::id() && std::this_thread::get_id() != mainThread.load()) return;
+  engine::GameObject& object = engine::Engine::Current().CreateObject("Loom");
+  object.MarkPersistent();
+  object.AddComponent<Loom>();  // its Awake sets the flag
 }
 
 void Loom::Awake() {
@@ -49,7 +52,9 @@ void Loom::Awake() {
 
 void Loom::Forget() {
   std::lock_guard lock(instanceLock);
-  if (_instance == this) _instance = nullptr;
+  if (_instance != this) return;
+  _instance = nullptr;
+  initialized = false;
 }
 
 void Loom::ReleaseInstance() {
@@ -87,9 +92,8 @@ void Loom::QueueOnMainThread(Action action, float time) {
 
 void Loom::RunAsync(Action action) {
   Initialize();
-  while (numThreads >= maxThreads) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   ++numThreads;
-  Pool().Submit([action = std::move(action)] { RunAction(action); });
+  if (!Pool().Submit([action = std::move(action)] { RunAction(action); })) --numThreads;
 }
 
 void Loom::RunAction(const Action& action) {

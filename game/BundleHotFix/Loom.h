@@ -17,25 +17,28 @@ struct DelayedQueueItem {
 };
 
 /// The main-thread queue: every frame it runs the actions queued since the last frame, then the
-/// delayed ones that have come due. Class-wide calls may come from any thread.
+/// delayed ones that have come due. Class-wide calls may come from any thread. The dispatcher it makes
+/// itself survives scene loads, so its queue outlives the scene that first used it; when a dispatcher
+/// goes anyway, the next use on the main thread makes another.
 class Loom : public engine::Component {
  public:
   using Action = std::function<void()>;
 
-  /// Work items allowed to run at once; a soft cap, since the test and the increment are separate steps.
+  /// Work items that run at once; more wait in the pool's queue.
   static inline int maxThreads = 8;
   /// Work items handed out and not yet finished.
   static inline std::atomic<int> numThreads{0};
 
   /// The dispatcher in use (set up at the first call), or null once it has gone with its scene.
   static Loom* Instance();
-  /// Creates the scene object "Loom" with its dispatcher, once per run, while the game runs.
+  /// Creates the scene object "Loom" with its dispatcher when there is none, on the main thread while the
+  /// game runs.
   static void Initialize();
   /// Runs action on the main thread at the next dispatch.
   static void QueueOnMainThread(Action action);
   /// time 0: as above; any other time: once the engine time has passed now + time.
   static void QueueOnMainThread(Action action, float time);
-  /// Runs action on a pool thread; waits (1 ms sleeps) while maxThreads items are running.
+  /// Runs action on a pool thread. Never waits: with maxThreads items running it is queued behind them.
   static void RunAsync(Action action);
   /// Runs a work item on its pool thread; an error it raises is logged, and its slot is freed in every case.
   static void RunAction(const Action& action);

@@ -24,7 +24,7 @@ struct DownloadJob {
 };
 
 enum class DownloadOutcome {
-  Complete,    // the local file is as long as the server's (or the server sent no length)
+  Complete,    // the local file is as long as the server's file
   Incomplete,  // a short transfer or an error: worth a retry
   Closed,      // stopped through isClose
   TooLarge,    // the server's file is above the size cap: no retry helps
@@ -34,7 +34,9 @@ class PackDownload {
  public:
   /// The Content-Length of a HEAD of url, -1 when the server sends none; error filled when the request fails.
   static int64_t GetLength(const std::string& url, const engine::HttpOptions& options, std::string& error);
-  /// One attempt at job; error tells why when the outcome is not Complete.
+  /// One attempt at job; error tells why when the outcome is not Complete. The server's length comes from
+  /// the HEAD, or when that has none from the GET's own answer (its Content-Range or Content-Length),
+  /// or, when neither says, is what the GET delivered up to a clean end.
   static DownloadOutcome Run(DownloadJob& job, TransferControl& control, const engine::HttpOptions& options,
                              int64_t maxBytes, std::string& error);
 };

@@ -93,6 +93,20 @@ std::string ReleaseSignature::SignedMessage(std::string_view resVer, std::string
   return message;
 }
 
+std::string ReleaseSignature::Fingerprint(std::string_view resVer, std::string_view resourceList) {
+  const std::string message = SignedMessage(resVer, resourceList);
+  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+  unsigned int size = 0;
+  EVP_Digest(message.data(), message.size(), digest.data(), &size, EVP_sha256(), nullptr);
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned int i = 0; i < size; ++i) {
+    hex += kDigits[digest[i] >> 4];
+    hex += kDigits[digest[i] & 0xf];
+  }
+  return hex;
+}
+
 std::optional<ReleaseKeyPair> ReleaseSignature::GenerateKeyPair() {
   Key key(EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519"));
   Bio bio(BIO_new(BIO_s_mem()));

@@ -26,6 +26,8 @@ class ReleaseSignature {
 
   /// The bytes the signature covers.
   static std::string SignedMessage(std::string_view resVer, std::string_view resourceList);
+  /// The lower-case hex SHA-256 of SignedMessage: which release two files are, whatever their signature.
+  static std::string Fingerprint(std::string_view resVer, std::string_view resourceList);
   /// A fresh key pair; nothing (one error line) when the library fails.
   static std::optional<ReleaseKeyPair> GenerateKeyPair();
   /// The Base64 public key of a PEM private key; nothing (one error line) when it is no Ed25519 key.

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include "BundleHotFix/ReleaseSignature.h"
+#include "BundleHotFix/ReleaseStaging.h"
+#include "BundleHotFix/SwapJournal.h"
+#include "BundleHotFix/UpdateAssetBundle.h"
 #include "engine/log/Log.h"
 
 namespace BundleHotFix {
@@ -87,12 +91,22 @@ void ResourcesInfoData::SetCRC(int id, const std::string& crc) { SetProperty(id,
 
 void ResourcesInfoData::SetHashCode(int id, const std::string& hashCode) { SetProperty(id, "hashCode", hashCode); }
 
-bool ResourcesInfoData::IsSafeBundleName(std::string_view name) {
-  if (name.empty() || name == "." || name.find("..") != std::string_view::npos) return false;
-  return std::all_of(name.begin(), name.end(), [](char c) {
+std::string ResourcesInfoData::BundleNameProblem(std::string_view name) {
+  if (name.empty()) return "is empty";
+  if (name.size() > maxBundleNameBytes) return "is longer than " + std::to_string(maxBundleNameBytes) + " bytes";
+  const bool plain = std::all_of(name.begin(), name.end(), [](char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
            c == '-';
   });
+  if (!plain || name == "." || name.find("..") != std::string_view::npos) return "is no plain file name";
+  for (const std::string_view reserved : {fileName, UpdateAssetBundle::resVerFileName, ReleaseSignature::fileName,
+                                          SwapJournal::fileName, ReleaseStaging::folderName}) {
+    if (name == reserved) return "is the name of one of the update's own files";
+  }
+  for (const std::string_view suffix : {".gz", ".tempgz", ".temp"}) {
+    if (name.ends_with(suffix)) return "ends in \"" + std::string(suffix) + "\", as the update's files of a pack do";
+  }
+  return {};
 }
 
 }  // namespace BundleHotFix

@@ -39,9 +39,16 @@ class ResourcesInfoData : public CsvDataBase {
   void SetCRC(int id, const std::string& crc);
   void SetHashCode(int id, const std::string& hashCode);
 
-  /// Whether name can safely become a file name: not empty, only letters, digits, ".", "_" and "-",
-  /// not "." and no "..".
-  static bool IsSafeBundleName(std::string_view name);
+  /// The longest pack name: a file name of the update folder, with room for the staging suffixes.
+  static constexpr size_t maxBundleNameBytes = 128;
+
+  /// Why name cannot be a pack's file name in the update folder, or empty when it can: it must be 1 to
+  /// maxBundleNameBytes of letters, digits, ".", "_" and "-", not "." and no "..", none of the update's own
+  /// files (this list, the version file, the signature, the swap journal, the staging folder) and not
+  /// ending like the files the update keeps of a pack (".gz", ".tempgz", ".temp"), so that no pack can
+  /// stand for another pack's file.
+  static std::string BundleNameProblem(std::string_view name);
+  static bool IsSafeBundleName(std::string_view name) { return BundleNameProblem(name).empty(); }
 
  private:
   bool CheckHeader();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "BundleHotFix/BundleLoadManager.h"
+#include "BundleHotFix/UpdateAssetBundle.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
@@ -33,6 +34,17 @@ std::string Progress(const char* verb, int curIndex, int totalCount) {
 }
 
 }  // namespace
+
+void SceneLoadPrefab::Start() {
+  UpdateAssetBundle* driver = UpdateAssetBundle::Instance();
+  if (!driver) {
+    // Waiting for a driver that is not there would leave the scene empty for ever.
+    engine::Log::Error("SceneLoadPrefab: the scene has no UpdateAssetBundle; the objects are placed at once");
+    LoadObject();
+    return;
+  }
+  SubscribeUpdate(driver->finishCallback, driver->downloadUpdate, driver->decompressUpdate);
+}
 
 void SceneLoadPrefab::SubscribeUpdate(std::vector<std::function<void(bool)>>& finishCallback,
                                       std::vector<std::function<void(int, int)>>& downloadUpdate,

@@ -15,8 +15,11 @@ class SceneLoadPrefab : public engine::Component {
   /// The scene's user-interface root, set in the scene.
   TransformRef CanvasTrans;
 
-  /// Subscribes the three handlers to the update driver's callback lists, in that order; the driver
-  /// calls it at its first frame. A handler of a destroyed driver object does nothing.
+  /// Before its first frame: subscribes to the scene's update driver (the scene lists this object before
+  /// the driver's, so it hears even a report made inside the driver's own first frame).
+  void Start() override;
+  /// Subscribes the three handlers to the update driver's callback lists, in that order. A handler of a
+  /// destroyed object does nothing.
   void SubscribeUpdate(std::vector<std::function<void(bool)>>& finishCallback,
                        std::vector<std::function<void(int, int)>>& downloadUpdate,
                        std::vector<std::function<void(int, int)>>& decompressUpdate);

@@ -15,7 +15,6 @@
 #include "BundleHotFix/Loom.h"
 #include "BundleHotFix/PackUnpack.h"
 #include "BundleHotFix/ReleaseSignature.h"
-#include "BundleHotFix/SceneLoadPrefab.h"
 #include "engine/core/Engine.h"
 #include "engine/io/AtomicFile.h"
 #include "engine/log/Log.h"
@@ -28,6 +27,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kDownloadingKey = "isDownloadingFile";
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+constexpr size_t kShownNameBytes = 160;  // a name in a log line, cut so a hostile list cannot flood the log
 
 std::string NowText() {
   const std::time_t now = std::time(nullptr);
@@ -46,11 +46,6 @@ engine::HttpOptions Capped(engine::HttpOptions options, int64_t maxBytes) {
 bool Exists(const std::string& path) {
   std::error_code ec;
   return fs::exists(path, ec);
-}
-
-void Remove(const std::string& path) {
-  std::error_code ignored;
-  fs::remove(path, ignored);
 }
 
 struct Version {
@@ -99,10 +94,12 @@ void CallProgress(const std::vector<UpdateAssetBundle::ProgressCallback>& subscr
 /// What a worker needs of the driver: all copied on the main thread when the work is handed out.
 struct WorkerContext {
   std::shared_ptr<TransferControl> control;
+  std::shared_ptr<UpdateFiles> files;
   engine::HttpOptions options;
   int64_t maxPackBytes = 0;
-  std::string folder;
   std::string expectedHash;
+  std::string compressedFile;
+  std::string unpackingFile;
   engine::Ref<UpdateAssetBundle> driver;
 };
 
@@ -113,15 +110,36 @@ void OnMainThread(const engine::Ref<UpdateAssetBundle>& driver, Call call) {
   });
 }
 
-void DecompressFileGZip(const WorkerContext& context, const std::string& fileName, const std::string& inFile,
-                        const std::string& outFile) {
-  DevLog::Log("DecompressFileGZip " + inFile);
-  OnMainThread(context.driver, [](UpdateAssetBundle& driver) {
-    CallProgress(driver.decompressUpdate, driver.decompressFileIndex, driver.totalFileCount, "decompressUpdate");
-  });
+std::string Reason(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "unknown error";
+  }
+}
+
+void DecompressFileGZip(const WorkerContext& context, const std::string& fileName) {
   std::string error;
-  if (PackUnpack::DecompressAndCheck(inFile, outFile, static_cast<uint64_t>(context.maxPackBytes), context.expectedHash,
-                                     error)) {
+  bool unpacked = false;
+  try {
+    DevLog::Log("DecompressFileGZip " + context.compressedFile);
+    OnMainThread(context.driver, [](UpdateAssetBundle& driver) {
+      CallProgress(driver.decompressUpdate, driver.decompressFileIndex, driver.totalFileCount, "decompressUpdate");
+    });
+    if (!context.files->Begin("unpack", context.compressedFile)) {
+      if (context.files->Killed()) return;
+      error = context.compressedFile + ": not unpacked";
+    } else {
+      unpacked =
+          PackUnpack::DecompressAndCheck(context.compressedFile, context.unpackingFile,
+                                         static_cast<uint64_t>(context.maxPackBytes), context.expectedHash, error);
+    }
+  } catch (...) {
+    error = context.compressedFile + ": unpacking failed: " + Reason(std::current_exception());
+  }
+  if (unpacked) {
     OnMainThread(context.driver, [fileName](UpdateAssetBundle& driver) { driver.FinishDecompressFile(fileName); });
   } else {
     OnMainThread(context.driver, [fileName, error](UpdateAssetBundle& driver) { driver.RejectPack(fileName, error); });
@@ -133,16 +151,29 @@ void FinishDownload(const WorkerContext& context, const std::string& fileName) {
   OnMainThread(context.driver, [fileName](UpdateAssetBundle& driver) {
     driver.OnDownloadEnded(fileName, DownloadOutcome::Complete, {});
   });
-  Loom::RunAsync([context, fileName] {
-    const std::string base = context.folder + fileName;
-    DecompressFileGZip(context, fileName, base + ".gz", base + ".tempgz");
-  });
+  try {
+    Loom::RunAsync([context, fileName] { DecompressFileGZip(context, fileName); });
+  } catch (...) {
+    const std::string error = fileName + ": the unpacking was not started: " + Reason(std::current_exception());
+    OnMainThread(context.driver, [fileName, error](UpdateAssetBundle& driver) { driver.RejectPack(fileName, error); });
+  }
 }
 
+// Whatever a transfer throws (a file the system refuses, memory) counts as an incomplete transfer.
 void RunDownload(const WorkerContext& context, DownloadJob job) {
   std::string error;
-  const DownloadOutcome outcome =
-      PackDownload::Run(job, *context.control, context.options, context.maxPackBytes, error);
+  DownloadOutcome outcome = DownloadOutcome::Incomplete;
+  try {
+    if (!context.files->Begin("download", job.localFilePath)) {
+      if (context.files->Killed()) return;
+      error = job.localFilePath + ": not downloaded";
+    } else {
+      outcome = PackDownload::Run(job, *context.control, context.options, context.maxPackBytes, error);
+    }
+  } catch (...) {
+    outcome = DownloadOutcome::Incomplete;
+    error = job.serverFilePath + ": the transfer failed: " + Reason(std::current_exception());
+  }
   if (outcome == DownloadOutcome::Closed) return;  // aborted: nothing more happens
   if (outcome == DownloadOutcome::Complete) {
     DevLog::Log(job.fileName + "Download finished!");
@@ -173,11 +204,6 @@ void UpdateAssetBundle::Awake() {
 }
 
 void UpdateAssetBundle::Start() {
-  // The example scene's driver waits for this update; subscribing first, it hears even a report
-  // made inside StartUpdate.
-  for (SceneLoadPrefab* waiting : gameObject().engine().FindObjectsOfType<SceneLoadPrefab>()) {
-    waiting->SubscribeUpdate(finishCallback, downloadUpdate, decompressUpdate);
-  }
   if (isAutoStart) StartUpdate();
 }
 
@@ -211,6 +237,13 @@ void UpdateAssetBundle::StartUpdate() {
   }
   if (!isFirstUpdate) return;
   isFirstUpdate = false;
+  started_ = true;
+  const std::string folder = UpdateFolder();
+  files_->SetFolder(folder);
+  staging_ = std::make_unique<ReleaseStaging>(folder, *files_);
+  journal_ = std::make_unique<SwapJournal>(folder, *files_);
+  // Before anything reads the local version or list: a swap an earlier run left half done is finished.
+  ChangeFileToUse();
   StartRoutine("InitializeInfoFile", InitializeInfoFile());
 }
 
@@ -311,9 +344,10 @@ bool UpdateAssetBundle::TrustServerList(const std::string& listText, const std::
   if (!serverResourceInfoData.InitFromString(std::string(csv::DropUtf8Bom(listText)))) return false;
   for (int id = 1; id <= serverResourceInfoData.DataRow; ++id) {
     const std::string name = serverResourceInfoData.GetBundleName(id);
-    if (!ResourcesInfoData::IsSafeBundleName(name)) {
-      engine::Log::Error("UpdateAssetBundle: the server's list names the pack \"" + name +
-                         "\", which cannot be a file name; nothing is updated");
+    if (const std::string problem = ResourcesInfoData::BundleNameProblem(name); !problem.empty()) {
+      const std::string shown = name.size() > kShownNameBytes ? name.substr(0, kShownNameBytes) + "..." : name;
+      engine::Log::Error("UpdateAssetBundle: the server's list names the pack \"" + shown + "\", which " + problem +
+                         "; nothing is updated");
       return false;
     }
   }
@@ -352,22 +386,37 @@ engine::Routine UpdateAssetBundle::IECompareInfoFile() {
                 " local:" + std::to_string(localVersion));
   }
   if (!downLoadFileList.empty()) {
-    SetDownloadingFile(true);
-    decompressFileIndex = 1;
-    downloadFileIndex = 1;
-    totalFileCount = static_cast<int>(downLoadFileList.size());
-    downloadRetryCount = 0;
-    DownLoadNextFile();
+    StageRelease(list.text);
     co_return;
   }
   DevLog::Log("ALL file had updated");
-  if (isDownloadingFile()) {
-    // An earlier run staged every pack and stopped before it recorded the release: finish it now,
-    // or its staged packs would wait for ever.
-    EndDownload();
-    co_return;
-  }
+  // What any release staged is of no use now that the one in use is the server's.
+  staging_->DiscardAll();
+  SetDownloadingFile(false);
   EndHotFixUpdate();
+}
+
+void UpdateAssetBundle::StageRelease(const std::string& listText) {
+  releaseId_ = ReleaseStaging::ReleaseId(serverVerCode, serverResVerText_, listText);
+  const std::string resVerText = std::to_string(serverVerCode) + "\n" + serverVerName + "\n";
+  const std::string localListText = std::string(kUtf8Bom) + serverResourceInfoData.GetTotalString();
+  SetDownloadingFile(true);
+  if (!staging_->Prepare(releaseId_, resVerText, localListText)) {
+    EndHotFixUpdate();
+    return;
+  }
+  swapPacks_ = downLoadFileList;
+  // Packs an earlier run staged for this same release are not fetched again.
+  std::erase_if(downLoadFileList, [this](const std::string& name) { return staging_->IsStaged(name); });
+  decompressFileIndex = 1;
+  downloadFileIndex = 1;
+  totalFileCount = static_cast<int>(downLoadFileList.size());
+  downloadRetryCount = 0;
+  if (downLoadFileList.empty()) {
+    EndDownload();
+    return;
+  }
+  DownLoadNextFile();
 }
 
 void UpdateAssetBundle::DownLoadNextFile() {
@@ -375,12 +424,18 @@ void UpdateAssetBundle::DownLoadNextFile() {
   CallProgress(downloadUpdate, downloadFileIndex, totalFileCount, "downloadUpdate");
   DownloadJob job;
   job.fileName = downLoadFileList.front();
-  const std::string folder = UpdateFolder();
   job.serverFilePath = serverAddr + job.fileName + ".gz";
-  job.localFilePath = folder + job.fileName + ".gz";
+  job.localFilePath = staging_->CompressedFile(job.fileName);
   DevLog::Log("downloading" + job.serverFilePath);
   const int id = serverResourceInfoData.GetIDByBundleName(job.fileName);
-  WorkerContext context{control_, httpOptions, maxPackBytes, folder, serverResourceInfoData.GetHashCode(id), this};
+  WorkerContext context{control_,
+                        files_,
+                        httpOptions,
+                        maxPackBytes,
+                        serverResourceInfoData.GetHashCode(id),
+                        job.localFilePath,
+                        staging_->UnpackingFile(job.fileName),
+                        this};
   downloadRunning_ = true;
   Loom::RunAsync([context = std::move(context), job = std::move(job)] { RunDownload(context, job); });
 }
@@ -415,9 +470,8 @@ void UpdateAssetBundle::OnDownloadEnded(const std::string& fileName, DownloadOut
 
 void UpdateAssetBundle::RejectPack(const std::string& fileName, const std::string& reason) {
   engine::Log::Error("UpdateAssetBundle: " + reason + "; the pack is deleted and the update ends");
-  const std::string base = UpdateFolder() + fileName;
-  Remove(base + ".gz");
-  Remove(base + ".tempgz");
+  files_->Remove(staging_->CompressedFile(fileName));
+  files_->Remove(staging_->UnpackingFile(fileName));
   Fail();
 }
 
@@ -427,22 +481,9 @@ void UpdateAssetBundle::Fail() {
   if (!downloadRunning_) EndHotFixUpdate();
 }
 
-bool UpdateAssetBundle::StagePack(const std::string& fileName) {
-  const std::string base = UpdateFolder() + fileName;
-  std::error_code ec;
-  fs::remove(base + ".gz", ec);
-  if (!ec) fs::remove(base + ".temp", ec);
-  if (!ec) fs::rename(base + ".tempgz", base + ".temp", ec);
-  if (ec) {
-    engine::Log::Error("UpdateAssetBundle: " + fileName + " could not be staged: " + ec.message());
-    return false;
-  }
-  return UpdateResoureceInfoData(fileName);
-}
-
 void UpdateAssetBundle::FinishDecompressFile(const std::string& fileName) {
   ++decompressFileIndex;
-  if (!StagePack(fileName)) {
+  if (!staging_->Stage(fileName)) {
     Fail();
     return;
   }
@@ -457,45 +498,12 @@ bool UpdateAssetBundle::LoadLocalList(ResourcesInfoData& list) const {
   return list.InitFromString(std::string(ResourcesInfoData::header));
 }
 
-bool UpdateAssetBundle::WriteList(const ResourcesInfoData& list) const {
-  std::string error;
-  const std::string path = UpdateFolder() + std::string(ResourcesInfoData::fileName);
-  if (engine::WriteFileAtomically(path, std::string(kUtf8Bom) + list.GetTotalString(), &error)) return true;
-  engine::Log::Error("UpdateAssetBundle: " + error);
-  return false;
-}
-
-bool UpdateAssetBundle::UpdateResoureceInfoData(const std::string& fileName) {
-  ResourcesInfoData local;
-  if (!LoadLocalList(local)) return false;
-  const int serverId = serverResourceInfoData.GetIDByBundleName(fileName);
-  const int versionCode = serverResourceInfoData.GetVersionCode(serverId);
-  const std::string crc = serverResourceInfoData.GetCRC(serverId);
-  const std::string hashCode = serverResourceInfoData.GetHashCode(serverId);
-  const int id = local.GetIDByBundleName(fileName);
-  if (id == -1) {
-    local.AddRowWithoutId({fileName, std::to_string(versionCode), crc, hashCode});
-  } else {
-    local.SetVersionCode(id, versionCode);
-    local.SetCRC(id, crc);
-    local.SetHashCode(id, hashCode);
-  }
-  return WriteList(local);
-}
-
 void UpdateAssetBundle::EndDownload() {
-  SetDownloadingFile(false);
-  WriteList(serverResourceInfoData);
-  WriteResVer(serverVerCode, serverVerName);
+  std::vector<std::string> items = swapPacks_;
+  items.emplace_back(ResourcesInfoData::fileName);
+  items.emplace_back(resVerFileName);
+  journal_->Begin(releaseId_, items);  // when it cannot be written nothing is swapped, and the staging stays
   EndHotFixUpdate();
-}
-
-bool UpdateAssetBundle::WriteResVer(int resVerCode, const std::string& resVerName) const {
-  std::string error;
-  const std::string path = UpdateFolder() + std::string(resVerFileName);
-  if (engine::WriteFileAtomically(path, std::to_string(resVerCode) + "\n" + resVerName + "\n", &error)) return true;
-  engine::Log::Error("UpdateAssetBundle: " + error);
-  return false;
 }
 
 void UpdateAssetBundle::EndHotFixUpdate() {
@@ -511,27 +519,14 @@ void UpdateAssetBundle::EndHotFixUpdate() {
   DevLog::Log("Finish HotFix Update " + NowText());
 }
 
-void UpdateAssetBundle::ChangeFileToUse() const {
-  if (isDownloadingFile()) return;  // staged packs wait until an update completes
-  ResourcesInfoData local;
-  if (!LoadLocalList(local)) return;
-  const std::string folder = UpdateFolder();
-  for (int id = 1; id <= local.DataRow; ++id) {
-    const std::string name = local.GetBundleName(id);
-    if (!ResourcesInfoData::IsSafeBundleName(name)) {
-      engine::Log::Error("UpdateAssetBundle: the local list names the pack \"" + name + "\"; it is left alone");
-      continue;
-    }
-    const std::string pack = folder + name;
-    if (!Exists(pack + ".temp")) continue;
-    std::error_code ec;
-    fs::remove(pack, ec);
-    if (!ec) fs::rename(pack + ".temp", pack, ec);
-    if (ec) engine::Log::Error("UpdateAssetBundle: " + name + " could not be swapped in: " + ec.message());
-  }
+void UpdateAssetBundle::ChangeFileToUse() {
+  if (!journal_) return;
+  const SwapJournal::Outcome outcome = journal_->Finish();
+  if (outcome == SwapJournal::Outcome::Swapped) SetDownloadingFile(false);
 }
 
 bool UpdateAssetBundle::IsAllAssetsIsReady() const {
+  if (journal_ && journal_->Pending()) return false;
   const std::string folder = UpdateFolder();
   const std::string path = folder + std::string(ResourcesInfoData::fileName);
   ResourcesInfoData local;

@@ -1,7 +1,10 @@
 #pragma once
 // The hot-update driver. It compares the server's release with the one in the update folder, downloads
 // the packs that changed (resuming partial files), unpacks them on workers while the next download runs,
-// stages them and swaps them in once every pack is staged; it reports once through finishCallback.
+// stages them in the release's own staging folder and swaps the whole release in once every pack is
+// staged; it reports once through finishCallback. A release installs whole or not at all: the local list
+// and version file change only with the swap, and an interrupted swap is finished (or undone) at the next
+// start (ReleaseStaging, SwapJournal).
 // Nothing from the server is trusted before it checks out: the version file and the resource list only
 // with a valid release signature for the configured public key, each unpacked pack only when its SHA-256
 // is the one the signed list names. Without a key the update is off.
@@ -13,7 +16,10 @@
 #include <vector>
 
 #include "BundleHotFix/PackDownload.h"
+#include "BundleHotFix/ReleaseStaging.h"
 #include "BundleHotFix/ResourcesInfoData.h"
+#include "BundleHotFix/SwapJournal.h"
+#include "BundleHotFix/UpdateFiles.h"
 #include "engine/core/Component.h"
 #include "engine/net/HttpClient.h"
 
@@ -69,6 +75,10 @@ class UpdateAssetBundle : public engine::Component {
   /// The stored flag "isDownloadingFile": packs of an unfinished update are still missing.
   bool isDownloadingFile() const;
   void SetDownloadingFile(bool downloading);
+  /// Between the StartUpdate that began an update and its report.
+  bool IsRunning() const { return started_ && !reported_; }
+  /// Every change the update makes to its folder goes through here; tests plant faults in it.
+  UpdateFiles& files() { return *files_; }
 
   void Awake() override;
   void Start() override;
@@ -83,14 +93,15 @@ class UpdateAssetBundle : public engine::Component {
   engine::Routine IECompareInfoFile();
 
   void DownLoadNextFile();
+  /// Main thread: an unpacked and checked pack is staged; after the last one, EndDownload.
   void FinishDecompressFile(const std::string& fileName);
-  /// Records the server's row of fileName in the local list; false (one error line) when it cannot.
-  bool UpdateResoureceInfoData(const std::string& fileName);
+  /// Every pack is staged: the swap of the release is begun (its journal written), then the end step.
   void EndDownload();
-  bool WriteResVer(int resVerCode, const std::string& resVerName) const;
   /// The end step of every update: swap, readiness test, one report.
   void EndHotFixUpdate();
-  void ChangeFileToUse() const;
+  /// Finishes a swap that was begun (in this run or an interrupted earlier one), or undoes it.
+  void ChangeFileToUse();
+  /// Every pack of the local list is in the update folder and no swap is half done.
   bool IsAllAssetsIsReady() const;
 
   /// Main thread, from a download worker's hand-back: what its attempt came to.
@@ -105,14 +116,20 @@ class UpdateAssetBundle : public engine::Component {
   std::string PublicKey() const;
   void Report(bool isOk);
   bool TrustServerList(const std::string& listText, const std::string& signature);
+  /// Stages the release in its own folder and starts the downloads that it still needs.
+  void StageRelease(const std::string& listText);
   void Fail();
-  bool WriteList(const ResourcesInfoData& list) const;
-  bool StagePack(const std::string& fileName);
   /// The local list of the update folder; false when its file exists but cannot be read.
   bool LoadLocalList(ResourcesInfoData& list) const;
 
   std::shared_ptr<TransferControl> control_ = std::make_shared<TransferControl>();
+  std::shared_ptr<UpdateFiles> files_ = std::make_shared<UpdateFiles>();
+  std::unique_ptr<ReleaseStaging> staging_;
+  std::unique_ptr<SwapJournal> journal_;
   std::string serverResVerText_;  // the version file as served: the signature must cover exactly it
+  std::string releaseId_;
+  std::vector<std::string> swapPacks_;  // the packs of this release that the swap puts in use
+  bool started_ = false;
   bool downloadRunning_ = false;
   bool failed_ = false;  // a pack failed its checks: end once no transfer runs
   bool reported_ = false;

@@ -7,6 +7,14 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "ui/HerdColors.h"
+
+DinasourPosItem::DinasourPosItem() : colorsArr(MakeHerdColors()) {}
+
+void DinasourPosItem::SetColor(int colIndex) {
+  if (colIndex < 0 || colIndex >= static_cast<int>(colorsArr.size())) return;
+  if (engine::Image* arrow = dirImg.Get()) arrow->color = colorsArr[static_cast<size_t>(colIndex)];
+}
 
 void DinasourPosItem::SetData(int count, glm::vec3 direction) {
   if (engine::Text* t = countTxt.Get()) t->text = std::to_string(count);

@@ -6,6 +6,7 @@
 #include "engine/log/Log.h"
 #include "ui/AtlasManager.h"
 #include "ui/HerdColors.h"
+#include "ui/TextFit.h"
 
 namespace {
 template <class G>
@@ -36,7 +37,8 @@ void GameEndItem::SetData(int rankIndex, int count, const std::string& nickName,
   }
   ShowSprite(bgImg, rankIndex == 1 ? "bg-js-" + std::to_string(groundId) : "bg-js-di");
   if (engine::Text* t = countTxt.Get()) t->text = std::to_string(count);
-  if (engine::Text* t = nickNameTxt.Get()) t->text = nickName;
+  if (engine::Text* t = nickNameTxt.Get()) SetOneLineText(*t, nickName);
+  if (engine::GameObject* bg = playerBG.Get()) bg->SetActive(groundId == 0);
   if (engine::Text* t = scoreTxt.Get()) t->text = std::to_string(score);
   SetColor(groundId);
 }

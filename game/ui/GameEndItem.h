@@ -19,6 +19,8 @@ class GameEndItem : public engine::Component {
   engine::Ref<engine::Image> rankImg;
   engine::Ref<engine::Image> deadImg;
   engine::Ref<engine::Image> dinasourImg;
+  /// The highlight of the player's own row.
+  engine::Ref<engine::GameObject> playerBG;
   std::array<engine::Color, 10> colorsArr;
 
   GameEndItem();

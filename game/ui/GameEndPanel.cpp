@@ -6,17 +6,24 @@
 #include "arena/DinasourGroup.h"
 #include "arena/GameControl.h"
 #include "data/MissionCheckMgr.h"
+#include "data/ModelData.h"
 #include "data/PlayerData.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/log/Log.h"
 #include "engine/tween/TweenService.h"
+#include "engine/ui/RectTransform.h"
 #include "services/AdManager.h"
 #include "services/AudioManager.h"
 #include "services/BuildSetting.h"
 #include "services/CollectInfoEvent.h"
+#include "ui/AtlasManager.h"
 #include "ui/MatchEndLinks.h"
 #include "ui/UIManager.h"
+
+namespace {
+constexpr float kFooterGap = 24.0f;
+}  // namespace
 
 void GameEndPanel::Init() {
   BasePanel::Init();
@@ -63,6 +70,8 @@ void GameEndPanel::SetData() {
                        std::to_string(herds.size()) + " herds; the rest are not listed");
   }
   selfScore = 0;
+  int selfPlace = 0;
+  int selfModel = 1;
   for (size_t i = 0; i < herds.size(); ++i) {
     const DinasourGroup& herd = *herds[i];
     const int score = i < scoreArr.size() ? scoreArr[i] : (herd.isDead ? 1 : scoreArr[3]);
@@ -70,11 +79,17 @@ void GameEndPanel::SetData() {
       row->SetData(static_cast<int>(i) + 1, herd.curMenberCount, herd.nickName, herd.isDead, score, herd.groupId);
       row->gameObject().SetActive(true);
     }
-    if (herd.groupId == 0) selfScore = score;
+    if (herd.groupId == 0) {
+      selfScore = score;
+      selfPlace = static_cast<int>(i) + 1;
+      selfModel = herd.modelId;
+    }
   }
   for (size_t i = herds.size(); i < itemList.size(); ++i) {
     if (GameEndItem* row = itemList[i].Get()) row->gameObject().SetActive(false);
   }
+  ShowPlayerInTitle(selfPlace, selfModel);
+  PlaceFooter(std::min(herds.size(), itemList.size()));
   player.SetScore(player.Score() + selfScore);
   MissionCheckMgr::Instance()->CheckSetMission(MissionType::Score, player.Score());
   MatchEndLinks::UseTryCount();
@@ -83,6 +98,26 @@ void GameEndPanel::SetData() {
   CollectInfoEvent::SendEvent(CollectEventType::GameEnd);
   // Booked rewards reach the disk now, not at the next pause: a killed process keeps this match.
   player.SaveData();
+}
+
+void GameEndPanel::ShowPlayerInTitle(int place, int modelId) {
+  if (engine::Text* t = placeTxt.Get()) t->text = place > 0 ? "第" + std::to_string(place) + "名" : "";
+  if (engine::Image* icon = selfIconImg.Get()) {
+    icon->SetSprite(AtlasManager::Instance()->GetSprite(ModelData::Instance()->GetSkinSpriteName(modelId)));
+  }
+}
+
+void GameEndPanel::PlaceFooter(size_t rowsShown) {
+  engine::Transform* footer = footerTransform.Get();
+  engine::Transform* items = itemContainer.Get();
+  GameEndItem* last = rowsShown > 0 ? itemList[rowsShown - 1].Get() : nullptr;
+  const auto* footerRect = footer ? footer->gameObject().GetComponent<engine::RectTransform>() : nullptr;
+  const auto* lastRect = last ? last->GetComponent<engine::RectTransform>() : nullptr;
+  if (!footerRect || !items || !lastRect) return;
+  // Both sit in this panel; the last row in the rows' container, which is neither turned nor scaled.
+  const float lastBottom = items->LocalPosition().y + last->transform().LocalPosition().y + lastRect->LocalRect().min.y;
+  const glm::vec3 at = footer->LocalPosition();
+  footer->SetLocalPosition({at.x, lastBottom - kFooterGap - footerRect->LocalRect().max.y, at.z});
 }
 
 engine::Routine GameEndPanel::PlayAnimation() {
@@ -112,7 +147,10 @@ void GameEndPanel::ContinueOnClick() {
 }
 
 void GameEndPanel::AdDoubleGetOnClick() {
-  AdManager::Instance()->PlayerAD(AdType::DoubleScore, [this](bool isSuccess) { AdCallback(isSuccess); });
+  // The answer may come after a scene load has destroyed this screen.
+  AdManager::Instance()->PlayerAD(AdType::DoubleScore, [self = engine::Ref<GameEndPanel>(this)](bool isSuccess) {
+    if (GameEndPanel* panel = self.Get()) panel->AdCallback(isSuccess);
+  });
 }
 
 void GameEndPanel::AdCallback(bool isSuccess) {

@@ -4,6 +4,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "foundation/TransformRef.h"
 #include "ui/BasePanel.h"
@@ -18,6 +19,11 @@ class GameEndPanel : public BasePanel {
   engine::Ref<engine::Text> scoreTxt;
   engine::Ref<engine::GameObject> doubleBtnGO;
   engine::Ref<engine::Button> continueBtn;
+  /// The title's words naming the player's place, and its picture of the player's herd.
+  engine::Ref<engine::Text> placeTxt;
+  engine::Ref<engine::Image> selfIconImg;
+  /// The buttons' row, moved up under the last row shown so no empty band opens between them.
+  TransformRef footerTransform;
 
   std::vector<engine::Ref<GameEndItem>> itemList;
   std::array<int, 4> scoreArr{20, 10, 5, 2};
@@ -33,4 +39,6 @@ class GameEndPanel : public BasePanel {
 
  private:
   void InitItem();
+  void ShowPlayerInTitle(int place, int modelId);
+  void PlaceFooter(size_t rowsShown);
 };

@@ -7,6 +7,7 @@
 #include "arena/GameControl.h"
 #include "arena/MemberDinasour.h"
 #include "arena/WanderDinasourGenerator.h"
+#include "data/ModelData.h"
 #include "data/PlayerData.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -18,6 +19,8 @@
 #include "services/AdManager.h"
 #include "services/AudioManager.h"
 #include "services/CollectInfoEvent.h"
+#include "ui/AtlasManager.h"
+#include "ui/TextFit.h"
 #include "ui/UIManager.h"
 
 namespace {
@@ -27,6 +30,10 @@ constexpr float kMarkerDistance = 60.0f;
 constexpr float kSelfLabelRise = 180.0f;
 constexpr int kSlowUpdateFrames = 11;
 constexpr int kPlayerRow = 3;
+// A rival's label floats this far above its leader's feet, in world units, so it tracks the body's size on screen.
+constexpr float kHerdLabelHeight = 7.0f;
+// Markers keep this much more than their size between them along the band.
+constexpr float kMarkerGap = 16.0f;
 
 void SetText(const engine::Ref<engine::Text>& label, const std::string& text) {
   if (engine::Text* t = label.Get()) t->text = text;
@@ -53,12 +60,30 @@ glm::vec3 LeaderPosition(const DinasourGroup& group) {
   const MemberDinasour* leader = group.leaderDinasour.Get();
   return leader ? leader->transform().Position() : group.initPos;
 }
+
+engine::RectTransform* RectOf(const engine::Transform* node) {
+  return node ? node->gameObject().GetComponent<engine::RectTransform>() : nullptr;
+}
+
+/// A child's rectangle in its parent's units, for children that are neither turned nor scaled.
+engine::Rect RectInParent(const engine::Transform& node) {
+  const engine::RectTransform* rect = RectOf(&node);
+  const engine::Rect local = rect ? rect->LocalRect() : engine::Rect{};
+  const glm::vec2 at(node.LocalPosition());
+  return {local.min + at, local.max + at};
+}
+
+/// A screen pixel in the centred units the HUD content shares with its canvas.
+glm::vec2 ContentPoint(const engine::Canvas& canvas, glm::vec3 screen) {
+  return canvas.ScreenToCanvasPoint({screen.x, screen.y}) - canvas.Size() * 0.5f;
+}
 }  // namespace
 
 void GamePanel::Init() {
   Instance = this;
   InitRankItem();
   InitPosItem();
+  InitHerdLabels();
   if (engine::Button* button = startBtn.Get()) button->onClick.AddListener([this] { StarGameClick(); });
 }
 
@@ -81,8 +106,28 @@ void GamePanel::InitPosItem() {
   }
 }
 
+void GamePanel::InitHerdLabels() {
+  herdLabelList.clear();
+  if (engine::Transform* container = herdLabelContainer.Get()) {
+    for (int i = 0; i < container->ChildCount(); ++i) {
+      if (auto* label = container->GetChild(i)->gameObject().GetComponent<HerdLabelItem>()) {
+        herdLabelList.emplace_back(label);
+      }
+    }
+  }
+}
+
 void GamePanel::Show() {
   BasePanel::Show();
+  // What the last match left on screen goes: a tip whose routine ended with the panel's hiding, and
+  // markers and labels that would otherwise show old places until the first refresh.
+  if (engine::Transform* tips = tipsTransform.Get()) tips->gameObject().SetActive(false);
+  for (const auto& marker : posItemList) {
+    if (marker) marker->gameObject().SetActive(false);
+  }
+  for (const auto& label : herdLabelList) {
+    if (label) label->gameObject().SetActive(false);
+  }
   SetText(downTimeTxt, Util::SecondsToTimeStr(MaxTimeSecond));
   SetActive(guideGO, true);
   SetActive(contentGO, false);
@@ -143,7 +188,11 @@ void GamePanel::EndDownTime() {
 void GamePanel::ShowTips(const std::string& str) { StartRoutine("IEShowTips", IEShowTips(str)); }
 
 engine::Routine GamePanel::IEShowTips(std::string str) {
-  SetText(tipsTxt, str);
+  // A long herd name is shortened rather than wrapped out of the banner.
+  if (engine::Text* label = tipsTxt.Get()) {
+    const auto* rect = label->GetComponent<engine::RectTransform>();
+    label->text = rect ? FitEachLine(str, label->fontSize, rect->Size().x) : str;
+  }
   if (engine::Transform* tips = tipsTransform.Get()) {
     tips->gameObject().SetActive(true);
     tips->SetLocalScale(glm::vec3(0.0f));
@@ -167,6 +216,7 @@ void GamePanel::Reset() { isDownTime = false; }
 void GamePanel::Update() {
   if (!isDownTime) return;
   UpdateSelfItemPos();
+  UpdateHerdLabels();
   frameIndex += 1;
   if (frameIndex >= kSlowUpdateFrames) {
     frameIndex = 0;
@@ -188,8 +238,43 @@ void GamePanel::UpdateSelfItemPos() {
   const glm::vec2 w = canvas->ScreenToCanvasPoint({s.x, s.y}) - canvas->Size() * 0.5f;
   const glm::vec3 target(w.x, w.y + kSelfLabelRise, 0.0f);
   const float t = std::min(gameObject().engine().time().DeltaTime() * 10.0f, 1.0f);
-  label->SetLocalPosition(glm::mix(label->LocalPosition(), target, t));
+  glm::vec3 at = glm::mix(label->LocalPosition(), target, t);
+  // Near the screen's edge the label stays whole and off the bands of the ranking and the markers.
+  if (engine::Transform* area = labelArea.Get()) {
+    labelPlacer_.Begin(RectInParent(*area));
+    at = glm::vec3(labelPlacer_.Inside(glm::vec2(at), labelRect->Size()), at.z);
+  }
+  label->SetLocalPosition(at);
   SetText(selfCountTxt, std::to_string(self->curMenberCount));
+}
+
+void GamePanel::UpdateHerdLabels() {
+  GameControl* control = GameControl::Instance();
+  engine::Camera* arenaCamera = engine::Camera::Main(gameObject().engine());
+  const engine::RectTransform* containerRect = RectOf(herdLabelContainer.Get());
+  const engine::Canvas* canvas = containerRect ? containerRect->RootCanvas() : nullptr;
+  engine::Transform* area = labelArea.Get();
+  if (!control || !arenaCamera || !canvas || !area) return;
+  labelPlacer_.Begin(RectInParent(*area));
+  if (engine::Transform* self = selfItemTransform.Get()) labelPlacer_.Block(RectInParent(*self));
+  const glm::vec2 screen = canvas->CanvasToScreenPoint(canvas->Size());
+  for (size_t i = 0; i < herdLabelList.size(); ++i) {
+    HerdLabelItem* label = herdLabelList[i].Get();
+    if (!label) continue;
+    const DinasourGroup* herd = i + 1 < control->groupList.size() ? control->groupList[i + 1].Get() : nullptr;
+    const glm::vec3 feet = herd ? arenaCamera->WorldToScreenPoint(LeaderPosition(*herd)) : glm::vec3(-1.0f);
+    const bool onScreen = feet.z > 0.0f && feet.x >= 0.0f && feet.y >= 0.0f && feet.x <= screen.x && feet.y <= screen.y;
+    std::optional<glm::vec2> place;
+    if (herd && !herd->isDead && onScreen) {
+      const glm::vec3 head = arenaCamera->WorldToScreenPoint(LeaderPosition(*herd) + glm::vec3(0, kHerdLabelHeight, 0));
+      const engine::RectTransform* rect = RectOf(&label->transform());
+      place = labelPlacer_.Place(ContentPoint(*canvas, head), rect ? rect->Size() : glm::vec2(0.0f));
+    }
+    label->gameObject().SetActive(place.has_value());
+    if (!place) continue;
+    label->SetData(herd->curMenberCount, herd->groupId);
+    label->transform().SetLocalPosition(glm::vec3(*place, 0.0f));
+  }
 }
 
 void GamePanel::UpdateRankInfo() {
@@ -201,6 +286,7 @@ void GamePanel::UpdateRankInfo() {
       if (GameRankItem* row = rankItemList[i].Get()) {
         row->SetData(static_cast<int>(i) + 1, herd.curMenberCount, herd.nickName, herd.groupId);
         row->SetColor(herd.groupId);
+        if (herd.isPlayer) ShowSkinInUse(*row, herd.modelId);
       }
     }
     if (herd.isPlayer) selfIndex = static_cast<int>(i);
@@ -216,6 +302,14 @@ void GamePanel::UpdateRankInfo() {
   const DinasourGroup& self = *herds[static_cast<size_t>(selfIndex)];
   own->SetData(selfIndex + 1, self.curMenberCount, self.nickName, self.groupId);
   own->SetColor(self.groupId);
+  ShowSkinInUse(*own, self.modelId);
+}
+
+void GamePanel::ShowSkinInUse(GameRankItem& row, int modelId) {
+  // The player's row shows the model the herd wears, not the plain slot icon every skin would share.
+  if (engine::Image* icon = row.dinasourImg.Get()) {
+    icon->SetSprite(AtlasManager::Instance()->GetSprite(ModelData::Instance()->GetSkinSpriteName(modelId)));
+  }
 }
 
 void GamePanel::UpdatePosItem() {
@@ -235,10 +329,34 @@ void GamePanel::UpdatePosItem() {
     marker->gameObject().SetActive(true);
     const glm::vec3 dir(d.x, d.z, 0.0f);
     marker->SetData(herd->curMenberCount, dir);
+    marker->SetColor(herd->groupId);
     marker->transform().SetLocalPosition(CalculateItemPos(dir));
   }
   for (size_t i = herdCount > 0 ? herdCount - 1 : 0; i < posItemList.size(); ++i) {
     if (DinasourPosItem* marker = posItemList[i].Get()) marker->gameObject().SetActive(false);
+  }
+  FanMarkers();
+}
+
+void GamePanel::FanMarkers() {
+  engine::Transform* band = markerBand.Get();
+  if (!band || posItemList.empty()) return;
+  const engine::RectTransform* first = RectOf(&posItemList[0]->transform());
+  const float size = first ? std::max(first->Size().x, first->Size().y) : 0.0f;
+  const MarkerBand path(RectInParent(*band), size);
+  fanSlots_.clear();
+  for (size_t i = 0; i < posItemList.size(); ++i) {
+    const DinasourPosItem* marker = posItemList[i].Get();
+    if (!marker || !marker->gameObject().ActiveSelf()) continue;
+    fanSlots_.push_back({path.PlaceOf(glm::vec2(marker->transform().LocalPosition())), static_cast<int>(i)});
+  }
+  FanOut(fanSlots_, path.Length(), size + kMarkerGap);
+  for (const FanSlot& slot : fanSlots_) {
+    DinasourPosItem& marker = *posItemList[static_cast<size_t>(slot.marker)].Get();
+    if (engine::Transform* body = marker.bodyTransform.Get()) {
+      const glm::vec2 offset = path.PointAt(slot.place) - glm::vec2(marker.transform().LocalPosition());
+      body->SetLocalPosition(glm::vec3(offset, 0.0f));
+    }
   }
 }
 

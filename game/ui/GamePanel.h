@@ -12,6 +12,9 @@
 #include "ui/BasePanel.h"
 #include "ui/DinasourPosItem.h"
 #include "ui/GameRankItem.h"
+#include "ui/HerdLabelItem.h"
+#include "ui/LabelPlacer.h"
+#include "ui/MarkerBand.h"
 
 /// The in-match HUD: a guide until the start tap, then the countdown, kill count, live ranking, the
 /// player's floating size label and edge markers for far rivals.
@@ -34,6 +37,12 @@ class GamePanel : public BasePanel {
   engine::Ref<engine::GameObject> contentGO;
   /// The guide's start button; a click calls StarGameClick.
   engine::Ref<engine::Button> startBtn;
+  /// The rectangle, in the marker container's units, that the edge markers' centres travel round.
+  TransformRef markerBand;
+  /// Where floating labels stay, in the content's units: clear of the top band and the markers' band.
+  TransformRef labelArea;
+  /// Parent of the rival size labels; label k belongs to the herd at position k + 1 of the herd list.
+  TransformRef herdLabelContainer;
 
   int curLeftSecond = 0;
   bool isDownTime = false;
@@ -41,6 +50,7 @@ class GamePanel : public BasePanel {
   int killCount = 0;
   std::vector<engine::Ref<GameRankItem>> rankItemList;
   std::vector<engine::Ref<DinasourPosItem>> posItemList;
+  std::vector<engine::Ref<HerdLabelItem>> herdLabelList;
   int frameIndex = 0;
 
   void Init() override;
@@ -59,10 +69,20 @@ class GamePanel : public BasePanel {
   void UpdateRankInfo();
   void UpdateSelfItemPos();
   void UpdatePosItem();
+  /// Each living rival whose leader is on screen gets its size label over the leader, clear of the
+  /// player's label and of each other.
+  void UpdateHerdLabels();
   /// Where the ray from the centre along dir leaves the 620x1120 marker rectangle.
   static glm::vec3 CalculateItemPos(glm::vec3 dir);
 
  private:
   void InitRankItem();
   void InitPosItem();
+  void InitHerdLabels();
+  /// Moves the drawn part of each shown marker to its place in the band, fanned out from its neighbours.
+  void FanMarkers();
+  void ShowSkinInUse(GameRankItem& row, int modelId);
+
+  std::vector<FanSlot> fanSlots_;  // reused by every refresh
+  LabelPlacer labelPlacer_;
 };

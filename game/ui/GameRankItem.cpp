@@ -4,13 +4,14 @@
 #include "engine/log/Log.h"
 #include "ui/AtlasManager.h"
 #include "ui/HerdColors.h"
+#include "ui/TextFit.h"
 
 GameRankItem::GameRankItem() : colorsArr(MakeHerdColors()) {}
 
 void GameRankItem::SetData(int rankIndex, int count, const std::string& nickName, int groupId) {
   if (engine::Text* t = rankTxt.Get()) t->text = std::to_string(rankIndex);
   if (engine::Text* t = countTxt.Get()) t->text = std::to_string(count);
-  if (engine::Text* t = nickNameTxt.Get()) t->text = nickName;
+  if (engine::Text* t = nickNameTxt.Get()) SetOneLineText(*t, nickName);
   if (engine::GameObject* bg = playerBG.Get()) bg->SetActive(groupId == 0);
 }
 

@@ -9,6 +9,7 @@
 #include "data/LevelScoreData.h"
 #include "data/MissionCheckMgr.h"
 #include "data/MissionData.h"
+#include "data/ModelData.h"
 #include "data/PlayerData.h"
 #include "engine/core/GameObject.h"
 #include "engine/log/Log.h"
@@ -16,6 +17,7 @@
 #include "services/AudioManager.h"
 #include "services/BuildSetting.h"
 #include "services/CollectInfoEvent.h"
+#include "ui/AtlasManager.h"
 #include "ui/UIManager.h"
 #include "ui/UnLockPanel.h"
 
@@ -54,7 +56,18 @@ void MainPanel::Show() {
   SetText(lvProTxt, "分数:" + std::to_string(score));
   if (ProgressBarNoMask* bar = lvProgress.Get()) bar->SetProgress(levels.GetUpgradePercent(score) * 0.01f);
   RefreshAddButton();
+  RefreshSkinButton();
   AdManager::Instance()->PlayerBannerAD(AdType::MainPanel);
+}
+
+void MainPanel::RefreshSkinButton() {
+  PlayerData& player = *PlayerData::Instance();
+  const int skinId = player.CurUseSkinId();
+  if (engine::Image* icon = skinIconImg.Get()) {
+    icon->SetSprite(AtlasManager::Instance()->GetSprite(ModelData::Instance()->GetSkinSpriteName(skinId)));
+  }
+  const SkinItemInfoParam* saved = player.GetSkinInfoById(skinId);
+  if (engine::GameObject* badge = tryBadgeGO.Get()) badge->SetActive(saved && saved->state == SkinItemState::Try);
 }
 
 void MainPanel::RefreshAddButton() {

@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/core/Object.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "ui/BasePanel.h"
 #include "ui/ProgressBarNoMask.h"
@@ -21,6 +22,9 @@ class MainPanel : public BasePanel {
   engine::Ref<engine::Button> startBtn;
   engine::Ref<engine::Button> settingBtn;
   engine::Ref<engine::Button> skinBtn;
+  /// The skin button's picture of the model in use, and the badge shown while that model is only tried.
+  engine::Ref<engine::Image> skinIconImg;
+  engine::Ref<engine::GameObject> tryBadgeGO;
 
   /// Stores Instance and wires the buttons to their handlers.
   void Init() override;
@@ -38,4 +42,5 @@ class MainPanel : public BasePanel {
 
  private:
   void RefreshAddButton();
+  void RefreshSkinButton();
 };

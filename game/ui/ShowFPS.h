@@ -3,7 +3,7 @@
 #include "engine/ui/ImmediateGui.h"
 #include "engine/ui/Rect.h"
 
-/// The frame rate, averaged over about half a second, as a red label in the screen's corner.
+/// The frame rate, averaged over about half a second, as a small red label in the bottom-left corner.
 class ShowFPS : public engine::Component {
  public:
   float f_UpdateInterval = 0.5f;

@@ -36,6 +36,7 @@ void SkinSelectPanelItem::SetData(int skinId) {
   if (saved && missionId != 0 && player.GetMissionFinishState(missionId)) saved->state = SkinItemState::UnLock;
   state = saved ? saved->state : SkinItemState::Lock;
   SetActive(lockLockMaskGO, state == SkinItemState::Lock);
+  SetActive(tryBadgeGO, state == SkinItemState::Try);
 }
 
 void SkinSelectPanelItem::SetSelect(bool isSelect) { SetActive(curSelectBoxGO, isSelect); }

@@ -13,6 +13,8 @@ class SkinSelectPanelItem : public engine::Component {
   TransformRef curUseMarkGO;
   TransformRef lockLockMaskGO;
   TransformRef curSelectBoxGO;
+  /// The badge of a model lent for a try.
+  TransformRef tryBadgeGO;
   /// The tile's own button; a click selects the tile.
   engine::Ref<engine::Button> itemBtn;
   int id = 0;

@@ -1,7 +1,6 @@
 #include "ui/TweenAnimation.h"
 
 #include <algorithm>
-#include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -34,7 +33,8 @@ void TweenAnimation::Play() {
       handle = tweens.MoveLocal(target, end, duration);
       break;
     case TweenType::Rotate:
-      target.SetLocalRotation(glm::quat(glm::radians(begin)));
+      // The same Euler order as the target, so the turn starts where begin says.
+      target.SetLocalEulerAngles(begin);
       handle = tweens.RotateLocal(target, begin + end, duration);
       break;
     case TweenType::Scale:

@@ -47,47 +47,48 @@ engine::Routine UIManager::IELoadPanel() {
 }
 
 void UIManager::LoadAndInitPanel(const UIPanelStruct& uiPanelStruct) {
-  const std::string name(PanelTypeName(uiPanelStruct.panelType));
-  engine::GameObject* panel = ResourceMgr::Instance()->LoadUIPanel(name);
-  if (!panel) {
-    engine::Log::Error("load fail " + name);
-    return;
-  }
+  BasePanel* base = LoadPanel(std::string(PanelTypeName(uiPanelStruct.panelType)));
+  if (!base) return;
+  engine::GameObject& panel = base->gameObject();
   // Every container of that name in turn: with two, the later one wins.
   for (const TransformRef& layer : layerList) {
     if (layer && layer->gameObject().name == PanelLayerTypeName(uiPanelStruct.layerType)) {
-      panel->transform().SetParent(layer.Get(), false);
+      panel.transform().SetParent(layer.Get(), false);
     }
   }
-  if (auto* rect = panel->GetComponent<engine::RectTransform>()) {
+  if (auto* rect = panel.GetComponent<engine::RectTransform>()) {
     rect->SetOffsetMax({0.0f, 0.0f});
     rect->SetOffsetMin({0.0f, 0.0f});
   }
-  panel->transform().SetLocalPosition(glm::vec3(0.0f));
-  panel->transform().SetLocalRotation(glm::quat(1, 0, 0, 0));
-  panel->transform().SetLocalScale(glm::vec3(1.0f));
-  BasePanel* base = panel->GetComponent<BasePanel>();
-  if (!base) {
-    engine::Log::Error("load fail " + name + ": the template has no panel component");
-    return;
-  }
+  panel.transform().SetLocalPosition(glm::vec3(0.0f));
+  panel.transform().SetLocalRotation(glm::quat(1, 0, 0, 0));
+  panel.transform().SetLocalScale(glm::vec3(1.0f));
   base->selfPanelType = uiPanelStruct.panelType;
   base->layerType = uiPanelStruct.layerType;
   base->Init();
   panelDict[uiPanelStruct.panelType] = base;
-  panel->SetActive(false);
+  panel.SetActive(false);
+}
+
+BasePanel* UIManager::LoadPanel(const std::string& name) {
+  engine::GameObject* panel = ResourceMgr::Instance()->LoadUIPanel(name);
+  if (!panel) {
+    engine::Log::Error("load fail " + name);
+    return nullptr;
+  }
+  BasePanel* base = panel->GetComponent<BasePanel>();
+  if (!base) {
+    engine::Log::Error("load fail " + name + ": the template has no panel component");
+    // Nothing would ever show or hide it: left in the scene it would cover the screens.
+    engine::GameObject::Destroy(*panel);
+  }
+  return base;
 }
 
 BasePanel* UIManager::GetPanel(PanelType panelType) {
   if (auto it = panelDict.find(panelType); it != panelDict.end() && it->second) return it->second.Get();
-  const std::string name(PanelTypeName(panelType));
-  engine::GameObject* panel = ResourceMgr::Instance()->LoadUIPanel(name);
-  BasePanel* base = panel ? panel->GetComponent<BasePanel>() : nullptr;
-  if (!base) {
-    engine::Log::Error("load fail " + name);
-    return nullptr;
-  }
-  panelDict[panelType] = base;
+  BasePanel* base = LoadPanel(std::string(PanelTypeName(panelType)));
+  if (base) panelDict[panelType] = base;
   return base;
 }
 

@@ -2,6 +2,7 @@
 // The main scene's screen controller: creates every listed panel at start-up, one per frame, while the
 // loading screen shows the percentage; then every screen change goes through ShowPanel and HidePanel.
 #include <map>
+#include <string>
 #include <vector>
 
 #include "engine/camera/Camera.h"
@@ -45,5 +46,8 @@ class UIManager : public MonoSingletonBase<UIManager> {
   void OnApplicationQuit() override;
 
  private:
+  /// A new instance of the panel template, or null after one error line (a template without a panel
+  /// component leaves nothing behind).
+  static BasePanel* LoadPanel(const std::string& name);
   static void SaveProfileAndSettings();
 };

@@ -1,5 +1,6 @@
 #include "ui/UnLockPanel.h"
 
+#include "data/MissionData.h"
 #include "data/ModelData.h"
 #include "services/AdManager.h"
 #include "ui/AtlasManager.h"
@@ -19,6 +20,12 @@ void UnLockPanel::Init() {
 void UnLockPanel::SetData(int modelId) {
   if (engine::Image* icon = iconImg.Get()) {
     icon->SetSprite(AtlasManager::Instance()->GetSprite(ModelData::Instance()->GetSkinSpriteName(modelId)));
+  }
+  if (engine::Text* name = skinNameTxt.Get()) name->text = ModelData::Instance()->GetName(modelId);
+  if (engine::Text* mission = missionTxt.Get()) {
+    MissionData& missions = *MissionData::Instance();
+    const int missionId = missions.GetMissionIdByModelId(modelId);
+    mission->text = missionId > 0 ? "完成任务「" + missions.GetName(missionId) + "」\n" + missions.GetDesc(missionId) : "";
   }
 }
 

@@ -52,6 +52,11 @@ TEST(CommandLine, BadInputSaysWhatIsWrongInOneLineAndExitsWithCodeTwo) {
        "dinoherd: --update-server must be an http:// or https:// address (see --help)\n"},
       {{"--update-server", "/srv/release"},
        "dinoherd: --update-server must be an http:// or https:// address (see --help)\n"},
+      {{"--dump-ui", "ui.jsonl"}, "dinoherd: --dump-ui needs --frames (see --help)\n"},
+      {{"--panel", "MainPanel"},
+       "dinoherd: --panel must be SkinSelectPanel, SettingPanel or GameEndPanel (see --help)\n"},
+      {{"--panel", "SkinSelectPanel", "--autoplay"},
+       "dinoherd: --panel is for a person at the window: not with --autoplay or --headless (see --help)\n"},
       {{"--update-key", "c2hvcnQ="},
        "dinoherd: --update-key must be a release public key (Base64 of 32 bytes, as in release.pub) (see --help)\n"},
   };

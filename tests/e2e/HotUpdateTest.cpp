@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -83,6 +84,50 @@ TEST(HotUpdate, AReleaseBuiltByThePackToolUpdatesTheGameItsTablesAndItsScripts) 
   BundleHotFix::HotFixConfig::ReleaseInstance();
   BundleHotFix::UpdateAssetBundle::ReleaseInstance();
   AINameData::ReleaseInstance();
+}
+
+// An update that takes seconds of real time (a slow server) ends before the boot's limit starts: the
+// game comes up on the new packs, and meanwhile the update's progress reaches standard error once a second.
+TEST(HotUpdate, ALongUpdateStillBootsIntoTheMainSceneAndShowsItsProgressOnStandardError) {
+  test::TempDir work;
+  RunDinopack({"keygen", "--out", (work.path() / "keys").string()});
+  RunDinopack({"build", "--assets", (test::GameAssetsDir() / "Resources").string(), "--out",
+               (work.path() / "release").string(), "--key", (work.path() / "keys/release.key").string()});
+  test::TestHttpServer server(work.path() / "release");
+  server.SetFault("/resources.lua.n.gz", {.stallMs = 1200});  // its HEAD and its GET: 2.4 s
+
+  BundleHotFix::UpdateAssetBundle::ReleaseInstance();
+  BundleHotFix::Loom::ReleaseInstance();
+  BundleHotFix::HotFixConfig::ReleaseInstance();
+  test::TempDir data;
+  dinoherd::Options options;
+  options.headless = true;
+  options.frames = 60;
+  options.dataDir = data.path().string();
+  options.updateServer = server.BaseUrl();
+  options.updateKey = test::ReadRaw(work.path() / "keys/release.pub");
+  {
+    dinoherd::GameHost host(options);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const auto start = std::chrono::steady_clock::now();
+    const int code = host.Run();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const std::string err = testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(code, 0) << err.substr(0, 2000);
+    EXPECT_EQ(host.engine().Get<engine::SceneManager>().ActiveSceneName(), "MainScene");
+    EXPECT_EQ(ResourceMgr::Instance()->curLoadResType, LoadResType::AssetBundle);
+    size_t lines = 0;
+    for (size_t at = err.find("dinoherd: updating the resources: "); at != std::string::npos;
+         at = err.find("dinoherd: updating the resources: ", at + 1)) {
+      ++lines;
+    }
+    EXPECT_GE(lines, 2u) << "a line a second while the update runs";
+    EXPECT_LE(static_cast<double>(lines), seconds) << "not more than once a second";
+  }
+  BundleHotFix::HotFixConfig::ReleaseInstance();
+  BundleHotFix::UpdateAssetBundle::ReleaseInstance();
 }
 
 }  // namespace

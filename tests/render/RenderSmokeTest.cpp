@@ -105,6 +105,8 @@ struct Region {
   int warm = 0;   // orange to red, as the start button
   int light = 0;  // near white, as its label's glyphs
   int red = 0;    // pure red, as the frame-rate read-out
+  int green = 0;  // the ground's greens, and the continue button's
+  int cream = 0;  // pale warm white, as a skin tile
 };
 
 Region ReadRegion(const fs::path& file, float left, float top, float right, float bottom) {
@@ -119,6 +121,8 @@ Region ReadRegion(const fs::path& file, float left, float top, float right, floa
       region.warm += p[0] > p[1] + 40 && p[0] > p[2] + 80;
       region.light += p[0] > 215 && p[1] > 215 && p[2] > 215;
       region.red += p[0] > 200 && p[1] < 60 && p[2] < 60;
+      region.green += GroundGreen(p[0], p[1], p[2]);
+      region.cream += p[0] > 230 && p[1] > 215 && p[2] > 180;
     }
   }
   stbi_image_free(pixels);
@@ -140,8 +144,46 @@ TEST_F(VirtualDisplay, TheMainScreenShowsTheStartButtonWithItsChineseLabel) {
   // The ground just above the button has neither.
   const Region ground = ReadRegion(shot, 0.25f, 0.62f, 0.75f, 0.68f);
   EXPECT_LT(ground.warm + ground.light, ground.pixels / 20);
-  // The frame rate in red digits at the top left.
-  EXPECT_GT(ReadRegion(shot, 0.0f, 0.1f, 0.37f, 0.17f).red, 200) << "the frame-rate label";
+  // The frame rate in small red digits in the bottom-left corner, below the screens' safe margin, and
+  // nowhere else.
+  const Region corner = ReadRegion(shot, 0.0f, 0.965f, 0.2f, 1.0f);
+  EXPECT_GT(corner.red, 40) << "the frame-rate label";
+  EXPECT_LT(ReadRegion(shot, 0.0f, 0.0f, 1.0f, 0.965f).red, 20) << "no red read-out over the screen";
+}
+
+TEST_F(VirtualDisplay, TheResultScreenShowsItsTitleBannerATableOverTheDimmedArenaAndItsButtons) {
+  const fs::path shot = folder_ / "result.png";
+  std::string errors;
+  ASSERT_EQ(RunGame("--herds 10 --panel GameEndPanel --frames 150 --screenshot " + shot.string(), display_.Name(), errors),
+            0)
+      << errors;
+  // The title banner across the top, orange with the place in white.
+  const Region title = ReadRegion(shot, 0.12f, 0.04f, 0.5f, 0.1f);
+  EXPECT_GT(title.warm, title.pixels / 2) << "the banner's colour";
+  EXPECT_GT(title.light, 150) << "the place's glyphs";
+  // Ten rows of dark cards: no ground shows through, and names and numbers are drawn on them.
+  const Region table = ReadRegion(shot, 0.1f, 0.17f, 0.9f, 0.72f);
+  EXPECT_LT(table.green, table.pixels / 20);
+  EXPECT_GT(table.light + table.warm, 1000) << "the rows' texts and medals";
+  // The continue button right under the table, green.
+  const Region next = ReadRegion(shot, 0.58f, 0.79f, 0.88f, 0.85f);
+  EXPECT_GT(next.green, next.pixels / 2);
+}
+
+TEST_F(VirtualDisplay, TheSkinScreenShowsTheHerdAboveTheTilesAndTheSelectedTileLight) {
+  const fs::path shot = folder_ / "skins.png";
+  std::string errors;
+  ASSERT_EQ(RunGame("--panel SkinSelectPanel --frames 150 --screenshot " + shot.string(), display_.Name(), errors), 0)
+      << errors;
+  // The waiting herd's orange raptor stands in the clear band over the ground.
+  const Region band = ReadRegion(shot, 0.35f, 0.13f, 0.65f, 0.35f);
+  EXPECT_GT(band.warm, 300) << "the previewed herd";
+  EXPECT_GT(band.green, band.pixels / 3) << "the ground around it";
+  // The tiles' card is dimmed; the selected tile (the model in use) is light.
+  const Region card = ReadRegion(shot, 0.05f, 0.4f, 0.95f, 0.85f);
+  EXPECT_LT(card.green, card.pixels / 2);
+  const Region tile = ReadRegion(shot, 0.2f, 0.44f, 0.37f, 0.52f);
+  EXPECT_GT(tile.cream, tile.pixels / 3) << "the selected tile";
 }
 
 TEST_F(VirtualDisplay, WithoutADisplayTheGameSaysSoAndPlaysHeadless) {

@@ -9,6 +9,8 @@
 #include "arena/GameControl.h"
 #include "arena/WanderDinasourGenerator.h"
 #include "common/TestWorld.h"
+#include "data/LevelScoreData.h"
+#include "data/ModelData.h"
 #include "data/PlayerData.h"
 #include "data/SettingData.h"
 #include "dinoherd/Autopilot.h"
@@ -16,6 +18,8 @@
 #include "engine/assets/SceneManager.h"
 #include "engine/pool/ObjectPool.h"
 #include "engine/pool/PoolManager.h"
+#include "ui/MainPanel.h"
+#include "ui/SkinSelectPanel.h"
 #include "ui/UIManager.h"
 
 namespace {
@@ -49,6 +53,33 @@ void ExpectBodiesAccounted(engine::Engine& engine, int match) {
   EXPECT_EQ(pool.InUseCount("MemberDinasour"), members) << "after match " << match;
   const auto* wanderers = WanderDinasourGenerator::Instance();
   EXPECT_EQ(pool.InUseCount("WanderDinasour"), wanderers ? static_cast<int>(wanderers->dinasourList.size()) : 0)
+      << "after match " << match;
+}
+
+/// The skin screen holds exactly the tiles its pool handed out: one per model, each still on the screen.
+void ExpectSkinTilesAccounted(engine::Engine& engine, int match) {
+  const engine::ObjectPool* pool = engine.Get<engine::PoolManager>().Get(SkinSelectPanel::kItemPoolName);
+  const SkinSelectPanel* skins = SkinSelectPanel::Instance.Get();
+  ASSERT_TRUE(pool && skins);
+  const int models = ModelData::Instance()->GetDataRow();
+  EXPECT_EQ(static_cast<int>(skins->itemList.size()), models) << "after match " << match;
+  EXPECT_EQ(pool->InUseCount(SkinSelectPanel::kItemTemplateName), models) << "after match " << match;
+  for (const auto& tile : skins->itemList) {
+    ASSERT_TRUE(tile) << "after match " << match;
+    EXPECT_EQ(tile->transform().Parent(), skins->itemContainer.Get()) << "after match " << match;
+  }
+}
+
+/// What the player reads on the main screen is the profile as saved.
+void ExpectMainScreenShowsProfile(const PlayerData& profile, int match) {
+  const MainPanel* main = MainPanel::Instance.Get();
+  ASSERT_NE(main, nullptr);
+  EXPECT_TRUE(main->gameObject().ActiveInHierarchy()) << "after match " << match;
+  EXPECT_EQ(main->lvProTxt->text, "分数:" + std::to_string(profile.Score())) << "after match " << match;
+  EXPECT_EQ(main->lvNameTxt->text, LevelScoreData::Instance()->CalculatePLvlAndStarByScore(profile.Score()))
+      << "after match " << match;
+  EXPECT_EQ(main->hightestCountTxt->text, std::to_string(profile.HightCount())) << "after match " << match;
+  EXPECT_FLOAT_EQ(main->lvProgress->Value(), LevelScoreData::Instance()->GetUpgradePercent(profile.Score()) * 0.01f)
       << "after match " << match;
 }
 
@@ -89,8 +120,10 @@ TEST_P(ScreenSoak, MatchesKeepPoolsHerdsScoreAndSaveSound) {
     ExpectPoolsBalanced(engine, match);
     ExpectBodiesAccounted(engine, match);
 
+    ExpectSkinTilesAccounted(engine, match);
     PlayerData& profile = *PlayerData::Instance();
-    EXPECT_GE(profile.Score(), lastScore) << "match " << match;
+    ExpectMainScreenShowsProfile(profile, match);
+    EXPECT_GT(profile.Score(), lastScore) << "every match ends with a score, match " << match;
     lastScore = profile.Score();
     ASSERT_TRUE(profile.SaveData());
     const PlayerData reloaded;

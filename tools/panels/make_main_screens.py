@@ -3,65 +3,15 @@
 
 Run from the repository root: python3 tools/panels/make_main_screens.py
 """
-import json
-import pathlib
-
-OUT = pathlib.Path("assets/Resources/UI/Panel")
+from panelkit import bottom_band, button, fill, image, label, node, rect, ref, text, top_band, top_left, write
 
 
-def rect(anchor_min, anchor_max, size, pos=(0, 0), pivot=(0.5, 0.5)):
-    return {"type": "RectTransform", "anchorMin": list(anchor_min), "anchorMax": list(anchor_max),
-            "pivot": list(pivot), "sizeDelta": list(size), "anchoredPosition": list(pos)}
-
-
-def node(name, *components, children=()):
-    out = {"name": name, "layer": "UI", "components": list(components)}
-    if children:
-        out["children"] = list(children)
-    return out
-
-
-def image(color="#FFFFFF", sprite=None, raycast=True):
-    out = {"type": "Image", "color": color, "raycastTarget": raycast}
-    if sprite:
-        out["sprite"] = sprite
-        out["atlas"] = "Atlas/UIAtlas"
-    return out
-
-
-def text(value, size, color="#FFFFFF", alignment=3):
-    return {"type": "Text", "text": value, "fontSize": size, "color": color, "alignment": alignment}
-
-
-def label(value, size=40, name="Label", box=None):
-    """A button's words: white, centred, and never the target of a press."""
-    out = text(value, size, alignment=4)
-    out["raycastTarget"] = False
-    return node(name, box or fill(), out)
-
-
-def ref(path, component):
-    return {"ref": path, "component": component}
-
-
-def fill():
-    return rect((0, 0), (1, 1), (0, 0))
-
-
-def button(name, anchor, size, pos, color, sprite="button", children=()):
-    return node(name, rect(anchor, anchor, size, pos), image(color, sprite), {"type": "Button"}, children=children)
-
-
-def top_band(height):
-    return rect((0, 1), (1, 1), (0, height), pivot=(0.5, 1))
-
-
-def bottom_band(height):
-    return rect((0, 0), (1, 0), (0, height), pivot=(0.5, 0))
-
-
-def top_left(size, pos):
-    return rect((0, 1), (0, 1), size, pos, pivot=(0, 1))
+def try_badge():
+    """The mark of a model lent for one match, over a picture's top-right corner."""
+    badge = node("TryBadge", rect((1, 1), (1, 1), (76, 36), (6, 6), pivot=(1, 1)), image("#E53935", "button"),
+                 children=[label("试用", 24)])
+    badge["active"] = False
+    return badge
 
 
 def main_panel():
@@ -87,7 +37,7 @@ def main_panel():
         button("SettingButton", (1, 1), (120, 120), (-100, -400), "#78909C", "button-round",
                children=[label("设置")]),
         button("SkinButton", (0, 0), (160, 160), (120, 460), "#5C6BC0",
-               children=[skin_icon, label("皮肤", 36, box=bottom_band(60))]),
+               children=[skin_icon, label("皮肤", 36, box=bottom_band(60)), try_badge()]),
         # A rewarded video adds ten dinosaurs to the herd of the coming match.
         button("AddButton", (1, 0), (160, 160), (-120, 460), "#26A69A",
                children=[label("+10恐龙", 36, box=top_band(80)), label("看视频", 36, "Hint", bottom_band(70))]),
@@ -101,7 +51,9 @@ def main_panel():
              "addBtnGO": ref("AddButton", "Button"),
              "startBtn": ref("StartButton", "Button"),
              "settingBtn": ref("SettingButton", "Button"),
-             "skinBtn": ref("SkinButton", "Button")}
+             "skinBtn": ref("SkinButton", "Button"),
+             "skinIconImg": ref("SkinButton/Icon", "Image"),
+             "tryBadgeGO": ref("SkinButton/TryBadge")}
     return node("MainPanel", fill(), panel, children=[card, *buttons])
 
 
@@ -141,4 +93,4 @@ def setting_panel():
 
 
 for name, tree in (("MainPanel", main_panel()), ("SettingPanel", setting_panel())):
-    (OUT / f"{name}.json").write_text(json.dumps(tree, ensure_ascii=False, indent=1) + "\n", encoding="utf-8")
+    write(name, tree)

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/DeflatedPack.h"
 #include "common/TestFiles.h"
 #include "common/TestWorld.h"
 #include "engine/assets/PackManifest.h"
@@ -177,6 +178,54 @@ TEST(ResourcePack, ADamagedAssetGivesOneLineAndNothingWhileTheOthersStillLoad) {
   ASSERT_EQ(scripts.size(), 1u) << "the damaged script is left out";
   EXPECT_EQ(scripts[0].name, "a_first");
   EXPECT_EQ(pack->LoadText("ModelData")->text, "id,Name\r1,Trex");
+}
+
+// A pack is data from outside: what it would unpack to is capped per entry, for all entries together
+// and in the number of entries; a pack above a cap does not open, with one line.
+TEST(ResourcePack, APackThatWouldUnpackPastItsLimitsDoesNotOpen) {
+  const engine::ResourcePackLimits limits{.maxEntryBytes = 1000, .maxPackBytes = 2500, .maxEntries = 4};
+  const std::string kilobyte(1000, 'k');
+  struct Case {
+    const char* label;
+    std::vector<test::DeflatedEntry> entries;
+    const char* reason;
+  };
+  const std::vector<Case> cases = {
+      {"one entry too large", {{"Lua/bomb.lua", kilobyte + "x"}}, "above the limit of 1000"},
+      {"too much together",
+       {{"Lua/a.lua", kilobyte}, {"Lua/b.lua", kilobyte}, {"Lua/c.lua", kilobyte}},
+       "the entries unpack to more than 2500 bytes"},
+      {"too many entries",
+       {{"a.txt", "a"}, {"b.txt", "b"}, {"c.txt", "c"}, {"d.txt", "d"}, {"e.txt", "e"}},
+       "5 entries, above the limit of 4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    PackFile file(test::DeflatedPack(c.entries));
+    engine::LogCapture log;
+    EXPECT_FALSE(engine::ResourcePack::Open(file.path, limits));
+    ASSERT_EQ(log.CountAt(engine::LogLevel::Error), 1);
+    EXPECT_NE(log.Lines()[0].text.find(c.reason), std::string::npos) << log.Lines()[0].text;
+  }
+  PackFile fits(test::DeflatedPack({{"Lua/a.lua", kilobyte}, {"Lua/b.lua", kilobyte}, {"c.txt", "c"}}));
+  const auto pack = engine::ResourcePack::Open(fits.path, limits);
+  ASSERT_TRUE(pack) << "right at the caps";
+  EXPECT_EQ(pack->LoadAllTexts("Lua").size(), 2u);
+}
+
+// The directory lies: it claims a few bytes for an entry that unpacks to far more. Reading stops at the
+// cap, whatever the claim, and the other entries still load.
+TEST(ResourcePack, AnEntryUnpackingPastTheCapIsNotReadWhateverItsDirectoryClaims) {
+  const engine::ResourcePackLimits limits{.maxEntryBytes = 64 * 1024, .maxPackBytes = 1 << 20, .maxEntries = 10};
+  PackFile file(test::DeflatedPack({{"Lua/bomb.lua", std::string(1 << 20, '\0'), 100}, {"Lua/fine.lua", "return 1"}}));
+  const auto pack = engine::ResourcePack::Open(file.path, limits);
+  ASSERT_TRUE(pack) << "the directory's sizes fit";
+  engine::LogCapture log;
+  EXPECT_FALSE(pack->LoadBytes("Lua/bomb.lua"));
+  EXPECT_EQ(log.CountAt(engine::LogLevel::Error), 1);
+  const std::vector<engine::TextAsset> scripts = pack->LoadAllTexts("Lua");
+  ASSERT_EQ(scripts.size(), 1u);
+  EXPECT_EQ(scripts[0].text, "return 1");
 }
 
 TEST(PackManifest, GivesEveryDependencyOnceNearestFirst) {

@@ -4,7 +4,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "common/TestFiles.h"
 #include "common/TestHttpServer.h"
@@ -262,6 +264,49 @@ TEST_F(Http, ARefusedConnectionFailsAtOnce) {
   EXPECT_FALSE(response.Ok());
   EXPECT_EQ(response.status, 0);
   EXPECT_LT(SecondsSince(start), 3.0);
+}
+
+// The length of the whole file as the ranged GET's own answer gives it, for a server whose HEAD has none.
+TEST_F(Http, ARangedGetTellsTheWholeFilesLengthFromItsAnswer) {
+  struct Case {
+    const char* label;
+    test::HttpFault fault;
+    int64_t from;
+    long status;
+  };
+  const std::vector<Case> cases = {
+      {"206 with Content-Range", {}, 1000, 206},
+      {"206, chunked", {.noContentLength = true}, 1000, 206},
+      {"200 to a ranged request", {.ignoreRange = true}, 1000, 200},
+      {"416 past the end", {}, 5000, 416},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    server.SetFault("/pack.gz", c.fault);
+    const engine::HttpRangeResult result =
+        engine::HttpClient::GetRange(server.Url("pack.gz"), c.from, [](long, std::string_view) { return true; });
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.totalLength, 5000);
+  }
+  server.SetFault("/pack.gz", {.noContentLength = true, .ignoreRange = true});
+  const engine::HttpRangeResult unknown =
+      engine::HttpClient::GetRange(server.Url("pack.gz"), 1000, [](long, std::string_view) { return true; });
+  EXPECT_TRUE(unknown.Ok()) << unknown.error;
+  EXPECT_EQ(unknown.totalLength, -1) << "a chunked 200 says nothing of the length";
+}
+
+// No exception unwinds through libcurl: a receiver that throws fails the request with its text.
+TEST_F(Http, AReceiverThatThrowsFailsTheRequestAndNothingCrossesLibcurl) {
+  const engine::HttpRangeResult result = engine::HttpClient::GetRange(
+      server.Url("pack.gz"), 0, [](long, std::string_view) -> bool { throw std::runtime_error("disk full"); });
+  EXPECT_FALSE(result.Ok());
+  EXPECT_NE(result.error.find("the body's receiver failed: disk full"), std::string::npos) << result.error;
+  EXPECT_FALSE(result.stoppedBySink);
+
+  const engine::HttpRangeResult odd =
+      engine::HttpClient::GetRange(server.Url("pack.gz"), 0, [](long, std::string_view) -> bool { throw 7; });
+  EXPECT_NE(odd.error.find("the body's receiver failed"), std::string::npos) << odd.error;
+  EXPECT_TRUE(engine::HttpClient::Get(server.Url("resVer.txt")).Ok()) << "the client still works";
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/TestWorld.h"
+#include "engine/assets/SceneManager.h"
 
 namespace {
 
@@ -126,32 +127,34 @@ TEST_F(LoomTest, AFailingMainThreadActionIsLoggedAndTheBatchGoesOn) {
   EXPECT_EQ(world.log().Count("Loom main-thread action failed: bad row"), 1);
 }
 
-TEST_F(LoomTest, ANinthWorkItemWaitsForOneOfEightToEnd) {
+// With eight items running a ninth is queued, not waited for: the main thread goes on with its frames.
+TEST_F(LoomTest, ANinthWorkItemIsQueuedBehindEightWithoutHoldingTheMainThread) {
   ASSERT_EQ(Loom::maxThreads, 8);
   std::promise<void> release;
   std::shared_future<void> released = release.get_future().share();
-  std::atomic<int> started{0};
-  for (int i = 0; i < 8; ++i) {
-    Loom::RunAsync([&started, released] {
-      ++started;
-      released.wait();
-    });
-  }
-  ASSERT_TRUE(WaitFor([&] { return started == 8; })) << "eight items did not run at once";
-  EXPECT_EQ(Loom::numThreads, 8);
+  std::atomic<int> running{0};
+  std::atomic<int> mostAtOnce{0};
+  const auto item = [&running, &mostAtOnce, released] {
+    const int now = ++running;
+    for (int seen = mostAtOnce; now > seen && !mostAtOnce.compare_exchange_weak(seen, now);) {
+    }
+    released.wait();
+    --running;
+  };
+  for (int i = 0; i < 8; ++i) Loom::RunAsync(item);
+  ASSERT_TRUE(WaitFor([&] { return running == 8; })) << "eight items did not run at once";
 
-  std::atomic<bool> ninthHandedOut{false};
   std::atomic<bool> ninthRan{false};
-  std::thread caller([&] {
-    Loom::RunAsync([&ninthRan] { ninthRan = true; });
-    ninthHandedOut = true;
-  });
-  std::this_thread::sleep_for(50ms);
-  EXPECT_FALSE(ninthHandedOut) << "RunAsync went past the cap";
-  EXPECT_FALSE(ninthRan);
+  const auto before = Clock::now();
+  Loom::RunAsync([&ninthRan] { ninthRan = true; });
+  EXPECT_LT(Clock::now() - before, 20ms) << "RunAsync waited for a slot";
+  EXPECT_EQ(Loom::numThreads, 9);
+  int framesMeanwhile = 0;
+  for (; framesMeanwhile < 20; ++framesMeanwhile) world.Step();
+  EXPECT_FALSE(ninthRan) << "the ninth ran past the cap";
   release.set_value();
-  caller.join();
   EXPECT_TRUE(WaitFor([&] { return ninthRan.load(); }));
+  EXPECT_EQ(mostAtOnce, 8);
 }
 
 TEST_F(LoomTest, AFailingWorkItemFreesItsSlotAndIsLogged) {
@@ -163,16 +166,33 @@ TEST_F(LoomTest, AFailingWorkItemFreesItsSlotAndIsLogged) {
   EXPECT_TRUE(WaitFor([&] { return world.log().Count("Loom work item failed: unpack failed") == 8; }));
 }
 
-TEST_F(LoomTest, OnceItsObjectIsGoneNoNewDispatcherIsMadeAndActionsAreDroppedWithAWarning) {
+TEST_F(LoomTest, TheDispatcherItMadeSurvivesASceneLoadWithItsQueue) {
+  Loom* first = Loom::Instance();
+  std::thread worker([&] { Loom::QueueOnMainThread([&] { journal.push_back("queued before the load"); }); });
+  worker.join();
+  ASSERT_TRUE(world.engine().Get<engine::SceneManager>().LoadScene("BundleHotFixExample").Loaded());
+  world.Step();
+  EXPECT_EQ(Loom::Instance(), first);
+  EXPECT_EQ(journal, std::vector<std::string>{"queued before the load"});
+  EXPECT_FALSE(world.log().Contains("queued action dropped"));
+}
+
+// A dispatcher that goes anyway (one placed in a scene, or destroyed) is replaced by the next use on
+// the main thread; a worker never makes one, its action is dropped with a warning.
+TEST_F(LoomTest, ADispatcherThatIsGoneIsReplacedByTheNextUseOnTheMainThreadOnly) {
   Loom* first = Loom::Instance();
   first->gameObject().SetActive(false);
-  EXPECT_EQ(Loom::Instance(), nullptr);
-  bool ran = false;
-  Loom::QueueOnMainThread([&] { ran = true; });
-  world.Step();
-  EXPECT_FALSE(ran);
+  std::thread worker([&] { Loom::QueueOnMainThread([&] { journal.push_back("from the worker"); }); });
+  worker.join();
   EXPECT_TRUE(world.log().Contains("Loom: no main-thread dispatcher any more; queued action dropped"));
-  EXPECT_EQ(world.engine().FindObjectsOfType<Loom>().size(), 0u);
+  EXPECT_EQ(world.engine().FindObjectsOfType<Loom>().size(), 0u) << "a worker made a scene object";
+
+  Loom::QueueOnMainThread([&] { journal.push_back("from the main thread"); });
+  Loom* second = Loom::Instance();
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(second, first);
+  world.Step();
+  EXPECT_EQ(journal, std::vector<std::string>{"from the main thread"});
 }
 
 }  // namespace

@@ -1,15 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BundleHotFix/AssetBundleFilePath.h"
 #include "BundleHotFix/BundleLoadManager.h"
+#include "BundleHotFix/HotFixConfig.h"
+#include "BundleHotFix/Loom.h"
 #include "BundleHotFix/SceneLoadPrefab.h"
+#include "BundleHotFix/UpdateAssetBundle.h"
 #include "common/DinopackRelease.h"
 #include "common/PackFiles.h"
+#include "common/TestHttpServer.h"
 #include "common/TestWorld.h"
 #include "engine/assets/SceneManager.h"
 #include "engine/core/GameObject.h"
@@ -50,13 +56,7 @@ struct ExampleScene {
   }
 };
 
-TEST(SceneLoadPrefab, TheShippedExamplePackPlacesTheGemsInTheWorldAndTheUIOnTheCanvas) {
-  ExampleScene w;
-  w.InstallShippedRelease();
-  SceneLoadPrefab& driver = w.Driver();
-  ASSERT_TRUE(driver.CanvasTrans);
-  driver.LoadObject();
-
+void ExpectTheFiveObjectsPlaced(ExampleScene& w) {
   for (const char* name : {"baoshi.prefab", "libao.prefab"}) {
     engine::GameObject* object = w.world.engine().Find(name);
     ASSERT_NE(object, nullptr) << name;
@@ -76,7 +76,45 @@ TEST(SceneLoadPrefab, TheShippedExamplePackPlacesTheGemsInTheWorldAndTheUIOnTheC
     EXPECT_NE(object->GetComponent<engine::Image>()->GetSprite(), nullptr) << expected.name << " shows an atlas sprite";
   }
   EXPECT_NE(w.world.engine().Find("button.prefab")->GetComponent<engine::Button>(), nullptr);
-  EXPECT_EQ(w.world.log().CountAt(engine::LogLevel::Error), 0);
+}
+
+// The scene as shipped: its update driver has no key, so it reports at once and the objects come
+// from the packs already in the update folder.
+TEST(SceneLoadPrefab, TheShippedScenePlacesTheFiveObjectsOfTheExamplePackByItself) {
+  ExampleScene w;
+  w.InstallShippedRelease();
+  ASSERT_TRUE(w.world.engine().Get<engine::SceneManager>().LoadScene("BundleHotFixExample").Loaded());
+  w.world.Step();
+  EXPECT_TRUE(w.world.log().Contains("资源更新失败"));
+  ExpectTheFiveObjectsPlaced(w);
+  EXPECT_EQ(w.world.log().Count("load fail"), 0);
+}
+
+// The same scene pointed at a server: it updates first, then places what the update brought.
+TEST(SceneLoadPrefab, TheShippedSceneUpdatesFromItsServerAndThenPlacesTheObjects) {
+  ExampleScene w;
+  test::TempDir release;
+  std::string publicKey;
+  test::BuildDinopackRelease(test::GameAssetsDir() / "Resources", release.path(), publicKey);
+  test::TestHttpServer server(release.path());
+  BundleHotFix::UpdateAssetBundle::ReleaseInstance();
+  BundleHotFix::HotFixConfig::ReleaseInstance();
+  BundleHotFix::HotFixConfig::Instance()->updatePublicKey = publicKey;
+  ASSERT_TRUE(w.world.engine().Get<engine::SceneManager>().LoadScene("BundleHotFixExample").Loaded());
+  BundleHotFix::UpdateAssetBundle* driver = BundleHotFix::UpdateAssetBundle::Instance();
+  ASSERT_NE(driver, nullptr) << "the scene holds its update driver";
+  driver->serverAddr = server.BaseUrl();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!w.world.engine().Find("Image2.prefab") && std::chrono::steady_clock::now() < deadline) {
+    w.world.Step();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_TRUE(w.world.log().Contains("完成资源更新"));
+  EXPECT_EQ(server.CountRequests("GET", std::string("/") + kPack + ".gz"), 1);
+  ExpectTheFiveObjectsPlaced(w);
+  while (BundleHotFix::Loom::numThreads > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  BundleHotFix::HotFixConfig::ReleaseInstance();
+  BundleHotFix::UpdateAssetBundle::ReleaseInstance();
 }
 
 TEST(SceneLoadPrefab, AnObjectThePackLacksIsSkippedAndTheOthersArePlaced) {
@@ -88,14 +126,12 @@ TEST(SceneLoadPrefab, AnObjectThePackLacksIsSkippedAndTheOthersArePlaced) {
                    {"BundleHotFix/Example/Prefab/libao.prefab", R"({"name": "gift"})"},
                    {"BundleHotFix/Example/Prefab/button.prefab", ui},
                    {"BundleHotFix/Example/Prefab/Image2.prefab", ui}});
-  w.Driver().LoadObject();
+  ASSERT_TRUE(w.world.engine().Get<engine::SceneManager>().LoadScene("BundleHotFixExample").Loaded());
+  w.world.Step();
   EXPECT_EQ(w.CanvasChildren(), (std::vector<std::string>{"button.prefab", "Image2.prefab"}));
   EXPECT_EQ(w.world.engine().Find("Image2.prefab")->transform().LocalPosition(), glm::vec3(0, -100, 0));
   EXPECT_NE(w.world.engine().Find("libao.prefab"), nullptr);
-  const auto lines = w.world.log().Lines();
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0].level, engine::LogLevel::Error);
-  EXPECT_EQ(lines[0].text, std::string(kPack) + " load fail");
+  EXPECT_EQ(w.world.log().Count(std::string(kPack) + " load fail"), 1) << "Image1 only";
 }
 
 TEST(SceneLoadPrefab, TheUpdateHandlersLogTheProgressAndPlaceTheObjectsAtTheEndEitherWay) {

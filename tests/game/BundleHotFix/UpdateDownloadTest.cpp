@@ -71,7 +71,8 @@ TEST_F(UpdateDownload, APartialFileIsResumedFromWhereItEnds) {
   Release(2, "1.0.0", {pack});
   Installed(1, "1.0.0", {});
   const std::string gz = test::Gzip(pack.bytes);
-  test::WriteRaw(Local("p.n.gz"), gz.substr(0, 1000));
+  fs::create_directories(StagingOfServed());
+  test::WriteRaw(StagingOfServed() / "p.n.gz", gz.substr(0, 1000));
   ASSERT_TRUE(Run(MakeDriver()));
   std::vector<std::string> ranges;
   for (const auto& request : server.Requests()) {
@@ -86,7 +87,8 @@ TEST_F(UpdateDownload, ACompleteCompressedFileIsNotFetchedAgain) {
   const Pack pack{"p.n", 2, test::RandomBytes(2000, 6)};
   Release(2, "1.0.0", {pack});
   Installed(1, "1.0.0", {});
-  test::WriteRaw(Local("p.n.gz"), test::Gzip(pack.bytes));
+  fs::create_directories(StagingOfServed());
+  test::WriteRaw(StagingOfServed() / "p.n.gz", test::Gzip(pack.bytes));
   ASSERT_TRUE(Run(MakeDriver()));
   EXPECT_EQ(server.CountRequests("HEAD", "/p.n.gz"), 1);
   EXPECT_EQ(Gets("p.n.gz"), 0);
@@ -107,8 +109,8 @@ TEST_F(UpdateDownload, SixShortTransfersEndTheUpdateWithNothingSwapped) {
   EXPECT_EQ(finished, std::vector<bool>{true}) << "the older packs are all there";
   EXPECT_TRUE(Downloading());
   EXPECT_EQ(ReadRaw(Local("a.n")), "old a") << "staged, not swapped in";
-  EXPECT_TRUE(Holds(Local("a.n.temp"), NewPacks()[0].bytes));
-  EXPECT_EQ(fs::file_size(Local("b.n.gz")), 600u) << "the partial file stays for the next start";
+  EXPECT_TRUE(Holds(Staged("a.n"), NewPacks()[0].bytes));
+  EXPECT_EQ(fs::file_size(StagingOfServed() / "b.n.gz"), 600u) << "the partial file stays for the next start";
   EXPECT_EQ(ReadRaw(Local("resVer.txt")), "5\n1.2.0\n");
 }
 
@@ -118,8 +120,8 @@ TEST_F(UpdateDownload, ARunStoppedAfterTwoOfThreeStagedPacksFinishesAtTheNextSta
   server.SetFault("/c.n.gz", {.status = 500});
   UpdateAssetBundle& first = MakeDriver();
   ASSERT_TRUE(Run(first));
-  ASSERT_TRUE(fs::exists(Local("a.n.temp")));
-  ASSERT_TRUE(fs::exists(Local("b.n.temp")));
+  ASSERT_TRUE(fs::exists(Staged("a.n")));
+  ASSERT_TRUE(fs::exists(Staged("b.n")));
   EXPECT_EQ(ReadRaw(Local("a.n")), "old a");
 
   server.ClearFaults();
@@ -136,40 +138,40 @@ TEST_F(UpdateDownload, ARunStoppedAfterTwoOfThreeStagedPacksFinishesAtTheNextSta
   EXPECT_EQ(ReadRaw(Local("resVer.txt")), "6\n1.3.0\n");
 }
 
-TEST_F(UpdateDownload, EveryPackStagedByARunStoppedBeforeItRecordedTheReleaseIsSwappedInAtTheNextStart) {
+TEST_F(UpdateDownload, EveryPackStagedByARunStoppedBeforeTheSwapIsSwappedInAtTheNextStart) {
   Release(6, "1.3.0", NewPacks());
-  Installed(5, "1.2.0", NewPacks(), false);  // the rows already carry the new versions
-  for (const Pack& pack : OldPacks()) test::WriteRaw(Local(pack.name), pack.bytes);
-  for (const Pack& pack : NewPacks()) test::WriteRaw(Local(pack.name + ".temp"), pack.bytes);
+  Installed(5, "1.2.0", OldPacks());
+  fs::create_directories(StagingOfServed());
+  for (const Pack& pack : NewPacks()) test::WriteRaw(Staged(pack.name), pack.bytes);
   world.engine().prefs().SetInt("isDownloadingFile", 1);
   ASSERT_TRUE(Run(MakeDriver()));
   EXPECT_EQ(PackRequests(), 0);
   ExpectSwappedIn(NewPacks());
   EXPECT_FALSE(Downloading());
   EXPECT_EQ(ReadRaw(Local("resVer.txt")), "6\n1.3.0\n");
+  EXPECT_TRUE(StagingFolders().empty());
 }
 
-TEST_F(UpdateDownload, AStagedPackFromAnEarlierUpdateIsReplacedByAFreshOne) {
+TEST_F(UpdateDownload, AStagedFileThatOlderBuildsLeftBesideThePacksIsDiscarded) {
   const Pack pack{"p.n", 3, test::RandomBytes(1000, 7)};
   Release(3, "1.0.0", {pack});
   Installed(2, "1.0.0", {{"p.n", 1, "old"}});
   test::WriteRaw(Local("p.n.temp"), "stale staged copy");
+  test::WriteRaw(Local("p.n.tempgz"), "stale unpacking");
   ASSERT_TRUE(Run(MakeDriver()));
   EXPECT_TRUE(Holds(Local("p.n"), pack.bytes));
+  EXPECT_FALSE(fs::exists(Local("p.n.temp")));
+  EXPECT_FALSE(fs::exists(Local("p.n.tempgz")));
 }
 
-TEST_F(UpdateDownload, ALocalListThatCannotBeReadWhenAPackIsRecordedEndsTheUpdateAndIsNotWrittenOver) {
+TEST_F(UpdateDownload, ALocalListThatCannotBeReadEndsTheUpdateBeforeAnyPackAndIsNotWrittenOver) {
   Release(6, "1.3.0", NewPacks());
   Installed(5, "1.2.0", OldPacks());
-  UpdateAssetBundle& driver = MakeDriver();
-  driver.downloadUpdate.push_back([this](int, int) { test::WriteRaw(Local("ResourceInfoData.csv"), "damaged"); });
-  ASSERT_TRUE(Run(driver));
-  WaitForWorkers();
+  test::WriteRaw(Local("ResourceInfoData.csv"), "damaged");
+  ASSERT_TRUE(Run(MakeDriver()));
   EXPECT_EQ(finished, std::vector<bool>{false});
   EXPECT_EQ(ReadRaw(Local("ResourceInfoData.csv")), "damaged");
-  EXPECT_LE(Gets("b.n.gz"), 1) << "no download after the failure";
-  EXPECT_EQ(Gets("c.n.gz"), 0);
-  EXPECT_TRUE(Downloading());
+  EXPECT_EQ(PackRequests(), 0);
   EXPECT_EQ(ReadRaw(Local("resVer.txt")), "5\n1.2.0\n");
 }
 

@@ -17,6 +17,8 @@
 #include "BundleHotFix/HotFixConfig.h"
 #include "BundleHotFix/Loom.h"
 #include "BundleHotFix/ReleaseSignature.h"
+#include "BundleHotFix/ReleaseStaging.h"
+#include "BundleHotFix/SwapJournal.h"
 #include "BundleHotFix/UpdateAssetBundle.h"
 #include "common/TestFiles.h"
 #include "common/TestHttpServer.h"
@@ -69,6 +71,13 @@ struct Pack {
   std::string bytes;
 };
 
+/// One release: its version file's two lines and its packs.
+struct ReleaseSet {
+  int code = 1;
+  std::string name;
+  std::vector<Pack> packs;
+};
+
 /// A resource list text as the game and the pack tool write it.
 inline std::string ListText(const std::vector<Pack>& packs) {
   std::string text = "\xEF\xBB\xBFid,bundleName,versionCode,crc,hashCode";
@@ -117,6 +126,47 @@ class UpdateFixture : public ::testing::Test {
     WriteRaw(Local("ResourceInfoData.csv"), ListText(packs));
     if (!withFiles) return;
     for (const Pack& pack : packs) WriteRaw(Local(pack.name), pack.bytes);
+  }
+
+  void Serve(const ReleaseSet& release) { Release(release.code, release.name, release.packs); }
+  void Install(const ReleaseSet& release) { Installed(release.code, release.name, release.packs); }
+
+  /// The staging folder of the release the server offers now.
+  fs::path StagingOfServed() const {
+    const std::string resVer = ReadRaw(Served("resVer.txt"));
+    return updateDir() / "Staging" /
+           BundleHotFix::ReleaseStaging::ReleaseId(std::stoi(resVer), resVer, ReadRaw(Served("ResourceInfoData.csv")));
+  }
+  /// A pack (or the list, or the version file) staged for the release the server offers now.
+  fs::path Staged(const std::string& item) const { return StagingOfServed() / (item + ".temp"); }
+  /// The releases that have a staging folder.
+  std::vector<std::string> StagingFolders() const {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(updateDir() / "Staging", ec), end; !ec && it != end; it.increment(ec))
+      names.push_back(it->path().filename().string());
+    return names;
+  }
+
+  /// Whether the update folder has exactly this release in use: its version file, every row of its list and
+  /// every pack's bytes, with no swap half done.
+  ::testing::AssertionResult InUse(const ReleaseSet& release) const {
+    if (fs::exists(Local(std::string(BundleHotFix::SwapJournal::fileName))))
+      return ::testing::AssertionFailure() << "a swap is half done";
+    if (ReadRaw(Local("resVer.txt")) != std::to_string(release.code) + "\n" + release.name + "\n")
+      return ::testing::AssertionFailure() << "the version file is \"" << ReadRaw(Local("resVer.txt")) << "\"";
+    BundleHotFix::ResourcesInfoData list;
+    if (!list.InitFromPath(Local("ResourceInfoData.csv").string()) ||
+        list.DataRow != static_cast<int>(release.packs.size()))
+      return ::testing::AssertionFailure() << "the list has " << list.DataRow << " rows";
+    for (const Pack& pack : release.packs) {
+      const int id = list.GetIDByBundleName(pack.name);
+      if (list.GetVersionCode(id) != pack.versionCode || list.GetHashCode(id) != Sha256Hex(pack.bytes))
+        return ::testing::AssertionFailure() << "the list's row of " << pack.name << " is another release's";
+      if (!Holds(Local(pack.name), pack.bytes))
+        return ::testing::AssertionFailure() << pack.name << " in use is another release's";
+    }
+    return ::testing::AssertionSuccess();
   }
 
   /// A driver as the boot scene holds it, pointed at the test server, its callbacks recorded.

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <mutex>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "UpdateFixture.h"
@@ -28,9 +31,9 @@ class UpdateSafety : public test::UpdateFixture {
   int Errors() { return world.log().CountAt(engine::LogLevel::Error); }
   void ExpectNothingStaged() {
     for (const char* name : {"a.n", "b.n"}) {
-      EXPECT_FALSE(fs::exists(Local(std::string(name) + ".temp"))) << name;
-      EXPECT_FALSE(fs::exists(Local(std::string(name) + ".tempgz"))) << name;
-      EXPECT_EQ(ReadRaw(Local(name)), std::string("old ") + name[0]);
+      EXPECT_FALSE(fs::exists(Staged(name))) << name;
+      EXPECT_FALSE(fs::exists(StagingOfServed() / (std::string(name) + ".tempgz"))) << name;
+      EXPECT_TRUE(Holds(Local(name), std::string("old ") + name[0])) << name;
     }
   }
   static std::string Corrupted(std::string gz) {
@@ -55,12 +58,35 @@ TEST_F(UpdateSafety, TransferFaultsAreRetriedAndTheUpdateCompletes) {
        }},
       {"200 to a ranged request",
        [](UpdateSafety& t) {
-         WriteRaw(t.Local("a.n.gz"), "junk that is not the start of the file");
+         fs::create_directories(t.StagingOfServed());
+         WriteRaw(t.StagingOfServed() / "a.n.gz", "junk that is not the start of the file");
          t.server.SetFault("/a.n.gz", {.ignoreRange = true, .times = 1});
        },
        [](UpdateSafety& t) {
          EXPECT_EQ(t.RangesSince(t.mark, "a.n.gz"), std::vector<std::string>{"bytes=38-"})
              << "one GET: the whole file replaced the partial one";
+       }},
+      {"no Content-Length: the GET's own answer gives the length",
+       [](UpdateSafety& t) { t.server.SetFault("/a.n.gz", {.noContentLength = true}); },
+       [](UpdateSafety& t) { EXPECT_EQ(t.RangesSince(t.mark, "a.n.gz"), std::vector<std::string>{"bytes=0-"}); }},
+      {"no Content-Length and a cut: resumed from where the file ends",
+       [](UpdateSafety& t) {
+         t.server.SetFault("/a.n.gz", {.cutAfterBytes = 1500, .noContentLength = true, .times = 1});
+       },
+       [](UpdateSafety& t) {
+         const auto ranges = t.RangesSince(t.mark, "a.n.gz");
+         ASSERT_EQ(ranges.size(), 2u);
+         EXPECT_EQ(ranges[0], "bytes=0-");
+         EXPECT_NE(ranges[1], "bytes=0-");
+       }},
+      {"no Content-Length, the whole file already here",
+       [](UpdateSafety& t) {
+         fs::create_directories(t.StagingOfServed());
+         WriteRaw(t.StagingOfServed() / "a.n.gz", test::Gzip(t.a.bytes));
+         t.server.SetFault("/a.n.gz", {.noContentLength = true});
+       },
+       [](UpdateSafety& t) {
+         EXPECT_EQ(t.RangesSince(t.mark, "a.n.gz").size(), 1u) << "one GET, answered 416: nothing is missing";
        }},
   };
   for (const Recoverable& c : cases) {
@@ -97,8 +123,6 @@ TEST_F(UpdateSafety, ABadPackIsDeletedAndEndsTheUpdateOnceAfterTheTransferStoppe
          const std::string gz = test::Gzip(t.a.bytes);
          WriteRaw(t.Served("a.n.gz"), gz.substr(0, gz.size() - 100));
        }},
-      {"no length from the server (taken as complete, nothing there)",
-       [](UpdateSafety& t) { t.server.SetFault("/a.n.gz", {.noContentLength = true}); }},
       {"tampered pack (another pack's bytes, the list unchanged)",
        [](UpdateSafety& t) { WriteRaw(t.Served("a.n.gz"), test::Gzip(test::RandomBytes(4000, 99))); }},
       {"a listed hash one digit short (re-signed)",
@@ -139,7 +163,7 @@ TEST_F(UpdateSafety, ABadPackIsDeletedAndEndsTheUpdateOnceAfterTheTransferStoppe
     EXPECT_GT(Errors(), errors);
     EXPECT_EQ(world.log().Count("the pack is deleted and the update ends"), 1);
     EXPECT_TRUE(transferStoppedFirst) << "the report waited for b's transfer to stop";
-    EXPECT_FALSE(fs::exists(Local("a.n.gz"))) << "deleted so the next start fetches it afresh";
+    EXPECT_FALSE(fs::exists(StagingOfServed() / "a.n.gz")) << "deleted so the next start fetches it afresh";
     ExpectNothingStaged();
     EXPECT_TRUE(Downloading());
     EXPECT_EQ(ReadRaw(Local("resVer.txt")), "2\n1.1.0\n");
@@ -165,7 +189,7 @@ TEST_F(UpdateSafety, ACompressedFileAboveTheSizeCapIsNeverFetched) {
   EXPECT_EQ(server.CountRequests("HEAD", "/a.n.gz"), 1);
   EXPECT_EQ(Gets("a.n.gz"), 0);
   EXPECT_EQ(PackRequests(), 1) << "the update ended at once";
-  EXPECT_FALSE(fs::exists(Local("a.n.gz")));
+  EXPECT_FALSE(fs::exists(StagingOfServed() / "a.n.gz"));
   ExpectNothingStaged();
 }
 
@@ -203,21 +227,126 @@ TEST_F(UpdateSafety, AReleaseWhoseSignatureDoesNotCoverItsFilesIsRefusedBeforeAn
   }
 }
 
-TEST_F(UpdateSafety, APackNameThatIsNoPlainFileNameEndsTheUpdateBeforeAnyFileIsTouched) {
-  for (const char* name : {"../escape.n", "sub/dir.n", "/abs.n", "back\\slash.n", "..", "sp ace.n"}) {
+// Names the list may not give a pack: they are no plain file name, are one of the update's own files, or
+// end like the files the update keeps of a pack (so that one pack could stand for another's).
+TEST_F(UpdateSafety, AListNamingAPackTheUpdateCannotUseEndsTheUpdateBeforeAnyFileIsTouched) {
+  const std::vector<std::pair<std::string, const char*>> names = {
+      {"../escape.n", "no plain file name"},
+      {"sub/dir.n", "no plain file name"},
+      {"/abs.n", "no plain file name"},
+      {"back\\slash.n", "no plain file name"},
+      {"..", "no plain file name"},
+      {"sp ace.n", "no plain file name"},
+      {std::string(129, 'x'), "longer than 128 bytes"},
+      {std::string(300, 'y'), "longer than 128 bytes"},
+      {"ResourceInfoData.csv", "the update's own files"},
+      {"resVer.txt", "the update's own files"},
+      {"ResourceInfoData.csv.sig", "the update's own files"},
+      {"ResourceSwap.journal", "the update's own files"},
+      {"Staging", "the update's own files"},
+      {"a.n.temp", "\".temp\""},
+      {"a.n.tempgz", "\".tempgz\""},
+      {"a.n.gz", "\".gz\""},
+  };
+  for (const auto& [name, why] : names) {
     SCOPED_TRACE(name);
     Release(3, "1.1.0", {a});
     Sign("3\n1.1.0\n", test::ListText({a, {name, 1, "evil"}}));
     Installed(2, "1.1.0", {{"a.n", 1, "old a"}});
+    const std::string list = ReadRaw(Local("ResourceInfoData.csv"));
     UpdateAssetBundle::ReleaseInstance();
     finished.clear();
+    world.log().Clear();
     ASSERT_TRUE(Run(MakeDriver()));
-    EXPECT_TRUE(world.log().Contains(std::string("names the pack \"") + name + "\""));
+    EXPECT_EQ(finished, std::vector<bool>{true});
+    EXPECT_TRUE(world.log().Contains("names the pack \"" + name.substr(0, 100))) << "the log names it";
+    EXPECT_TRUE(world.log().Contains(why));
     EXPECT_EQ(PackRequests(), 0);
     EXPECT_FALSE(Downloading());
     EXPECT_EQ(ReadRaw(Local("a.n")), "old a");
+    EXPECT_EQ(ReadRaw(Local("ResourceInfoData.csv")), list);
+    EXPECT_EQ(ReadRaw(Local("resVer.txt")), "2\n1.1.0\n");
     EXPECT_FALSE(fs::exists(world.dataDir() / "escape.n.gz"));
   }
+}
+
+// Five retries per update, not per pack: three failures of a and three of b are one too many.
+TEST_F(UpdateSafety, TheRetryBudgetIsSharedByEveryPackOfTheUpdate) {
+  Standard();
+  server.SetFault("/a.n.gz", {.cutAfterBytes = 100, .times = 3});
+  server.SetFault("/b.n.gz", {.cutAfterBytes = 100, .times = 3});
+  UpdateAssetBundle& driver = MakeDriver();
+  ASSERT_TRUE(Run(driver));
+  EXPECT_EQ(driver.downloadRetryCount, 5);
+  EXPECT_EQ(Gets("a.n.gz"), 4) << "three cut, the fourth complete";
+  EXPECT_EQ(Gets("b.n.gz"), 3) << "the third cut of b is the sixth failure";
+  EXPECT_EQ(finished, std::vector<bool>{true}) << "the older packs are all there";
+  EXPECT_TRUE(Holds(Staged("a.n"), a.bytes));
+  EXPECT_TRUE(Holds(Local("b.n"), "old b")) << "nothing is swapped in";
+  EXPECT_TRUE(Downloading());
+}
+
+// An exception on a worker (a file the system refuses, memory) is that pack's failure: the update
+// retries a download within its budget, rejects an unpacking, and reports once either way.
+TEST_F(UpdateSafety, AnExceptionOnAWorkerIsThatPacksFailureAndTheUpdateReports) {
+  const std::vector<std::pair<std::string, const char*>> throwing = {
+      {"download", "the transfer failed: File name too long"},
+      {"unpack", "unpacking failed: File name too long"},
+  };
+  for (const auto& [step, logged] : throwing) {
+    SCOPED_TRACE(step);
+    fs::remove_all(updateDir());
+    fs::create_directories(updateDir());
+    Standard();
+    UpdateAssetBundle::ReleaseInstance();
+    finished.clear();
+    world.log().Clear();
+    UpdateAssetBundle& driver = MakeDriver();
+    const std::string prefix = step + " ";
+    driver.files().SetHook([prefix](const std::string& now) {
+      if (now.starts_with(prefix) && now.ends_with("a.n.gz")) throw std::runtime_error("File name too long");
+      return BundleHotFix::UpdateFiles::Fault::None;
+    });
+    ASSERT_TRUE(Run(driver));
+    WaitForWorkers();
+    EXPECT_EQ(finished, std::vector<bool>{true}) << "one report; the older packs are all there";
+    EXPECT_TRUE(world.log().Contains(logged));
+    EXPECT_EQ(world.log().Count("Loom work item failed"), 0) << "nothing reached the runner unhandled";
+    EXPECT_TRUE(Holds(Local("a.n"), "old a"));
+  }
+}
+
+// Workers download and unpack; what they come to is handed back to the main thread, where every callback
+// runs and every file of the staging and the swap changes.
+TEST_F(UpdateSafety, HandBacksFromTheWorkersRunOnTheMainThread) {
+  Standard();
+  UpdateAssetBundle& driver = MakeDriver();
+  const std::thread::id mainThread = std::this_thread::get_id();
+  std::mutex lock;
+  std::vector<std::string> offMain;
+  int mainSteps = 0;
+  driver.files().SetHook([&](const std::string& step) {
+    const bool workerStep = step.starts_with("download ") || step.starts_with("unpack ");
+    std::lock_guard held(lock);
+    if (workerStep) return BundleHotFix::UpdateFiles::Fault::None;
+    if (std::this_thread::get_id() != mainThread) offMain.push_back(step);
+    ++mainSteps;
+    return BundleHotFix::UpdateFiles::Fault::None;
+  });
+  const auto onMain = [&](const char* what) {
+    return [&, what](auto&&...) {
+      if (std::this_thread::get_id() != mainThread) offMain.push_back(what);
+    };
+  };
+  driver.downloadUpdate.push_back(onMain("downloadUpdate"));
+  driver.decompressUpdate.push_back(onMain("decompressUpdate"));
+  driver.finishCallback.push_back(onMain("finishCallback"));
+  ASSERT_TRUE(Run(driver));
+  WaitForWorkers();
+  EXPECT_EQ(decompresses.size(), 2u);
+  EXPECT_GE(mainSteps, 10) << "staging and swap went through the main thread's hand-backs";
+  EXPECT_TRUE(offMain.empty()) << offMain.front();
+  EXPECT_TRUE(Holds(Local("a.n"), a.bytes));
 }
 
 TEST_F(UpdateSafety, AStalledOrFailingServerEndsTheUpdate) {

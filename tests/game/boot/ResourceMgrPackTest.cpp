@@ -3,12 +3,14 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "BundleHotFix/AssetBundleFilePath.h"
 #include "BundleHotFix/LoadAssetsManager.h"
 #include "boot/ResourceMgr.h"
+#include "common/DeflatedPack.h"
 #include "common/DinopackRelease.h"
 #include "common/PackFiles.h"
 #include "common/TestWorld.h"
@@ -100,6 +102,34 @@ TEST(ResourceMgrPacks, TablesPanelsAndScriptsComeFromThePacks) {
   EXPECT_EQ(lines[0].text, "Hot Fix c");
   EXPECT_EQ(lines[1].text, "Hot Fix a_first");
   EXPECT_EQ(lines[2].text, "Hot Fix b_second");
+}
+
+// A zip bomb inside a pack the update installed (its hash checked out): the script pack's load fails
+// with one line, the game's other loads go on, and nothing runs out of memory.
+TEST(ResourceMgrPacks, AScriptPackHoldingAZipBombFailsItsLoadWithOneLineAndTheRestLoads) {
+  const std::string bomb(size_t{65} << 20, '\0');  // past the 64 MiB an entry may unpack to
+  const struct {
+    const char* what;
+    std::optional<uint32_t> claimed;
+  } cases[] = {{"its directory tells the size", std::nullopt}, {"its directory claims 100 bytes", 100}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PackWorld w;
+    w.WriteGamePacks();
+    test::WriteRaw(w.folder() / "resources.lua.n",
+                   test::DeflatedPack({{"Lua/a_bomb.lua", bomb, c.claimed}, {"Lua/b_fine.lua", "return 'b'"}}));
+    ResourceMgr& loader = *ResourceMgr::Instance();
+    loader.curLoadResType = LoadResType::AssetBundle;
+    w.world().log().Clear();
+    const std::vector<std::string> scripts = loader.LoadAllLuaSctipt();
+    EXPECT_LE(scripts.size(), 1u);
+    for (const std::string& script : scripts) EXPECT_EQ(script, "return 'b'");
+    EXPECT_EQ(w.world().log().CountAt(engine::LogLevel::Error), 1);
+    EXPECT_TRUE(w.world().log().Contains("resources.lua.n"));
+    const auto table = loader.LoadCSV("Data/CSV/Probe");
+    ASSERT_TRUE(table.has_value());
+    EXPECT_EQ(table->text, "id,Name\n1,Packed\n");
+  }
 }
 
 TEST(ResourceMgrPacks, TheEnginesOwnLoadsTakeThePacksFirstAndTheBuiltInResourcesForTheRest) {

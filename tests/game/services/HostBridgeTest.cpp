@@ -2,6 +2,9 @@
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "common/RecordingHost.h"
 #include "common/TestWorld.h"
@@ -88,6 +91,32 @@ TEST_F(HostBridgeTest, BannersAndAnalyticsEventsCarryTheirNamesAndParameterTexts
       {"Advertisement", "SettingPanel"}, {"GameEnd", ""}, {"SkinItemUseClick", "skinId-3"}, {"Custom", "a-1|b-2"}};
   EXPECT_EQ(recording->events, expected);
   EXPECT_EQ(CollectInfoEvent::ParamText({"odd"}), "odd-");
+}
+
+TEST_F(HostBridgeTest, EveryAnalyticsEventAndEveryScreensBannerGoesOutUnderItsOwnName) {
+  const std::vector<std::pair<CollectEventType, const char*>> events = {
+      {CollectEventType::LoadingStart, "LoadingStart"},
+      {CollectEventType::LoadingEnd, "LoadingEnd"},
+      {CollectEventType::MainPanelStartClick, "MainPanelStartClick"},
+      {CollectEventType::GamePanelStartClick, "GamePanelStartClick"},
+      {CollectEventType::GameEnd, "GameEnd"},
+      {CollectEventType::DeadEnd, "DeadEnd"},
+      {CollectEventType::SkinSelectEnter, "SkinSelectEnter"},
+      {CollectEventType::SkinItemUseClick, "SkinItemUseClick"}};
+  for (const auto& [type, name] : events) {
+    CollectInfoEvent::SendEvent(type);
+    EXPECT_EQ(recording->events.back(), (std::pair<std::string, std::string>{name, ""}));
+  }
+  const std::vector<std::pair<AdType, const char*>> banners = {
+      {AdType::MainPanel, "MainPanel"},       {AdType::SkinSelectPanel, "SkinSelectPanel"},
+      {AdType::SettingPanel, "SettingPanel"}, {AdType::GamePanel, "GamePanel"},
+      {AdType::GameEndPanel, "GameEndPanel"}, {AdType::DeadPanel, "DeadPanel"},
+      {AdType::UnLockPanel, "UnLockPanel"}};
+  for (const auto& [type, name] : banners) {
+    AdManager::Instance()->PlayerBannerAD(type);
+    EXPECT_EQ(recording->events.back(), (std::pair<std::string, std::string>{"Advertisement", name}));
+  }
+  EXPECT_EQ(recording->events.size(), events.size() + banners.size());
 }
 
 TEST_F(HostBridgeTest, AHostThatRefusesIsLoggedAndTheVideoStaysPending) {

@@ -21,13 +21,24 @@ class GameEndPanelTest : public MatchScreensTest {
     for (size_t i = 0; i < sizes.size(); ++i) Herd(static_cast<int>(i)).curMenberCount = sizes[i];
     for (int slot : deadSlots) Herd(slot).isDead = true;
     scoreBefore = PlayerData::Instance()->Score();
+    gamesBefore = Progress(kGameTimesMission);
+    failsBefore = Progress(kGameFailMission);
+    host.events.clear();
     hud->EndDownTime();
   }
+
+  static int Progress(int missionId) { return PlayerData::Instance()->GetMissionFinishCount(missionId); }
+  // Rows of the shipped mission table.
+  static constexpr int kScoreMission = 2;
+  static constexpr int kGameTimesMission = 5;
+  static constexpr int kGameFailMission = 6;
 
   GameEndItem& Row(int i) { return *end->itemList.at(static_cast<size_t>(i)).Get(); }
 
   int tries = 0;
   int scoreBefore = 0;
+  int gamesBefore = 0;
+  int failsBefore = 0;
 };
 
 TEST_F(GameEndPanelTest, EightHerdsWithThePlayerFifthScoreByPosition) {
@@ -52,6 +63,10 @@ TEST_F(GameEndPanelTest, EightHerdsWithThePlayerFifthScoreByPosition) {
   EXPECT_EQ(Row(1).bgImg->SpriteName(), "bg-js-di");
   EXPECT_EQ(PlayerData::Instance()->HightCount() >= 5, true);
   EXPECT_EQ(tries, 1);
+  EXPECT_EQ(Progress(kGameTimesMission), gamesBefore + 1) << "a played game";
+  EXPECT_EQ(Progress(kGameFailMission), failsBefore) << "not a failure";
+  EXPECT_EQ(Progress(kScoreMission), PlayerData::Instance()->Score()) << "the new total";
+  EXPECT_EQ(AnalyticsNames(host), std::vector<std::string>{"GameEnd"});
 }
 
 TEST_F(GameEndPanelTest, AHerdEliminatedInThirdPlaceShowsTheMedal) {
@@ -82,6 +97,37 @@ TEST_F(GameEndPanelTest, TheDoublingVideoAddsTheMatchScoreAgainAndContinues) {
   EXPECT_EQ(PlayerData::Instance()->Score(), scoreBefore + 40) << "saved after the video";
 }
 
+TEST_F(GameEndPanelTest, AFailedOrSkippedDoublingVideoGivesNothingAndKeepsTheResultOpen) {
+  BuildSetting::Instance().IsAdCallbackSuccess = false;
+  EndWith({12, 3, 2});
+  const int booked = scoreBefore + 20;
+  ASSERT_EQ(PlayerData::Instance()->Score(), booked);
+  for (const char* reply : {"Fail", "Skipped", "success"}) {
+    Tap(*end->doubleBtnGO.Get());
+    world.engine().SendMessage("AndroidManager", "AdsCallBack", reply);
+    world.Step();
+    EXPECT_EQ(PlayerData::Instance()->Score(), booked) << reply;
+    EXPECT_TRUE(end->gameObject().ActiveSelf()) << reply;
+    EXPECT_EQ(ui->curUIPanelType, PanelType::GameEndPanel) << reply;
+  }
+  Tap(*end->doubleBtnGO.Get());  // watched to the end at last
+  world.engine().SendMessage("AndroidManager", "AdsCallBack", "Success");
+  EXPECT_EQ(PlayerData::Instance()->Score(), booked + 20);
+  EXPECT_FALSE(end->gameObject().ActiveSelf());
+}
+
+TEST_F(GameEndPanelTest, AVideoAnswerAfterTheSceneWasReloadedReachesNoFreedScreen) {
+  BuildSetting::Instance().IsAdCallbackSuccess = false;
+  EndWith({12, 3, 2});
+  Tap(*end->doubleBtnGO.Get());
+  const int booked = PlayerData::Instance()->Score();
+  ASSERT_TRUE(world.engine().Get<engine::SceneManager>().LoadScene("MainScene").Loaded());
+  world.Step(12);
+  ASSERT_TRUE(world.engine().SendMessage("AndroidManager", "AdsCallBack", "Success")) << "the bridge outlives scenes";
+  world.Step();
+  EXPECT_EQ(PlayerData::Instance()->Score(), booked) << "the screen that asked is gone";
+}
+
 TEST_F(GameEndPanelTest, ContinueResetsTheMatchAndAsksForUnlocks) {
   int unlockChecks = 0;
   EndWith({4, 3});
@@ -98,8 +144,14 @@ TEST_F(GameEndPanelTest, TheEliminationScreenSavesItsRewardEndsOneTryAndItsConti
   MatchEndLinks::useTryCount = [this] { ++tries; };
   TapStart();
   const int before = PlayerData::Instance()->Score();
+  const int games = Progress(kGameTimesMission);
+  const int fails = Progress(kGameFailMission);
+  host.events.clear();
   control->ReportEnd(0, 1);
   EXPECT_EQ(tries, 1);
+  EXPECT_EQ(Progress(kGameFailMission), fails + 1);
+  EXPECT_EQ(Progress(kGameTimesMission), games) << "an elimination is not a played game";
+  EXPECT_EQ(AnalyticsNames(host), std::vector<std::string>{"DeadEnd"});
   PlayerData::ReleaseInstance();  // read back from the save file
   EXPECT_EQ(PlayerData::Instance()->Score(), before + 2);
   ASSERT_TRUE(dead->gameObject().ActiveSelf());

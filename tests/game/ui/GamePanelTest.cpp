@@ -3,6 +3,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "MatchScreensFixture.h"
 #include "arena/DirectionInput.h"
@@ -16,6 +17,9 @@ TEST_F(MatchScreensTest, GuideShowsUntilTheStartTapThenTheCountdownRuns) {
   EXPECT_FALSE(hud->contentGO->ActiveSelf());
   EXPECT_EQ(TextOf(hud->downTimeTxt), "01:30");
   EXPECT_FALSE(control->MatchRunning());
+  ASSERT_FALSE(host.events.empty());
+  EXPECT_EQ(host.events.back(), (HostEvents::value_type{"Advertisement", "GamePanel"})) << "the HUD's banner";
+  host.events.clear();
 
   TapStart();
 
@@ -24,27 +28,45 @@ TEST_F(MatchScreensTest, GuideShowsUntilTheStartTapThenTheCountdownRuns) {
   EXPECT_TRUE(hud->contentGO->ActiveSelf());
   EXPECT_TRUE(hud->isDownTime);
   EXPECT_EQ(TextOf(hud->killCountTxt), "0");
+  EXPECT_EQ(host.events, (HostEvents{{"GamePanelStartClick", ""}}));
 }
 
-TEST_F(MatchScreensTest, TipsAppearAtSixtyThirtyTenAndFiveSecondsOnlyThenTheResultOpens) {
+TEST_F(MatchScreensTest, TheCountdownLastsNinetySecondsWithTickingTipsAtSixtyThirtyTenAndFive) {
   LoadMatch(2);
-  TapStart();
+  const glm::vec2 at = hud->startBtn->GetComponent<engine::RectTransform>()->ScreenRect().Center();
+  world.engine().input().PressTouch(0, at);
+  world.Step();
+  world.engine().input().ReleaseTouch(0);
+  world.Step();  // the start tap
+  ASSERT_TRUE(hud->isDownTime);
+  const double tapped = world.engine().time().TimeSinceStart();
+  EXPECT_EQ(TextOf(hud->downTimeTxt), "01:30");
   EXPECT_FALSE(hud->tipsTransform->gameObject().ActiveSelf()) << "no tip at 90";
-  hud->curLeftSecond = 63;  // skip the quiet first half minute
 
   std::set<std::string> tips;
   std::set<int> secondsWithTip;
-  for (int frame = 0; frame < 70 * 60 && hud->isDownTime; ++frame) {
+  std::set<int> secondsWithClick;
+  int clicks = 0;
+  double ended = 0.0;
+  for (int frame = 0; frame < 100 * 60 && ended == 0.0; ++frame) {
     world.Step();
     if (hud->tipsTransform->gameObject().ActiveSelf() && tips.insert(TextOf(hud->tipsTxt)).second) {
       secondsWithTip.insert(hud->curLeftSecond);
     }
+    if (const int now = PlaysOf(world, "Click2"); now != clicks) {
+      clicks = now;
+      secondsWithClick.insert(hud->curLeftSecond);
+    }
+    if (end->gameObject().ActiveSelf()) ended = world.engine().time().TimeSinceStart();
   }
+  EXPECT_NEAR(ended - tapped, 90.0, 0.05) << "90 one-second waits from the tap to the result";
   EXPECT_EQ(tips, (std::set<std::string>{"剩余时间: 60S", "剩余时间: 30S", "剩余时间: 10S", "剩余时间: 5S"}));
   EXPECT_EQ(secondsWithTip, (std::set<int>{60, 30, 10, 5}));
+  EXPECT_EQ(secondsWithClick, (std::set<int>{60, 30, 10, 5}));
+  EXPECT_EQ(clicks, 4) << "one tick per tip";
   EXPECT_FALSE(hud->isDownTime);
   EXPECT_FALSE(control->MatchRunning()) << "the countdown stops the match";
-  EXPECT_TRUE(end->gameObject().ActiveSelf()) << "and opens the result screen";
+  EXPECT_FALSE(hud->gameObject().ActiveSelf());
   EXPECT_EQ(TextOf(hud->downTimeTxt), "00:01") << "the label is not updated at zero";
 }
 
@@ -123,6 +145,9 @@ INSTANTIATE_TEST_SUITE_P(Directions, CalculateItemPosTest,
                          ::testing::Values(ItemPosCase{{1, 0, 0}, {310, 0, 0}}, ItemPosCase{{1, 2, 0}, {280, 560, 0}},
                                            ItemPosCase{{-3, 1, 0}, {-310, 103.33f, 0}},
                                            ItemPosCase{{0, -1, 0}, {0, -560, 0}},
+                                           // |x| = |y| scales by the height, and the clamp then cuts x.
+                                           ItemPosCase{{1, 1, 0}, {310, 560, 0}},
+                                           ItemPosCase{{-2, 2, 0}, {-310, 560, 0}},
                                            ItemPosCase{{0, 0, 0}, {310, 560, 0}}));
 
 TEST(CalculateItemPosLogTest, TheZeroDirectionIsLogged) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "arena/DinasourGroup.h"
 #include "arena/PlayerControl.h"
@@ -8,6 +9,7 @@
 #include "data/MissionCheckMgr.h"
 #include "engine/core/Engine.h"
 #include "game/ui/MainSceneWorld.h"
+#include "game/ui/ScreenOutputs.h"
 #include "services/CollectInfoEvent.h"
 #include "ui/LoadingPanel.h"
 #include "ui/MainPanel.h"
@@ -21,6 +23,7 @@ class MainPanelTest : public MainSceneWorld {
   MainPanel& main() { return *MainPanel::Instance.Get(); }
   bool AddButtonShown() { return main().addBtnGO->gameObject().ActiveSelf(); }
   DinasourGroup& herd() { return *PlayerControl::Instance()->dinasourGrup.Get(); }
+  bool Active(PanelType type) { return manager().GetPanel(type)->gameObject().ActiveSelf(); }
 };
 
 TEST_F(MainPanelTest, AFirstLaunchGetsTheDefaultNicknameAndTheMainScreenShowsIt) {
@@ -96,12 +99,37 @@ TEST_F(MainPanelTest, TheSettingsButtonOpensTheSettingsPopup) {
   EXPECT_TRUE(main().gameObject().ActiveSelf()) << "the popup leaves the main screen shown";
 }
 
-TEST_F(MainPanelTest, TheStartButtonAsksForTheHud) {
+TEST_F(MainPanelTest, TheStartButtonShowsTheHudOverTheMainScreenAndReportsIt) {
+  test::RecordingHost& host = ui_test::InstallRecordingHost(world);
   StartUp();
+  EXPECT_EQ(ui_test::AnalyticsNames(host), std::vector<std::string>{"LoadingEnd"});
   Tap(*main().startBtn.Get());
   EXPECT_TRUE(world.log().Contains("开始游戏"));
-  EXPECT_TRUE(manager().curUIPanelType == PanelType::GamePanel || world.log().Contains("load fail GamePanel"))
-      << "the HUD was asked for";
+  EXPECT_FALSE(world.log().Contains("load fail"));
+  EXPECT_EQ(manager().curUIPanelType, PanelType::GamePanel);
+  ASSERT_EQ(manager().panelStack.size(), 2u);
+  EXPECT_TRUE(Active(PanelType::GamePanel));
+  EXPECT_FALSE(main().gameObject().ActiveSelf()) << "the HUD is a full screen";
+  EXPECT_EQ(ui_test::AnalyticsNames(host), (std::vector<std::string>{"LoadingEnd", "MainPanelStartClick"}));
+  EXPECT_EQ(ui_test::PlaysOf(world, "GameStart"), 1);
+}
+
+TEST_F(MainPanelTest, TheSideButtonsClickAndTheStartButtonDoesNot) {
+  BuildSetting::Instance().IsAdCallbackSuccess = true;
+  StartUp();
+  struct Case {
+    const char* name;
+    engine::Component* button;
+    int clicks;
+  };
+  for (const Case& c : {Case{"add", main().addBtnGO.Get(), 1}, Case{"settings", main().settingBtn.Get(), 1},
+                        Case{"skins", main().skinBtn.Get(), 1}, Case{"start", main().startBtn.Get(), 0}}) {
+    SCOPED_TRACE(c.name);
+    while (manager().panelStack.size() > 1) manager().HidePanel();
+    const int before = ui_test::PlaysOf(world, "Click2");
+    Tap(*c.button);
+    EXPECT_EQ(ui_test::PlaysOf(world, "Click2") - before, c.clicks);
+  }
 }
 
 // The popup itself belongs to the unlock screen; here: one queued mission per call, oldest first,

@@ -15,6 +15,7 @@
 #include "engine/assets/SceneManager.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/RectTransform.h"
+#include "game/ui/ScreenOutputs.h"
 #include "ui/DeadPanel.h"
 #include "ui/GameEndPanel.h"
 #include "ui/GamePanel.h"
@@ -34,7 +35,7 @@ inline void ReleaseServices() {
 
 class MatchScreensTest : public ::testing::Test {
  protected:
-  MatchScreensTest() { ReleaseServices(); }
+  MatchScreensTest() : host(InstallRecordingHost(world)) { ReleaseServices(); }
   ~MatchScreensTest() override { ReleaseServices(); }
 
   /// The scene with groupCount herds, every screen created and the HUD shown in its guide state.
@@ -71,6 +72,7 @@ class MatchScreensTest : public ::testing::Test {
   static std::string TextOf(const engine::Ref<engine::Text>& label) { return label ? label->text : "<none>"; }
 
   test::TestWorld world;
+  test::RecordingHost& host;
   GameControl* control = nullptr;
   UIManager* ui = nullptr;
   GamePanel* hud = nullptr;

@@ -84,8 +84,8 @@ TEST_F(ScreenLayoutTest, EveryButtonAndTitleSaysWhatItIsInLargeWhiteWordsThatTak
       {PanelType::SkinSelectPanel, "BtnContainer/Lock", "视频试用"},
       {PanelType::SkinSelectPanel, "BtnContainer/CanTry", "试用"},
       {PanelType::UnLockPanel, "Card/CloseBtn", "好的"},
-      {PanelType::GameEndPanel, "Double", "双倍奖励"},
-      {PanelType::GameEndPanel, "Continue", "继续"},
+      {PanelType::GameEndPanel, "Footer/Double", "双倍奖励"},
+      {PanelType::GameEndPanel, "Footer/Continue", "继续"},
       {PanelType::DeadPanel, "Continue", "继续"},
   };
   StartUp();

@@ -3,6 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "common/TestFiles.h"
+#include "engine/assets/FolderSource.h"
+#include "engine/assets/Resources.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/Text.h"
 #include "game/ui/MainSceneWorld.h"
@@ -17,6 +20,14 @@ class UIManagerTest : public MainSceneWorld {
  protected:
   std::string ProgressText() { return LoadingPanel::Instance->progressTxt->text; }
   bool Active(PanelType type) { return manager().GetPanel(type)->gameObject().ActiveSelf(); }
+  /// Live objects of that name that are active in the scene.
+  int ActiveObjectsNamed(const std::string& name) {
+    int count = 0;
+    for (const auto& obj : world.engine().Objects()) {
+      if (obj && obj->IsAlive() && obj->name == name && obj->ActiveInHierarchy()) ++count;
+    }
+    return count;
+  }
 };
 
 TEST_F(UIManagerTest, FourListedPanelsRaiseThePercentageFrameByFrameAndTheMainScreenShowsAtHundred) {
@@ -75,10 +86,28 @@ TEST_F(UIManagerTest, APopUpLeavesThePanelBeneathShownAndAFullScreenHidesIt) {
   EXPECT_FALSE(Active(PanelType::MainPanel)) << "the popped panel hides, though it is also lower down";
   EXPECT_TRUE(Active(PanelType::SettingPanel)) << "uncovered";
   EXPECT_EQ(manager().curUIPanelType, PanelType::SettingPanel);
+  PlayerData::Instance()->SetScore(4321);  // a match was booked while the main screen was covered
+  PlayerData::Instance()->SetHightCount(77);
   manager().HidePanel();
   EXPECT_FALSE(Active(PanelType::SettingPanel));
   EXPECT_TRUE(Active(PanelType::MainPanel));
   EXPECT_EQ(manager().curUIPanelType, PanelType::MainPanel);
+  MainPanel& main = *MainPanel::Instance.Get();
+  EXPECT_EQ(main.lvProTxt->text, "分数:4321") << "the uncovered panel's Show ran again";
+  EXPECT_EQ(main.hightestCountTxt->text, "77");
+}
+
+TEST_F(UIManagerTest, TheLoadingPercentageIsTruncatedNotRounded) {
+  LoadMainScene();
+  struct Case {
+    float fraction;
+    const char* shown;
+  };
+  for (const Case& c : {Case{0.999f, "99%"}, Case{2.0f / 3.0f, "66%"}, Case{0.009f, "0%"}, Case{1.0f, "100%"},
+                        Case{1.5f, "100%"}, Case{-0.5f, "0%"}}) {
+    LoadingPanel::Instance->SetProgress(c.fraction);
+    EXPECT_EQ(ProgressText(), c.shown) << c.fraction;
+  }
 }
 
 TEST_F(UIManagerTest, HidingWithOnlyTheMainScreenOnTheStackChangesNothing) {
@@ -102,6 +131,29 @@ TEST_F(UIManagerTest, AMissingTemplateIsLoggedSkippedAndTriedAgainOnShow) {
 
   manager().ShowPanel(PanelType::None);
   EXPECT_EQ(world.log().Count("load fail None"), 2);
+  EXPECT_EQ(manager().panelStack.size(), 1u);
+  EXPECT_TRUE(Active(PanelType::MainPanel));
+}
+
+TEST_F(UIManagerTest, ATemplateWithoutAPanelComponentIsLoggedAndLeavesNothingActive) {
+  const std::filesystem::path front = world.dataDir() / "front";
+  std::filesystem::create_directories(front / "UI/Panel");
+  test::WriteRaw(front / "UI/Panel/SettingPanel.json",
+                 R"({"name": "SettingPanel", "components": [{"type": "RectTransform"}]})");
+  world.engine().Get<engine::Resources>().AddSourceInFront(std::make_unique<engine::FolderSource>(front, "Front/"));
+  UIPanelData::Instance().MainSceneUIList = {{PanelType::SettingPanel, PanelLayerType::PopPanel},
+                                             {PanelType::MainPanel, PanelLayerType::UI}};
+  LoadMainScene();
+  world.Step(3);
+  EXPECT_EQ(world.log().Count("load fail SettingPanel"), 1);
+  EXPECT_EQ(manager().panelDict.count(PanelType::SettingPanel), 0u);
+  EXPECT_EQ(ActiveObjectsNamed("SettingPanel"), 0) << "start-up left the object it made";
+  ASSERT_EQ(manager().panelStack.size(), 1u);
+
+  manager().ShowPanel(PanelType::SettingPanel);  // made again on demand, refused again
+  world.Step();
+  EXPECT_EQ(world.log().Count("load fail SettingPanel"), 2);
+  EXPECT_EQ(ActiveObjectsNamed("SettingPanel"), 0) << "the on-demand try left the object it made";
   EXPECT_EQ(manager().panelStack.size(), 1u);
   EXPECT_TRUE(Active(PanelType::MainPanel));
 }

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "common/TestWorld.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
 #include "engine/tween/TweenService.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -69,6 +73,27 @@ TEST_F(WidgetsTest, PlayingTwiceLeavesOneTweenStartingFromBegin) {
   EXPECT_EQ(tweens().ActiveCount(), 0);
 }
 
+/// Degrees between two rotations.
+float DegreesApart(const glm::quat& a, const glm::quat& b) {
+  return glm::degrees(2.0f * std::acos(std::min(1.0f, std::abs(glm::dot(a, b)))));
+}
+
+TEST_F(WidgetsTest, ARotationStartsAtBeginAndTurnsByEndInTheEnginesEulerOrder) {
+  engine::GameObject& object = Make("Turner");
+  auto* tween = object.AddComponent<TweenAnimation>();
+  tween->tweenType = TweenType::Rotate;
+  tween->begin = {30.0f, 45.0f, 60.0f};  // all three axes: a different axis order lands elsewhere
+  tween->end = {0.0f, 40.0f, 0.0f};
+  tween->Play();
+  EXPECT_LT(DegreesApart(object.transform().LocalRotation(), engine::EulerDegrees(tween->begin)), 0.1f);
+  world.StepSeconds(0.5);
+  const glm::quat halfway = object.transform().LocalRotation();
+  EXPECT_GT(DegreesApart(halfway, engine::EulerDegrees(tween->begin)), 1.0f) << "it turns";
+  world.StepSeconds(0.6);
+  EXPECT_LT(DegreesApart(object.transform().LocalRotation(), engine::EulerDegrees({30.0f, 85.0f, 60.0f})), 0.1f);
+  EXPECT_EQ(tweens().ActiveCount(), 0);
+}
+
 TEST_F(WidgetsTest, DeactivationStopsTheTweenAndAutoPlayRestartsItFromBegin) {
   engine::GameObject& object = Make("Pulse");
   auto* tween = object.AddComponent<TweenAnimation>();
@@ -96,9 +121,29 @@ TEST_F(WidgetsTest, FrameRateLabelReadsZeroUntilTheFirstMeasurement) {
   auto labels = world.engine().Get<engine::UISystem>().Gui().Labels();
   ASSERT_EQ(labels.size(), 1u);
   EXPECT_EQ(labels[0].text, "0.00");
-  EXPECT_EQ(labels[0].style.fontSize, 50);
-  EXPECT_EQ(labels[0].rect.min, glm::vec2(0.0f, 100.0f));
   EXPECT_EQ(fps->i_Frames, 1);
+}
+
+TEST_F(WidgetsTest, FrameRateLabelIsSmallAndStaysInTheBottomLeftMarginAtAnyScreenSize) {
+  Make("Fps").AddComponent<ShowFPS>();
+  engine::Screen& screen = world.engine().screen();
+  for (const glm::ivec2 size : {glm::ivec2(540, 960), glm::ivec2(1080, 1920), glm::ivec2(360, 640)}) {
+    SCOPED_TRACE(std::to_string(size.x) + "x" + std::to_string(size.y));
+    screen.width = size.x;
+    screen.height = size.y;
+    world.Step();
+    const auto labels = world.engine().Get<engine::UISystem>().Gui().Labels();
+    ASSERT_EQ(labels.size(), 1u);
+    // Pixels from the top-left, y down; the canvas's safe margin is 40 of its 1280 units.
+    const float unit = static_cast<float>(size.y) / 1280.0f;
+    const engine::Rect& r = labels[0].rect;
+    EXPECT_GE(r.min.y, static_cast<float>(size.y) - 40.0f * unit);
+    EXPECT_LE(r.max.y, static_cast<float>(size.y));
+    EXPECT_GE(r.min.x, 0.0f);
+    EXPECT_LE(r.max.x, 200.0f * unit);
+    EXPECT_LE(labels[0].style.fontSize, static_cast<int>(24.0f * unit));
+    EXPECT_GE(labels[0].style.fontSize, static_cast<int>(18.0f * unit));
+  }
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
-#include "engine/render/ModelRenderer.h"
+#include "engine/visual/ModelRenderer.h"
 
 #include "engine/core/Engine.h"
-#include "engine/render/ModelRendererList.h"
+#include "engine/visual/Visuals.h"
 
 namespace engine {
 
@@ -10,15 +10,10 @@ ModelRenderer::~ModelRenderer() { Unlist(); }
 void ModelRenderer::Awake() { animator_ = gameObject().GetComponent<Animator>(); }
 
 void ModelRenderer::OnEnable() {
-  if (list_) return;
-  if (auto* list = gameObject().engine().Find<ModelRendererList>()) list->Add(*this);
+  if (auto* visuals = gameObject().engine().Find<Visuals>()) Enlist(visuals->Models());
 }
 
 void ModelRenderer::OnDisable() { Unlist(); }
-
-void ModelRenderer::Unlist() {
-  if (list_) list_->Remove(*this);
-}
 
 bool ModelRenderer::Walking() const {
   const Animator* animator = animator_.Get();

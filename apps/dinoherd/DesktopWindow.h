@@ -1,0 +1,36 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "dinoherd/GameWindow.h"
+#include "engine/platform/EventPump.h"
+#include "engine/platform/Window.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/UiRenderer.h"
+
+namespace dinoherd {
+
+/// The game's SDL2 window with the scene and UI renderers and the event pump.
+class DesktopWindow final : public GameWindow {
+ public:
+  /// Opens the window the options describe, or says why there is none.
+  static OpenedWindow Open(const Options& options);
+  ~DesktopWindow() override;
+
+  bool Start(engine::Engine& engine) override;
+  bool Pump() override;
+  bool WriteScreenshot(const std::string& file, std::string& error) override;
+  void Present() override;
+  void Stop() override;
+
+ private:
+  explicit DesktopWindow(std::unique_ptr<engine::Window> window) : window_(std::move(window)) {}
+
+  // The window and its GL context outlive the renderers, which free GL objects.
+  std::unique_ptr<engine::Window> window_;
+  std::unique_ptr<engine::Renderer> renderer_;
+  std::unique_ptr<engine::UiRenderer> uiRenderer_;
+  std::unique_ptr<engine::EventPump> events_;
+};
+
+}  // namespace dinoherd

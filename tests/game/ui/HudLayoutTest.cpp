@@ -1,0 +1,257 @@
+// The match and its end as the player sees them, read through the UI inspector: every HUD element in
+// a region of its own inside the safe margins, at 10 herds and in windows of several shapes.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "MatchScreensFixture.h"
+#include "engine/camera/Camera.h"
+#include "engine/platform/Letterbox.h"
+#include "ui/TextFit.h"
+#include "ui/UiInspector.h"
+
+namespace ui_test {
+namespace {
+
+constexpr float kSafeMargin = 40.0f;
+constexpr float kCanvasWidth = 720.0f;
+constexpr float kCanvasHeight = 1280.0f;
+// Rounding of the letterboxed area moves edges by a fraction of a canvas unit.
+constexpr float kSlack = 0.75f;
+
+struct WindowShape {
+  const char* name;
+  glm::ivec2 window;
+};
+
+const WindowShape kShapes[] = {{"portrait", {540, 960}}, {"landscape", {1280, 720}}, {"narrow", {400, 1000}}};
+
+/// What a window of that shape gives the game: its 9:16 area, as the platform's event pump sets it.
+void UseWindow(engine::Engine& engine, const WindowShape& shape) {
+  const engine::ScreenArea area = engine::FitPortrait(shape.window);
+  engine::Screen& screen = engine.screen();
+  screen = {area.size.x, area.size.y, area.origin.x, area.origin.y};
+}
+
+std::string Describe(const engine::Rect& r) {
+  return "(" + std::to_string(static_cast<int>(r.min.x)) + "," + std::to_string(static_cast<int>(r.min.y)) + ")-(" +
+         std::to_string(static_cast<int>(r.max.x)) + "," + std::to_string(static_cast<int>(r.max.y)) + ")";
+}
+
+bool Overlap(const engine::Rect& a, const engine::Rect& b) {
+  return a.min.x < b.max.x - kSlack && b.min.x < a.max.x - kSlack && a.min.y < b.max.y - kSlack &&
+         b.min.y < a.max.y - kSlack;
+}
+
+bool InsideSafeArea(const engine::Rect& r) {
+  return r.min.x >= kSafeMargin - kSlack && r.max.x <= kCanvasWidth - kSafeMargin + kSlack &&
+         r.min.y >= kSafeMargin - kSlack && r.max.y <= kCanvasHeight - kSafeMargin + kSlack;
+}
+
+/// The widgets under root, merged into one rectangle per element: the part of a widget's path after
+/// root up to depth names (a ranking row, a marker, the countdown...).
+std::map<std::string, engine::Rect> Elements(const std::vector<WidgetRecord>& widgets, const std::string& root,
+                                             const std::map<std::string, int>& depths) {
+  std::map<std::string, engine::Rect> out;
+  for (const WidgetRecord& w : widgets) {
+    if (!w.path.starts_with(root)) continue;
+    const std::string rest = w.path.substr(root.size());
+    const std::string first = rest.substr(0, rest.find('/'));
+    const auto depth = depths.find(first);
+    if (depth == depths.end()) continue;
+    size_t end = 0;
+    for (int i = 0; i < depth->second && end != std::string::npos; ++i) end = rest.find('/', end + 1);
+    const std::string key = rest.substr(0, end);
+    auto [it, fresh] = out.try_emplace(key, w.rect);
+    if (!fresh) it->second = {glm::min(it->second.min, w.rect.min), glm::max(it->second.max, w.rect.max)};
+  }
+  return out;
+}
+
+/// Fails for each element outside the safe margins and each pair that overlaps.
+void ExpectApartAndInside(const std::map<std::string, engine::Rect>& elements) {
+  for (auto a = elements.begin(); a != elements.end(); ++a) {
+    EXPECT_TRUE(InsideSafeArea(a->second)) << a->first << " " << Describe(a->second) << " leaves the safe area";
+    for (auto b = std::next(a); b != elements.end(); ++b) {
+      EXPECT_FALSE(Overlap(a->second, b->second))
+          << a->first << " " << Describe(a->second) << " covers " << b->first << " " << Describe(b->second);
+    }
+  }
+}
+
+const std::string kHudRoot = "Canvas/UI/GamePanel/Content/";
+// The HUD's elements: a ranking row, a marker or a rival's label each; the other names whole.
+const std::map<std::string, int> kHudElements = {{"RankItems", 2}, {"PosItems", 2}, {"HerdLabels", 2},
+                                                 {"SelfItem", 1},  {"DownTime", 1}, {"KillCount", 1},
+                                                 {"Tips", 1}};
+
+class HudLayoutTest : public MatchScreensTest {
+ protected:
+  /// Every living rival whose leader is on screen, by the path its size label has.
+  std::map<std::string, int> RivalsOnScreen() {
+    std::map<std::string, int> rivals;
+    const engine::Camera* camera = engine::Camera::Main(world.engine());
+    const engine::Screen& screen = world.engine().screen();
+    for (size_t k = 1; k < control->groupList.size(); ++k) {
+      const DinasourGroup& herd = *control->groupList[k].Get();
+      if (herd.isDead) continue;
+      const glm::vec3 at = camera->WorldToScreenPoint(herd.leaderDinasour->transform().Position());
+      constexpr float kEdge = 1.0f;
+      if (at.z <= 0 || at.x < kEdge || at.y < kEdge || at.x > static_cast<float>(screen.width) - kEdge ||
+          at.y > static_cast<float>(screen.height) - kEdge) {
+        continue;
+      }
+      rivals["HerdLabels/Label" + std::to_string(k - 1)] = herd.curMenberCount;
+    }
+    return rivals;
+  }
+
+  /// A finger held on the arena and circling, so the herd walks about and the view keeps changing.
+  void Steer(int frame) {
+    const engine::Screen& screen = world.engine().screen();
+    const glm::vec2 centre(static_cast<float>(screen.width) * 0.5f, static_cast<float>(screen.height) * 0.4f);
+    const float angle = static_cast<float>(frame) * 0.01f;
+    const glm::vec2 at = centre + 0.2f * static_cast<float>(screen.width) * glm::vec2(std::cos(angle), std::sin(angle));
+    if (frame == 0) {
+      world.engine().input().PressTouch(0, centre);
+    } else {
+      world.engine().input().MoveTouch(0, at);
+    }
+  }
+};
+
+TEST_F(HudLayoutTest, AWholeTenHerdMatchKeepsEveryElementApartInsideTheMarginsInEveryWindowShape) {
+  LoadMatch(10);
+  TapStart();
+  int samples = 0, rivalsSeen = 0, markersSeen = 0;
+  const double start = world.engine().time().TimeSinceStart();
+  for (int frame = 0, sampled = -1; hud->isDownTime; ++frame) {
+    Steer(frame);
+    world.Step();
+    const int second = static_cast<int>(world.engine().time().TimeSinceStart() - start);
+    if (second == sampled) continue;
+    sampled = second;
+    for (const WindowShape& shape : kShapes) {
+      SCOPED_TRACE(std::string(shape.name) + " window, second " + std::to_string(second));
+      UseWindow(world.engine(), shape);
+      world.Step();
+      // The labels again from where the camera and herds ended the frame, as the test sees them.
+      hud->UpdateHerdLabels();
+      const std::vector<WidgetRecord> widgets = InspectUi(world.engine());
+      const auto elements = Elements(widgets, kHudRoot, kHudElements);
+      ExpectApartAndInside(elements);
+      for (const auto& [label, size] : RivalsOnScreen()) {
+        const auto shown = std::find_if(widgets.begin(), widgets.end(), [&](const WidgetRecord& w) {
+          return w.path == kHudRoot + label;
+        });
+        ASSERT_NE(shown, widgets.end()) << label << " of a rival on screen is missing";
+        EXPECT_EQ(shown->text, std::to_string(size)) << label;
+        ++rivalsSeen;
+      }
+      for (const auto& [name, rect] : elements) markersSeen += name.starts_with("PosItems/") ? 1 : 0;
+      ++samples;
+      if (HasFailure()) return;  // one bad moment tells enough
+    }
+  }
+  EXPECT_GE(samples, 3 * 89) << "a sample every second of the match";
+  EXPECT_GT(rivalsSeen, 0) << "the match brought rivals into view";
+  EXPECT_GT(markersSeen, samples) << "several markers at once, most of the time";
+}
+
+TEST_F(HudLayoutTest, MarkersOfRivalsInOneDirectionFanOutWithEachArrowStillPointingAtItsHerd) {
+  LoadMatch(10);
+  TapStart();
+  const glm::vec3 p = Herd(0).leaderDinasour->transform().Position();
+  for (int k = 1; k < 10; ++k) {  // all straight ahead, a hair apart
+    Herd(k).leaderDinasour->transform().SetPosition(p + glm::vec3(0.1f * static_cast<float>(k), 0.0f, 200.0f));
+  }
+  hud->UpdatePosItem();
+  world.Step();
+  const auto elements = Elements(InspectUi(world.engine()), kHudRoot, kHudElements);
+  int markers = 0;
+  for (const auto& [name, rect] : elements) markers += name.starts_with("PosItems/") ? 1 : 0;
+  EXPECT_EQ(markers, 9);
+  ExpectApartAndInside(elements);
+  for (const auto& marker : hud->posItemList) {
+    const glm::vec3 up = marker->dirImg->transform().LocalRotation() * glm::vec3(0.0f, 1.0f, 0.0f);
+    EXPECT_NEAR(up.y, -1.0f, 0.01f) << "the arrow's up axis points back, its head ahead";
+  }
+}
+
+TEST_F(HudLayoutTest, ALongNameIsShortenedToOneLineOfItsRankingRow) {
+  LoadMatch(4);
+  TapStart();
+  const std::string longName = "Grand Old Tyrannosaurus 霸王龙超级无敌大队";
+  Herd(2).nickName = longName;
+  Herd(2).curMenberCount = 99;
+  hud->UpdateRankInfo();
+  const engine::Text& name = *hud->rankItemList[0]->nickNameTxt.Get();
+  ASSERT_TRUE(name.text.ends_with("…")) << name.text;
+  EXPECT_TRUE(longName.starts_with(name.text.substr(0, name.text.size() - std::string("…").size())));
+  EXPECT_LE(EmWidth(name.text) * static_cast<float>(name.fontSize),
+            name.GetComponent<engine::RectTransform>()->Size().x);
+  EXPECT_EQ(TextOf(hud->rankItemList[1]->nickNameTxt), FitOneLine(Herd(1).nickName, name.fontSize, 1e6f));
+}
+
+TEST_F(HudLayoutTest, TheNextMatchShowsNoTipLeftFromEliminatingTheLastRival) {
+  LoadMatch(2);
+  TapStart();
+  control->ReportEnd(1, 0);  // the tip starts and the HUD hides at once
+  ASSERT_TRUE(end->gameObject().ActiveSelf());
+  world.Step(150);  // the result's rows slide in
+  Tap(end->continueBtn->gameObject());
+  ui->ShowPanel(PanelType::GamePanel);
+  world.Step();
+  TapStart();
+  EXPECT_FALSE(hud->tipsTransform->gameObject().ActiveSelf());
+  for (const WidgetRecord& w : InspectUi(world.engine())) {
+    EXPECT_FALSE(w.path.starts_with(kHudRoot + "Tips")) << w.path << " " << w.text;
+  }
+}
+
+class ResultLayoutTest : public MatchScreensTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ResultLayoutTest, TitleNamesThePlaceRowsSitUnderHeadingsAndTheButtonsFollowTheLastRow) {
+  const int herds = GetParam();
+  LoadMatch(herds);
+  TapStart();
+  for (int i = 0; i < herds; ++i) Herd(i).curMenberCount = 100 - 7 * ((i + 2) % herds);  // the player third
+  Herd(3 % herds).nickName = "Very Long Rival Name That Goes On";
+  hud->EndDownTime();
+  world.Step(150);  // the rows slide in
+  const std::vector<WidgetRecord> widgets = InspectUi(world.engine());
+  const auto elements = Elements(widgets, "Canvas/Dialog/GameEndPanel/",
+                                 {{"Title", 1}, {"Headings", 1}, {"Items", 2}, {"Footer", 2}});
+  ExpectApartAndInside(elements);
+  EXPECT_EQ(elements.count("Headings"), 1u);
+  int rows = 0;
+  float lastRowBottom = 1e9f;
+  for (const auto& [name, rect] : elements) {
+    if (!name.starts_with("Items/")) continue;
+    ++rows;
+    lastRowBottom = std::min(lastRowBottom, rect.min.y);
+  }
+  EXPECT_EQ(rows, herds);
+  const float footerTop = std::max(elements.at("Footer/Continue").max.y, elements.at("Footer/Double").max.y);
+  EXPECT_LT(lastRowBottom - footerTop, 48.0f) << "no empty band between the table and the buttons";
+  EXPECT_GT(lastRowBottom - footerTop, 0.0f);
+
+  const int place = herds >= 3 ? 3 : herds;
+  EXPECT_EQ(TextOf(end->placeTxt), "第" + std::to_string(place) + "名");
+  for (size_t i = 0; i < end->itemList.size(); ++i) {
+    const GameEndItem& row = *end->itemList[i].Get();
+    if (!row.gameObject().ActiveSelf()) continue;
+    EXPECT_EQ(row.playerBG->ActiveSelf(), static_cast<int>(i) + 1 == place) << "row " << i;
+    EXPECT_FALSE(row.nickNameTxt->text.empty());
+    EXPECT_LE(EmWidth(row.nickNameTxt->text) * static_cast<float>(row.nickNameTxt->fontSize),
+              row.nickNameTxt->GetComponent<engine::RectTransform>()->Size().x)
+        << row.nickNameTxt->text;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Herds, ResultLayoutTest, ::testing::Values(3, 10));
+
+}  // namespace
+}  // namespace ui_test
