@@ -89,26 +89,24 @@ bool ShapeTouchesSphere(const btCollisionObject& obj, const Collider& collider, 
   return collider.TouchesSphere(ToGlm(center), radius);
 }
 
-struct SphereCandidates : btBroadphaseAabbCallback {
+struct SphereCandidates {
   btVector3 center;
   float radius;
   int mask;
   bool hitTriggers;
-  bool (*visit)(void*, Collider&);
-  void* visitor;
-  bool done = false;
-  bool process(const btBroadphaseProxy* proxy) override {
-    // Bullet cannot end a tree walk early; the rest of it only skips.
-    return !done && Offer(*static_cast<const btCollisionObject*>(proxy->m_clientObject));
-  }
+  OverlapVisitor* visitor;
   /// Visits the object if it is one the query is after; false once the visitor has had enough.
-  bool Offer(const btCollisionObject& obj) {
+  bool Offer(const btCollisionObject& obj, const btVector3& boundsMin, const btVector3& boundsMax) {
+    // Bounds whose nearest point lies beyond the sphere: the shape inside them does too.
+    btVector3 nearest = center;
+    nearest.setMax(boundsMin);
+    nearest.setMin(boundsMax);
+    if ((nearest - center).length2() > radius * radius) return true;
     if ((obj.getBroadphaseHandle()->m_collisionFilterGroup & mask) == 0) return true;
     if (!hitTriggers && IsTrigger(&obj)) return true;
     Collider* collider = ColliderOf(&obj);
-    if (!collider || !ShapeTouchesSphere(obj, *collider, center, radius)) return true;
-    done = !visit(visitor, *collider);
-    return !done;
+    if (!collider || visitor->Skip(*collider) || !ShapeTouchesSphere(obj, *collider, center, radius)) return true;
+    return visitor->Visit(*collider);
   }
 };
 }  // namespace
@@ -117,7 +115,8 @@ struct PhysicsWorld::Impl {
   explicit Impl(const PhysicsSettings& settings)
       : broadphase(MakeBroadphase(settings)),
         sweep(dynamic_cast<btAxisSweep3*>(broadphase.get())),
-        grid(MakeGrid(settings)),
+        solidGrid(MakeGrid(settings)),
+        triggerGrid(MakeGrid(settings)),
         dynamics(std::make_unique<btDiscreteDynamicsWorld>(&dispatcher, broadphase.get(), &solver, &configuration)),
         world(*dynamics) {
     world.setGravity(settings.flatArena ? btVector3(0, 0, 0) : ToBt(settings.gravity));
@@ -139,27 +138,36 @@ struct PhysicsWorld::Impl {
   }
 
   btOverlappingPairCache& Pairs() { return *broadphase->getOverlappingPairCache(); }
+  detail::QueryGrid* GridFor(const btCollisionObject& object) const {
+    return IsTrigger(&object) ? triggerGrid.get() : solidGrid.get();
+  }
   void List(btCollisionObject& object) {
-    if (grid) grid->Insert(object);
+    if (detail::QueryGrid* grid = GridFor(object)) grid->Insert(object);
   }
   void Unlist(btCollisionObject& object) {
-    if (grid) grid->Remove(object);
+    if (detail::QueryGrid* grid = GridFor(object)) grid->Remove(object);
   }
   void Follow(btCollisionObject& object) {
-    if (grid) grid->Refresh(object);
+    if (detail::QueryGrid* grid = GridFor(object)) grid->Refresh(object);
   }
 
-  /// Calls offer(btCollisionObject&) for every object whose bounds overlap the box, until it returns false.
+  /// Calls offer(btCollisionObject&, bounds min, bounds max) for every object whose bounds overlap the box
+  /// (triggers only when asked), until it returns false.
   template <class Offer>
-  void ForEachInBox(const btVector3& min, const btVector3& max, Offer&& offer) {
-    if (grid) {
-      grid->ForEachInBox(min, max, offer);
+  void ForEachInBox(const btVector3& min, const btVector3& max, bool triggers, Offer&& offer) {
+    if (solidGrid) {
+      bool more = true;
+      solidGrid->ForEachInBox(min, max, [&](btCollisionObject& obj, const btVector3& lo, const btVector3& hi) {
+        return more = offer(obj, lo, hi);
+      });
+      if (more && triggers) triggerGrid->ForEachInBox(min, max, offer);
       return;
     }
     struct Tester : btBroadphaseAabbCallback {
       explicit Tester(Offer& offer) : offer(offer) {}
       bool process(const btBroadphaseProxy* proxy) override {
-        if (!done) done = !offer(*static_cast<btCollisionObject*>(proxy->m_clientObject));
+        if (!done) done = !offer(*static_cast<btCollisionObject*>(proxy->m_clientObject), proxy->m_aabbMin,
+                                 proxy->m_aabbMax);
         return !done;
       }
       Offer& offer;
@@ -178,7 +186,9 @@ struct PhysicsWorld::Impl {
   btCollisionDispatcher dispatcher{&configuration};
   std::unique_ptr<btBroadphaseInterface> broadphase;
   btAxisSweep3* sweep;  // the broadphase, when it is sweep-and-prune
-  std::unique_ptr<detail::QueryGrid> grid;  // with sweep-and-prune: what queries look through
+  // With sweep-and-prune, what queries look through; triggers apart, as most queries pass them by.
+  std::unique_ptr<detail::QueryGrid> solidGrid;
+  std::unique_ptr<detail::QueryGrid> triggerGrid;
   btSequentialImpulseConstraintSolver solver;
   std::unique_ptr<btDiscreteDynamicsWorld> dynamics;
   btDiscreteDynamicsWorld& world;
@@ -402,7 +412,8 @@ void PhysicsWorld::Unpark(btCollisionObject& object, int group, int mask, int ac
   // back in play where it stood crosses nothing, so it is paired here. The cache's own filter turns
   // away what the layers keep apart and whatever is still parked.
   const btVector3 slack(kPairSlack, kPairSlack, kPairSlack);
-  impl_->ForEachInBox(proxy.m_aabbMin - slack, proxy.m_aabbMax + slack, [this, &proxy](btCollisionObject& found) {
+  impl_->ForEachInBox(proxy.m_aabbMin - slack, proxy.m_aabbMax + slack, true,
+                      [this, &proxy](btCollisionObject& found, const btVector3&, const btVector3&) {
     btBroadphaseProxy* other = found.getBroadphaseHandle();
     if (other != &proxy && impl_->Overlapping(&proxy, other)) impl_->Pairs().addOverlappingPair(&proxy, other);
     return true;
@@ -626,7 +637,7 @@ bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, 
   ClosestSolidRay ray(from, end, settings_.queriesHitTriggers);
   ray.m_collisionFilterGroup = -1;
   ray.m_collisionFilterMask = static_cast<int>(layerMask);
-  if (impl_->grid) {
+  if (impl_->solidGrid) {
     // As Bullet's own ray test does through a broadphase tree, with the grid's candidates.
     const btTransform fromPose(btQuaternion::getIdentity(), from);
     const btTransform toPose(btQuaternion::getIdentity(), end);
@@ -634,7 +645,8 @@ bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, 
     btVector3 boxMax = from;
     boxMin.setMin(end);
     boxMax.setMax(end);
-    impl_->ForEachInBox(boxMin, boxMax, [&](btCollisionObject& obj) {
+    impl_->ForEachInBox(boxMin, boxMax, settings_.queriesHitTriggers,
+                        [&](btCollisionObject& obj, const btVector3&, const btVector3&) {
       if (ray.needsCollision(obj.getBroadphaseHandle())) {
         btCollisionWorld::rayTestSingle(fromPose, toPose, &obj, obj.getCollisionShape(), obj.getWorldTransform(), ray);
       }
@@ -666,18 +678,19 @@ void PhysicsWorld::OverlapSphere(const glm::vec3& center, float radius, std::vec
       layerMask);
 }
 
-void PhysicsWorld::VisitOverlaps(const glm::vec3& center, float radius, unsigned layerMask,
-                                 bool (*visit)(void*, Collider&), void* visitor) const {
+void PhysicsWorld::ForEachOverlap(const glm::vec3& center, float radius, OverlapVisitor& visitor,
+                                  unsigned layerMask) const {
   SphereCandidates candidates;
   candidates.center = ToBt(center);
   candidates.radius = radius;
   candidates.mask = static_cast<int>(layerMask);
   candidates.hitTriggers = settings_.queriesHitTriggers;
-  candidates.visit = visit;
-  candidates.visitor = visitor;
+  candidates.visitor = &visitor;
   const btVector3 r(radius, radius, radius);
-  impl_->ForEachInBox(candidates.center - r, candidates.center + r,
-                      [&candidates](btCollisionObject& obj) { return candidates.Offer(obj); });
+  impl_->ForEachInBox(candidates.center - r, candidates.center + r, candidates.hitTriggers,
+                      [&candidates](btCollisionObject& obj, const btVector3& min, const btVector3& max) {
+                        return candidates.Offer(obj, min, max);
+                      });
 }
 
 }  // namespace engine

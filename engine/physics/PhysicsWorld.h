@@ -5,6 +5,7 @@
 #include <glm/glm.hpp>
 
 #include <array>
+#include <concepts>
 #include <cstdint>
 #include <memory>
 #include <type_traits>
@@ -26,6 +27,16 @@ struct RaycastHit {
   glm::vec3 point{0.0f};
   glm::vec3 normal{0.0f};
   float distance = 0.0f;
+};
+
+/// What a sphere query does with the colliders it meets.
+class OverlapVisitor {
+ public:
+  virtual ~OverlapVisitor() = default;
+  /// Whether to pass a collider by before its shape is measured: a cheap check of what is known already.
+  virtual bool Skip(Collider& collider) { return false; }
+  /// A collider touching the sphere; false ends the query.
+  virtual bool Visit(Collider& collider) = 0;
 };
 
 enum class Broadphase {
@@ -69,15 +80,21 @@ class PhysicsWorld final : public FixedStepHandler {
   /// room for every object in the world).
   void OverlapSphere(const glm::vec3& center, float radius, std::vector<Collider*>& out,
                      unsigned layerMask = Layers::kDefaultRaycastMask) const;
-  /// Calls visit(Collider&) for every collider touching the sphere, in the same order as OverlapSphere,
-  /// until it returns false. Shapes are where the last step left them (or where they entered since).
-  template <class Visit>
-  void ForEachOverlap(const glm::vec3& center, float radius, Visit&& visit,
+  /// Hands visitor every collider touching the sphere, in the same order as OverlapSphere, until it says
+  /// stop. Shapes are measured where the last step left them (or where they entered since).
+  void ForEachOverlap(const glm::vec3& center, float radius, OverlapVisitor& visitor,
+                      unsigned layerMask = Layers::kDefaultRaycastMask) const;
+  /// The same with visit(Collider&) returning false to stop.
+  template <class F>
+    requires(!std::derived_from<std::remove_cvref_t<F>, OverlapVisitor>)
+  void ForEachOverlap(const glm::vec3& center, float radius, F&& visit,
                       unsigned layerMask = Layers::kDefaultRaycastMask) const {
-    using V = std::remove_reference_t<Visit>;
-    VisitOverlaps(
-        center, radius, layerMask, [](void* v, Collider& c) { return static_cast<bool>((*static_cast<V*>(v))(c)); },
-        const_cast<void*>(static_cast<const void*>(&visit)));
+    struct Adapter : OverlapVisitor {
+      explicit Adapter(std::remove_reference_t<F>& f) : f(f) {}
+      bool Visit(Collider& c) override { return static_cast<bool>(f(c)); }
+      std::remove_reference_t<F>& f;
+    } adapter(visit);
+    ForEachOverlap(center, radius, adapter, layerMask);
   }
   /// Whether objects on layers a and b collide (both ways).
   void SetLayerCollision(int a, int b, bool collide);
@@ -112,8 +129,6 @@ class PhysicsWorld final : public FixedStepHandler {
   /// Puts the body's Bullet object where its object is (on the ground, on a flat arena).
   void PlaceForPlay(RigidBody& body);
   int MaskOf(const Collider& collider) const;
-  void VisitOverlaps(const glm::vec3& center, float radius, unsigned layerMask, bool (*visit)(void*, Collider&),
-                     void* visitor) const;
   void SyncBeforeStep();
   void SyncAfterStep();
   void CollectBegunContacts();

@@ -103,9 +103,4 @@ bool QueryGrid::Holds(const btCollisionObject& object) const {
   return slot >= 0 && static_cast<size_t>(slot) < entries_.size() && entries_[static_cast<size_t>(slot)].object == &object;
 }
 
-bool QueryGrid::Overlap(const Entry& e, const btVector3& boxMin, const btVector3& boxMax) {
-  return e.min.x() <= boxMax.x() && e.max.x() >= boxMin.x() && e.min.y() <= boxMax.y() && e.max.y() >= boxMin.y() &&
-         e.min.z() <= boxMax.z() && e.max.z() >= boxMin.z();
-}
-
 }  // namespace engine::detail

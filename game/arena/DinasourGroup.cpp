@@ -149,17 +149,30 @@ void DinasourGroup::CheckTouchLeader() {
   engine::PhysicsWorld& physics = engine::Physics(*this);
   // Every herd's bodies come from one template, so they share the leader's layer: the query looks there alone.
   const unsigned herdLayer = 1u << leader->gameObject().layer;
-  const auto mark = [this](engine::Collider& collider) {
-    DinasourBase* found = DinasourBase::OfCollider(collider);
-    MemberDinasour* body = found ? found->AsMember() : nullptr;
-    if (!body || !collider.gameObject().CompareTag("Dinasour")) return true;
-    body->isTouchLeader = true;
-    if (!body->isCheckTouch) {
-      body->isCheckTouch = true;
-      touchQueue_.push_back(body);
+  // Marks what a body's sphere meets and queues what was not expanded yet; bodies marked and queued
+  // already (most of what a herd's spheres meet) are passed by before the physics measures them.
+  struct Marker : engine::OverlapVisitor {
+    explicit Marker(std::vector<MemberDinasour*>& queue) : queue(queue) {}
+    static MemberDinasour* Body(engine::Collider& collider) {
+      DinasourBase* found = DinasourBase::OfCollider(collider);
+      return found ? found->AsMember() : nullptr;
     }
-    return true;
-  };
+    bool Skip(engine::Collider& collider) override {
+      const MemberDinasour* body = Body(collider);
+      return !body || (body->isTouchLeader && body->isCheckTouch);
+    }
+    bool Visit(engine::Collider& collider) override {
+      MemberDinasour* body = Body(collider);
+      if (!collider.gameObject().CompareTag("Dinasour")) return true;
+      body->isTouchLeader = true;
+      if (!body->isCheckTouch) {
+        body->isCheckTouch = true;
+        queue.push_back(body);
+      }
+      return true;
+    }
+    std::vector<MemberDinasour*>& queue;
+  } mark(touchQueue_);
   // touchQueue_ only grows while it is walked; head marks its front.
   for (size_t head = 0; head < touchQueue_.size(); ++head) {
     physics.ForEachOverlap(touchQueue_[head]->transform().Position(), groupRange, mark, herdLayer);

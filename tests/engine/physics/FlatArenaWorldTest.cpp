@@ -101,6 +101,110 @@ TEST_P(FlatArenaWorldTest, OverlapSphereListsEveryColliderTouchingTheSphere) {
   EXPECT_EQ(Overlapping({0, 30, 0}, 10.0f), (std::vector<std::string>{})) << "high above it all";
 }
 
+TEST_P(FlatArenaWorldTest, OverlapSphereMeasuresScaledAndTurnedShapes) {
+  // Pairs just inside and just outside a 5-unit sphere round (0, 1, 0), one pair per kind of shape.
+  struct Case {
+    const char* name;
+    glm::vec3 at;
+    glm::vec3 scale;
+    glm::vec3 euler;
+    enum { Sphere, Capsule, Box } kind;
+    bool inside;
+  };
+  const Case cases[] = {
+      {"BigBall", {5.9f, 1, 0}, glm::vec3(2), {}, Case::Sphere, true},  // radius 1
+      {"BigBallOut", {0, 1, 6.1f}, glm::vec3(2), {}, Case::Sphere, false},
+      // Radius 0.25, standing with the top of its axis 0.25 below the query's centre: 5.2 and 5.3 away.
+      {"SmallDino", {3.12f, 0.5f, 4.16f}, glm::vec3(0.5f), {}, Case::Capsule, true},
+      {"SmallDinoOut", {-3.18f, 0.5f, 4.24f}, glm::vec3(0.5f), {}, Case::Capsule, false},
+      // Turned so that a corner points at the query: 4.89 away, and 5.09 for the one further out.
+      {"Diamond", {-6.3f, 1, 0}, glm::vec3(1), {0, 45, 0}, Case::Box, true},
+      {"DiamondOut", {0, 1, -6.5f}, glm::vec3(1), {0, 45, 0}, Case::Box, false},
+  };
+  std::vector<std::string> expected{"Ground"};
+  for (const Case& c : cases) {
+    GameObject& obj = Make(c.name, c.at);
+    obj.transform().SetLocalScale(c.scale);
+    obj.transform().SetLocalEulerAngles(c.euler);
+    if (c.kind == Case::Sphere) obj.AddComponent<engine::SphereCollider>()->radius = 0.5f;
+    if (c.kind == Case::Box) obj.AddComponent<engine::BoxCollider>()->size = glm::vec3(2);
+    if (c.kind == Case::Capsule) {
+      auto* shape = obj.AddComponent<engine::CapsuleCollider>();
+      shape->radius = 0.5f;
+      shape->height = 2.0f;
+    }
+    obj.SetActive(true);
+    if (c.inside) expected.push_back(c.name);
+  }
+  std::sort(expected.begin(), expected.end());
+  world.Step();
+  EXPECT_EQ(Overlapping({0, 1, 0}, 5.0f), expected);
+}
+
+TEST_P(FlatArenaWorldTest, ForEachOverlapMeetsWhatOverlapSphereListsInItsOrderAndStopsWhenTold) {
+  for (int i = 0; i < 12; ++i) {
+    const float angle = 0.5236f * static_cast<float>(i);
+    Dino("D" + std::to_string(i), {(1.0f + i) * std::sin(angle), 0, (1.0f + i) * std::cos(angle)});
+  }
+  world.Step();
+  std::vector<engine::Collider*> listed;
+  physics().OverlapSphere({0, 1, 0}, 20.0f, listed);
+  ASSERT_EQ(listed.size(), 13u);
+  std::vector<engine::Collider*> met;
+  physics().ForEachOverlap({0, 1, 0}, 20.0f, [&met](engine::Collider& c) {
+    met.push_back(&c);
+    return met.size() < 4;
+  });
+  EXPECT_EQ(met, std::vector<engine::Collider*>(listed.begin(), listed.begin() + 4));
+
+  // What a visitor passes by is never handed to it.
+  struct OddOnesOut : engine::OverlapVisitor {
+    bool Skip(engine::Collider& c) override { return c.gameObject().name.size() == 2 && c.gameObject().name[1] % 2; }
+    bool Visit(engine::Collider& c) override {
+      names.push_back(c.gameObject().name);
+      return true;
+    }
+    std::vector<std::string> names;
+  } visitor;
+  physics().ForEachOverlap({0, 1, 0}, 20.0f, visitor);
+  std::sort(visitor.names.begin(), visitor.names.end());
+  EXPECT_EQ(visitor.names, (std::vector<std::string>{"D0", "D10", "D11", "D2", "D4", "D6", "D8", "Ground"}));
+}
+
+// Rival herds react to the first body their look-round meets; nearest first, they hunted the player.
+TEST_P(FlatArenaWorldTest, OnSweepAndPruneASphereQueryMeetsItsEdgeBeforeItsMiddle) {
+  if (GetParam() != engine::Broadphase::SweepAndPrune) GTEST_SKIP() << "the tree keeps an order of its own";
+  for (float d : {2.0f, 17.0f, 9.0f}) Dino("At" + std::to_string(static_cast<int>(d)), {d * 0.6f, 0, d * 0.8f});
+  world.Step();
+  std::vector<std::string> met;
+  physics().ForEachOverlap({0, 1, 0}, 20.0f, [&met](engine::Collider& c) {
+    met.push_back(c.gameObject().name);
+    return true;
+  });
+  EXPECT_EQ(met, (std::vector<std::string>{"At17", "At9", "At2", "Ground"}));
+}
+
+TEST_P(FlatArenaWorldTest, QueriesFollowBodiesAcrossTheArenaAndPastItsBounds) {
+  // The settings bound the world at 100 units; sweep-and-prune holds what strays beyond at the edge.
+  GameObject& walker = Dino("Walker", {60, 0, 0});
+  GameObject& stray = Dino("Stray", {150, 0, 40});
+  Box("Wall", {0, 1, -90}, {180, 2, 2});
+  Body(walker).AddVelocityChange({0, 0, 10});
+  world.StepSeconds(3.0);
+  const float z = walker.transform().Position().z;
+  ASSERT_GT(z, 29.0f);
+  // Spheres of 0.9 at body height stay clear of the ground.
+  EXPECT_EQ(Overlapping({60, 1, z}, 0.9f), (std::vector<std::string>{"Walker"}));
+  EXPECT_TRUE(Overlapping({60, 1, 0}, 0.9f).empty()) << "nothing left where it started";
+  EXPECT_EQ(Overlapping({150, 1, 40}, 0.9f), (std::vector<std::string>{"Stray"}));
+  engine::RaycastHit hit;
+  ASSERT_TRUE(physics().Raycast({140, 1, 40}, {1, 0, 0}, 20.0f, hit));
+  EXPECT_EQ(&hit.collider->gameObject(), &stray);
+  EXPECT_EQ(Overlapping({85, 1, -90}, 0.9f), (std::vector<std::string>{"Wall"})) << "far from the middle of a long wall";
+  ASSERT_TRUE(physics().Raycast({-85, 1, -80}, {0, 0, -1}, 20.0f, hit));
+  EXPECT_EQ(hit.collider->gameObject().name, "Wall");
+}
+
 TEST_P(FlatArenaWorldTest, BodiesLeaveAndComeBackAtRestWhereTheGameMovedThem) {
   GameObject& dino = Dino("Dino", {0, 0, 0});
   Body(dino).AddVelocityChange({1, 0, 0});
