@@ -10,6 +10,7 @@
 #include "arena/DirectionInput.h"
 #include "arena/GameControl.h"
 #include "arena/MemberDinasour.h"
+#include "arena/PlayerRing.h"
 #include "arena/WanderDiansour.h"
 #include "arena/WanderDinasourGenerator.h"
 #include "boot/LuaMgr.h"
@@ -65,6 +66,7 @@ void RegisterArenaBodies(engine::ComponentRegistry& registry) {
 
 void RegisterArenaSteering(engine::ComponentRegistry& registry) {
   registry.Register<DirectionInput>("DirectionInput").Field("enableTouch", &DirectionInput::enableTouch);
+  registry.Register<PlayerRing>("PlayerRing");
   registry.Register<WanderDiansour>("WanderDiansour")
       .Field("animator", &WanderDiansour::animator)
       .Field("modelTran", &WanderDiansour::modelTran)

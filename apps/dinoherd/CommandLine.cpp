@@ -6,6 +6,7 @@
 #include <iostream>
 #include <limits>
 #include <tuple>
+#include <vector>
 
 #include "BundleHotFix/ReleaseSignature.h"
 
@@ -74,6 +75,26 @@ std::optional<std::string> ReadUpdateFlags(const std::string& server, const std:
   return std::nullopt;
 }
 
+std::optional<std::string> ReadTuning(const std::vector<std::string>& assignments, Options& options) {
+  for (const std::string& assignment : assignments) {
+    if (auto problem = options.tuning.SetFromText(assignment)) return "--tuning " + *problem;
+  }
+  return std::nullopt;
+}
+
+/// A replay brings the match's settings with it; a flag that would change them is a mistake.
+std::optional<std::string> CheckReplayFlags(const CLI::App& app, const Options& options) {
+  if (!options.replay) return std::nullopt;
+  for (const char* flag :
+       {"--record", "--seed", "--herds", "--tuning", "--autoplay", "--ads", "--matches", "--frames", "--screenshot",
+        "--data-dir", "--update-server", "--update-key", "--width", "--height", "--fullscreen", "--panel"}) {
+    if (app.count(flag) > 0) {
+      return std::string("--replay plays the recorded run as it was; ") + flag + " cannot go with it";
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 ParseResult ParseCommandLine(int argc, const char* const* argv) {
@@ -107,15 +128,24 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
   auto* screenshotOption =
       app.add_option("--screenshot", screenshot, "write the last frame as PNG (with --frames)")->type_name("FILE");
   std::string dumpUi;
-  auto* dumpOption =
-      app.add_option("--dump-ui", dumpUi, "write every visible widget as JSON lines after the last frame (with --frames)")
-          ->type_name("FILE");
+  auto* dumpOption = app.add_option("--dump-ui", dumpUi,
+                                    "write every visible widget as JSON lines after the last frame (with --frames)")
+                         ->type_name("FILE");
   std::string panel;
   auto* panelOption = app.add_option("--panel", panel,
                                      "open a screen once the main screen shows: SkinSelectPanel, SettingPanel or "
                                      "GameEndPanel (the prepared match's result)")
                           ->type_name("NAME");
   app.add_option("--log-level", level, "what reaches standard error: info, warn or error")->type_name("LEVEL");
+  std::vector<std::string> tuning;
+  app.add_option("--tuning", tuning,
+                 "a tuning value over the scripts' (moveSpeed, maxGenerateCount, intervalTime); repeatable")
+      ->type_name("NAME=VALUE");
+  std::string record;
+  auto* recordOption = app.add_option("--record", record, "write the run as a replay to FILE")->type_name("FILE");
+  std::string replay;
+  auto* replayOption = app.add_option("--replay", replay, "play back the replay in FILE, in the window or --headless")
+                           ->type_name("FILE");
 
   try {
     app.parse(argc, argv);
@@ -142,6 +172,16 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
     problem = "--panel is for a person at the window: not with --autoplay or --headless";
   }
   if (!problem) problem = ReadUpdateFlags(updateServer, updateKey, options);
+  if (!problem) problem = ReadTuning(tuning, options);
+  if (*recordOption) options.record = record;
+  if (*replayOption) options.replay = replay;
+  if (!problem) problem = CheckReplayFlags(app, options);
+  if (!problem && options.record && *panelOption) {
+    problem = "--record cannot go with --panel: a screen opened from the command line is not part of a replay";
+  }
+  if (!problem && options.record && options.updateServer) {
+    problem = "--record cannot go with --update-server: an update's timing cannot be replayed";
+  }
   if (problem) {
     std::cerr << "dinoherd: " << *problem << " (see --help)\n";
     return {std::nullopt, 2};

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "dinoherd/MatchTuning.h"
 #include "engine/log/Log.h"
 
 namespace dinoherd {
@@ -36,6 +37,12 @@ struct Options {
   std::optional<std::string> updateServer;
   /// The release public key (Base64), in place of the settings asset's.
   std::optional<std::string> updateKey;
+  /// Tuning values set over the scripts' for every match of the run.
+  MatchTuning tuning;
+  /// Where to write the run as a replay.
+  std::optional<std::string> record;
+  /// The replay to play back instead of playing.
+  std::optional<std::string> replay;
 };
 
 /// Outcome of reading the command line: options to run with, or an exit code to leave with.

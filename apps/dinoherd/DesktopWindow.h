@@ -19,6 +19,7 @@ class DesktopWindow final : public GameWindow {
 
   bool Start(engine::Engine& engine) override;
   bool Pump() override;
+  bool Paused() const override { return events_ && events_->Paused(); }
   bool WriteScreenshot(const std::string& file, std::string& error) override;
   void Present() override;
   void Stop() override;

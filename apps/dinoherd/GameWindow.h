@@ -23,6 +23,8 @@ class GameWindow {
   virtual bool Start(engine::Engine& engine) = 0;
   /// The waiting events; false once the player asked to quit.
   virtual bool Pump() = 0;
+  /// Whether focus loss or minimising pauses the game now.
+  virtual bool Paused() const = 0;
   /// Writes the frame just drawn as PNG; false with the reason.
   virtual bool WriteScreenshot(const std::string& file, std::string& error) = 0;
   /// Shows the frame just drawn.

@@ -47,7 +47,6 @@ class Collider : public Component {
 
  protected:
   virtual std::unique_ptr<btCollisionShape> MakeShape() const = 0;
-  glm::vec3 WorldScale() const { return lastScale_; }
 
  private:
   friend class PhysicsWorld;

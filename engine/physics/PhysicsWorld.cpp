@@ -202,9 +202,7 @@ struct PhysicsWorld::Impl {
   std::vector<Begun> touchingNow;
 };
 
-PhysicsWorld::PhysicsWorld(PhysicsSettings settings) : impl_(std::make_unique<Impl>(settings)), settings_(settings) {
-  layerMasks_.fill(~0u);
-}
+PhysicsWorld::PhysicsWorld(PhysicsSettings settings) : impl_(std::make_unique<Impl>(settings)), settings_(settings) {}
 
 PhysicsWorld::~PhysicsWorld() {
   // Components outlive the world only at shutdown; take their objects out first.
@@ -263,7 +261,7 @@ void PhysicsWorld::Configure(const PhysicsSettings& settings) {
     body->ApplyMass();
     PlaceForPlay(*body);
     const int layer = body->gameObject().layer;
-    impl_->world.addRigidBody(body->body_.get(), GroupOf(layer), MaskOf(layer));
+    impl_->world.addRigidBody(body->body_.get(), GroupOf(layer), kEveryLayer);
     impl_->List(*body->body_);
   }
   for (auto* list : {&statics_, &triggers_}) {
@@ -297,21 +295,10 @@ void PhysicsWorld::PlaceForPlay(RigidBody& body) {
 int PhysicsWorld::MaskOf(const Collider& collider) const {
   // On a flat arena nothing rests on the ground: it answers rays and overlaps but meets no body.
   if (settings_.flatArena && dynamic_cast<const PlaneCollider*>(&collider)) return 0;
-  return MaskOf(collider.gameObject().layer);
+  return kEveryLayer;
 }
 
 PhysicsWorld& Physics(const Component& component) { return component.gameObject().engine().Get<PhysicsWorld>(); }
-
-void PhysicsWorld::SetLayerCollision(int a, int b, bool collide) {
-  auto set = [this, collide](int row, int column) {
-    if (collide)
-      layerMasks_[static_cast<size_t>(row)] |= 1u << column;
-    else
-      layerMasks_[static_cast<size_t>(row)] &= ~(1u << column);
-  };
-  set(a, b);
-  set(b, a);
-}
 
 void PhysicsWorld::AddBody(RigidBody& body) {
   if (body.InWorld()) return;
@@ -334,7 +321,7 @@ void PhysicsWorld::AddBody(RigidBody& body) {
   rb.clearForces();
   body.pendingVelocityChange_ = glm::vec3(0.0f);
   const int layer = body.gameObject().layer;
-  impl_->world.addRigidBody(&rb, GroupOf(layer), MaskOf(layer));
+  impl_->world.addRigidBody(&rb, GroupOf(layer), kEveryLayer);
   impl_->List(rb);
   body.worldIndex_ = static_cast<int>(bodies_.size());
   body.world_ = this;
@@ -367,7 +354,7 @@ void PhysicsWorld::UnparkBody(RigidBody& body) {
   PlaceForPlay(body);
   body.pendingVelocityChange_ = glm::vec3(0.0f);
   const int layer = body.gameObject().layer;
-  Unpark(rb, GroupOf(layer), MaskOf(layer), DISABLE_DEACTIVATION);
+  Unpark(rb, GroupOf(layer), kEveryLayer, DISABLE_DEACTIVATION);
   body.worldIndex_ = static_cast<int>(bodies_.size());
   bodies_.push_back(&body);
 }

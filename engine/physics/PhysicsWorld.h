@@ -96,8 +96,6 @@ class PhysicsWorld final : public FixedStepHandler {
     } adapter(visit);
     ForEachOverlap(center, radius, adapter, layerMask);
   }
-  /// Whether objects on layers a and b collide (both ways).
-  void SetLayerCollision(int a, int b, bool collide);
 
   const glm::vec3& Gravity() const { return settings_.gravity; }
   const PhysicsSettings& Settings() const { return settings_; }
@@ -144,11 +142,11 @@ class PhysicsWorld final : public FixedStepHandler {
     item.worldIndex_ = -1;
   }
   int GroupOf(int layer) const { return static_cast<int>(1u << layer); }
-  int MaskOf(int layer) const { return static_cast<int>(layerMasks_[static_cast<size_t>(layer)]); }
+  // Every layer meets every other; rays and overlaps choose theirs by mask.
+  static constexpr int kEveryLayer = -1;
 
   std::unique_ptr<Impl> impl_;
   PhysicsSettings settings_;
-  std::array<unsigned, Layers::kCount> layerMasks_{};
   std::vector<RigidBody*> bodies_;
   std::vector<Collider*> statics_;
   std::vector<Collider*> triggers_;

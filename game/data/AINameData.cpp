@@ -6,8 +6,20 @@
 
 AINameData::AINameData() { RefreshData(); }
 
+namespace {
+// Length first, so that no pair of names reads as another.
+std::string PairKey(const std::string& cn, const std::string& es) { return std::to_string(cn.size()) + ":" + cn + es; }
+}  // namespace
+
 void AINameData::RefreshData() {
   if (InitData("AINameData")) RequireNumberedRows();
+  IndexNames();
+}
+
+void AINameData::IndexNames() {
+  namePairs_.clear();
+  for (int id = 1; id <= DataRow; ++id) namePairs_.insert(PairKey(GetCNName(id), GetENName(id)));
+  indexedRows_ = DataRow;
 }
 
 std::string AINameData::GetCNName(int Id) { return GetProperty("cn", Id); }
@@ -21,9 +33,8 @@ std::string AINameData::GetRandomName() {
 }
 
 bool AINameData::AddName(const std::string& cn, const std::string& es) {
-  for (int id = 1; id <= DataRow; ++id) {
-    if (GetCNName(id) == cn && GetENName(id) == es) return false;
-  }
+  if (indexedRows_ != DataRow) IndexNames();  // the rows were replaced behind its back
+  if (!namePairs_.insert(PairKey(cn, es)).second) return false;
   const std::string addedId = std::to_string(DataRow + 1);
   if (DataRow == 0) {
     DataTable["cn_" + addedId] = cn;
@@ -35,6 +46,6 @@ bool AINameData::AddName(const std::string& cn, const std::string& es) {
     DataTable["es_" + addedId] = std::exchange(DataTable["es_" + lastId], es);
   }
   idList.push_back(addedId);
-  ++DataRow;
+  indexedRows_ = ++DataRow;
   return true;
 }

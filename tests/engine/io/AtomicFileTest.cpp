@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "common/TestWorld.h"
 #include "engine/io/AtomicFile.h"
@@ -71,6 +78,68 @@ TEST(AtomicFile, KeepAsideNeverOverwritesAnEarlierCopy) {
   EXPECT_EQ(text, "first");
   ASSERT_TRUE(engine::ReadWholeFile(secondAside, text));
   EXPECT_EQ(text, "second");
+}
+
+TEST(AtomicFile, LeftoversOfWritersThatNoLongerRunAreRemoved) {
+  test::TempDir dir;
+  const fs::path file = dir.path() / "PlayerData";
+  std::ofstream(file) << "saved";
+  const std::string own = std::to_string(::getpid());
+  struct Case {
+    std::string name;
+    bool removed;
+  };
+  // No process has an id this large (Linux stops at 2^22).
+  const std::vector<Case> cases = {
+      {"PlayerData.tmp-999999999-0", true},   {"PlayerData.tmp-999999999-17", true},
+      {"PlayerData.tmp-" + own + "-0", false},  // this process may be writing it right now
+      {"PlayerData.tmp-1-0", false},            // init runs, whoever it is
+      {"PlayerData.tmp-999999999-", false},     {"PlayerData.tmp-x-1", false},
+      {"PlayerData.tmp-999999999-1a", false},   {"Other.tmp-999999999-0", false},
+      {"PlayerData.corrupt-20240101T000000Z", false},
+  };
+  for (const Case& c : cases) std::ofstream(dir.path() / c.name) << "half";
+  EXPECT_EQ(engine::RemoveLeftoverTemporaries(file), 2);
+  for (const Case& c : cases) EXPECT_EQ(fs::exists(dir.path() / c.name), !c.removed) << c.name;
+  std::string text;
+  ASSERT_TRUE(engine::ReadWholeFile(file, text));
+  EXPECT_EQ(text, "saved");
+  EXPECT_EQ(engine::RemoveLeftoverTemporaries(dir.path() / "absent" / "PlayerData"), 0);
+}
+
+TEST(AtomicFile, AWriterKilledHalfWayLeavesTheOldFileAndALeftoverTheNextStartRemoves) {
+  test::TempDir dir;
+  const fs::path file = dir.path() / "SettingJsonData";
+  ASSERT_TRUE(engine::WriteFileAtomically(file, "old"));
+  const std::string large(64u << 20, 'n');
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      engine::WriteFileAtomically(file, large);
+      ::_exit(0);
+    }
+    // Kill it as soon as its temporary file shows; a quick child may have finished before that.
+    bool seen = false;
+    for (int wait = 0; wait < 5000 && !seen; ++wait) {
+      for (const auto& entry : fs::directory_iterator(dir.path())) seen |= entry.path().filename() != file.filename();
+      if (!seen) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    std::string text;
+    ASSERT_TRUE(engine::ReadWholeFile(file, text));
+    if (!WIFSIGNALED(status) || FileCount(dir.path()) == 1) {
+      ASSERT_TRUE(engine::WriteFileAtomically(file, "old"));
+      continue;
+    }
+    EXPECT_EQ(text, "old") << "the kill came before the rename";
+    EXPECT_EQ(engine::RemoveLeftoverTemporaries(file), 1);
+    EXPECT_EQ(FileCount(dir.path()), 1u);
+    return;
+  }
+  GTEST_SKIP() << "the child finished its write before it could be killed, 20 times";
 }
 
 TEST(DeviceInfo, UniqueIdentifierIsStableHexAndCanBeOverridden) {

@@ -1,5 +1,5 @@
 // A flat arena on both broadphases: bodies, triggers, rays within a shape's height, overlaps, contact
-// order, layer filters and rescaled bodies, through the world's real step and dispatch.
+// order, ray masks and rescaled bodies, through the world's real step and dispatch.
 #include "FlatArenaFixture.h"
 
 namespace flat_arena_test {
@@ -43,19 +43,6 @@ TEST_P(FlatArenaWorldTest, TriggerReportsBodiesThatPassThroughIt) {
   world.StepSeconds(1.5);
   EXPECT_EQ(events, (std::vector<std::string>{"trigger Zone<-Dino", "trigger Dino<-Zone"}));
   EXPECT_LT(dino.transform().Position().x, -1.0f) << "a trigger never pushes";
-}
-
-TEST_P(FlatArenaWorldTest, LayersThatDoNotCollidePassThroughEachOther) {
-  physics().SetLayerCollision(kHerdLayer, kGhostLayer, false);
-  GameObject& ghost = Dino("Ghost", {4, 0, 0}, kGhostLayer);
-  Dino("Herd", {0, 0, 0}, kHerdLayer);
-  Dino("Kin", {0, 0, 6}, kHerdLayer);
-  GameObject& kin = Dino("Mover", {0, 0, 10}, kHerdLayer);
-  Body(ghost).AddVelocityChange({-4, 0, 0});
-  Body(kin).AddVelocityChange({0, 0, -4});
-  world.StepSeconds(2.0);
-  EXPECT_LT(ghost.transform().Position().x, -2.0f) << "passed through";
-  EXPECT_EQ(events, (std::vector<std::string>{"collision Kin<-Mover", "collision Mover<-Kin"}));
 }
 
 TEST_P(FlatArenaWorldTest, RaycastFindsTheClosestSolidColliderOnTheMaskWithinItsHeight) {

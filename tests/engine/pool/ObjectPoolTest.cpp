@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "common/EngineFixtures.h"
@@ -28,6 +29,8 @@ struct Fixture {
 TEST(ObjectPool, ReturnedObjectsAreTakenFirstInFirstOut) {
   Fixture f;
   ASSERT_EQ(f.pool->IdleCount("Body"), 1) << "preloaded";
+  ASSERT_EQ(f.pool->transform().ChildCount(), 1);
+  EXPECT_FALSE(f.pool->transform().GetChild(0)->gameObject().ActiveSelf()) << "a preloaded object waits hidden";
   engine::GameObject* a = f.Take();
   engine::GameObject* b = f.Take();
   engine::GameObject* c = f.Take();
@@ -48,14 +51,17 @@ TEST(ObjectPool, ReturnedObjectsAreTakenFirstInFirstOut) {
 TEST(ObjectPool, AReturnedObjectKeepsItsFieldValuesAndComesBackActive) {
   Fixture f;
   engine::GameObject& elsewhere = f.world.engine().CreateObject("Arena");
+  elsewhere.transform().SetPosition({5, 0, 0});
   engine::GameObject* body = f.Take();
   ASSERT_NE(body, nullptr);
   body->GetComponent<Probe>()->count = 42;
-  body->transform().SetParent(&elsewhere.transform());
+  body->transform().SetParent(&elsewhere.transform(), false);
+  body->transform().SetLocalPosition({1, 0, 0});
 
   f.pool->Return(*body);
   EXPECT_FALSE(body->ActiveSelf());
   EXPECT_EQ(body->transform().Parent(), &f.pool->transform());
+  EXPECT_EQ(body->transform().Position(), glm::vec3(6, 0, 0)) << "it waits where it was left";
   f.world.Step();
 
   EXPECT_EQ(f.Take(), body);
@@ -91,11 +97,14 @@ TEST(ObjectPool, AnIdleObjectDestroyedMeanwhileIsNotHandedOut) {
   f.pool->Return(*body);
   engine::GameObject::Destroy(*body);
   f.world.Step();
+  EXPECT_EQ(f.pool->IdleCount("Body"), 0) << "a destroyed object is not waiting";
 
   engine::GameObject* next = f.Take();
   ASSERT_NE(next, nullptr);
   EXPECT_TRUE(next->IsAlive());
   EXPECT_EQ(f.pool->CreatedCount("Body"), 2);
+  EXPECT_EQ(f.pool->IdleCount("Body"), 0);
+  EXPECT_EQ(f.pool->LostCount("Body"), 0) << "destroyed while waiting in the pool is no leak";
 }
 
 TEST(ObjectPool, CountsTellObjectsInUseFromIdleAndLostOnes) {
@@ -113,6 +122,8 @@ TEST(ObjectPool, CountsTellObjectsInUseFromIdleAndLostOnes) {
   EXPECT_EQ(f.pool->LostCount("Body"), 1);
   EXPECT_EQ(f.pool->InUseCount("Nothing"), 0);
   EXPECT_EQ(f.pool->TemplateNames(), std::vector<std::string>{"Body"});
+  EXPECT_TRUE(f.pool->HasTemplate("Body"));
+  EXPECT_FALSE(f.pool->HasTemplate("Nothing"));
   EXPECT_EQ(f.world.engine().Get<::engine::PoolManager>().Names(),
             (std::vector<std::string>{"DinasourPool", "UIItemPool"}));
 }
@@ -142,6 +153,19 @@ TEST(Pool, ASecondPoolOfTheSameNameIsRefusedAndTheFirstKeepsWorking) {
 
   ASSERT_TRUE(engine.Get<::engine::SceneManager>().LoadScene("Second").Loaded());
   EXPECT_EQ(engine.Get<::engine::PoolManager>().Get("DinasourPool"), nullptr);
+}
+
+TEST(Pool, AGoneSetUpRemovesOnlyThePoolItMade) {
+  test::FixtureWorld world;
+  engine::Engine& engine = world.engine();
+  ASSERT_TRUE(engine.Get<::engine::SceneManager>().LoadScene("Pools").Loaded());
+  engine::GameObject& setUp = *engine.Find("DinasourPool");
+  engine::GameObject& home = engine.CreateObject("Home");
+  engine::ObjectPool& replacement = engine.Get<::engine::PoolManager>().Create(engine, "DinasourPool", home.transform());
+  engine.DestroyImmediate(setUp);
+  EXPECT_EQ(engine.Get<::engine::PoolManager>().Get("DinasourPool"), &replacement);
+  engine.DestroyImmediate(*engine.Find("UIItemPool"));
+  EXPECT_EQ(engine.Get<::engine::PoolManager>().Get("UIItemPool"), nullptr);
 }
 
 }  // namespace
@@ -196,6 +220,7 @@ TEST(ObjectPool, ATemplateReplacedInTheCacheBetweenTwoTakesGivesTheNewValuesToTh
   EXPECT_EQ(CountOf(afterReturn), 5);
   f.world.Step();
   EXPECT_EQ(firstRef.Get(), nullptr) << "it is destroyed instead";
+  EXPECT_EQ(f.pool->LostCount("Body"), 0) << "the pool destroyed it itself";
   EXPECT_EQ(f.world.log().CountAt(engine::LogLevel::Error), 0);
 }
 

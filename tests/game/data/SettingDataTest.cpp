@@ -88,9 +88,11 @@ TEST_F(SettingDataTest, DamagedFileIsKeptAsideAndDefaultsAreWritten) {
                                  R"({"language":4})",
                                  R"({"language":1.5})",
                                  R"({"detectQualityLevel":-1})",
-                                 R"({"forceSetQualityLevel":3000000000})"};
+                                 R"({"forceSetQualityLevel":3000000000})",
+                                 R"({"musicVol":)" + std::string(50000, '[') + std::string(50000, ']') + "}",
+                                 R"({"musicVol":1e400})"};
   for (const std::string& content : damaged) {
-    SCOPED_TRACE(content);
+    SCOPED_TRACE(content.substr(0, 60));
     for (const auto& old : test::KeptAside(world.dataDir(), "SettingJsonData")) std::filesystem::remove(old);
     WriteRaw(SaveFile(), content);
     SettingData::ReleaseInstance();
@@ -106,6 +108,13 @@ TEST_F(SettingDataTest, DamagedFileIsKeptAsideAndDefaultsAreWritten) {
     EXPECT_EQ(ReadRaw(kept.front()), content);
     EXPECT_NE(ReadRaw(SaveFile()).find("\"musicVol\":1.0"), std::string::npos);
   }
+}
+
+TEST_F(SettingDataTest, UnfinishedSavesOfAKilledRunAreRemovedAtTheNextStart) {
+  WriteRaw(world.dataDir() / "SettingJsonData.tmp-999999999-2", R"({"musicVol":0.)");
+  EXPECT_EQ(SettingData::Instance()->settingData.musicVol, 1.0f);
+  EXPECT_TRUE(world.log().Contains("removed 1 unfinished save file(s) of SettingJsonData"));
+  EXPECT_FALSE(std::filesystem::exists(world.dataDir() / "SettingJsonData.tmp-999999999-2"));
 }
 
 }  // namespace
