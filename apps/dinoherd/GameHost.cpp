@@ -390,7 +390,15 @@ int GameHost::PlayInWindow() {
   runner.SetFrameStep([this] { return StepFrame(); });
   windowFrames_ = 0;
   if (options_.frames) runner.SetFrameBudget(*options_.frames);
+  const auto start = std::chrono::steady_clock::now();
+  const double waited = window_->SecondsWaited();
   PlayMatchesAsShown(runner, options_.matches.value_or(INT32_MAX));
+  // How the frames were paced, for anyone checking the rate: the log file keeps it.
+  char pacing[128];
+  std::snprintf(pacing, sizeof pacing, "window: %d frames in %.2f s, %.2f s of it waiting for their turn",
+                windowFrames_, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                window_->SecondsWaited() - waited);
+  engine::Log::Info(pacing);
   return 0;
 }
 
