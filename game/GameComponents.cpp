@@ -42,6 +42,7 @@
 namespace {
 
 constexpr int kMassLayer = 8;
+constexpr int kHerdLayer = 9;
 
 void RegisterArenaBodies(engine::ComponentRegistry& registry) {
   registry.Register<DinasourAnimatorManager>("DinasourAnimatorManager");
@@ -223,6 +224,8 @@ void RegisterGameComponents(engine::Engine& engine) {
   GameRoot::Start(engine);
   // Hull parts named "Mass" are moved onto this layer by Util::ChangeClashObjLayer.
   engine.layers().Define(kMassLayer, "Mass");
+  // Herd bodies: the connectivity check asks the physics for this layer alone.
+  engine.layers().Define(kHerdLayer, "Herd");
   auto& registry = engine.Get<engine::ComponentRegistry>();
   registry.Register<StartGame>("StartGame").Field("isCheckFixUpdate", &StartGame::isCheckFixUpdate);
   registry.Register<AndroidManager>("AndroidManager");

@@ -196,8 +196,8 @@ int Run(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
     return Fail(err, "the results cannot be written: " + problem, 1);
   }
   const size_t finished = played.rows.size() + played.failures.size();
-  std::fprintf(out, "dinoherd-lab: %zu matches in %.1f s on %d processes (%.2f matches per second); %s and %s\n",
-               finished, played.seconds, jobs,
+  std::fprintf(out, "dinoherd-lab: %zu matches in %.1f s on %d %s (%.2f matches per second); %s and %s\n", finished,
+               played.seconds, jobs, jobs == 1 ? "process" : "processes",
                played.seconds > 0 ? static_cast<double>(finished) / played.seconds : 0.0, csv.c_str(), html.c_str());
   if (!played.complete)
     return Fail(err, "stopped before the plan's end; the results hold the matches that finished", 130);

@@ -25,7 +25,7 @@ std::optional<N> WholeNumber(const std::string& text, N low, N high) {
 
 /// Numbers are read as text and checked here, so a bad one is told in a person's words.
 struct NumberTexts {
-  std::string frames, matches, herds, seed, width, height;
+  std::string frames, matches, herds, seed, width, height, fps;
 };
 
 std::optional<std::string> ReadNumbers(const NumberTexts& texts, Options& options) {
@@ -54,6 +54,13 @@ std::optional<std::string> ReadNumbers(const NumberTexts& texts, Options& option
     const auto pixels = WholeNumber(*text, 64, 16384);
     if (!pixels) return std::string(flag) + " must be a whole number of pixels from 64 to 16384";
     *value = *pixels;
+  }
+  if (!texts.fps.empty()) {
+    const auto fps = WholeNumber(texts.fps, 0, 120);
+    if (!fps || (*fps != 0 && *fps != 30 && *fps != 60 && *fps != 120)) {
+      return "--fps must be 30, 60, 120 or 0 (uncapped)";
+    }
+    options.fps = *fps;
   }
   return std::nullopt;
 }
@@ -124,6 +131,8 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
   app.add_flag("--show-fps", options.showFps, "draw the frame rate in the corner of the window");
   app.add_option("--width", numbers.width, "window width in pixels (540)")->type_name("W");
   app.add_option("--height", numbers.height, "window height in pixels (960)")->type_name("H");
+  app.add_option("--fps", numbers.fps, "frames per second in the window: 30, 60 (the default) or 120; 0 uncapped")
+      ->type_name("N");
   std::string screenshot;
   auto* screenshotOption =
       app.add_option("--screenshot", screenshot, "write the last frame as PNG (with --frames)")->type_name("FILE");

@@ -27,6 +27,9 @@ struct Options {
   bool showFps = false;
   int width = 540;
   int height = 960;
+  /// Frames per second the window keeps to (30, 60 or 120; 0 runs uncapped). Headless and screenshot
+  /// runs keep their fixed 1/60 s clock and run as fast as they can.
+  int fps = 60;
   /// Where to write the last frame as PNG; needs frames.
   std::optional<std::string> screenshot;
   /// Where to write every visible widget as JSON lines after the last frame; needs frames.

@@ -83,6 +83,7 @@ GameHost::GameHost(const Options& options, WindowOpener openWindow, std::unique_
     : options_(options), openWindow_(std::move(openWindow)), replay_(std::move(replay)) {
   engine::Log::Init(options.logLevel);
   OpenWindow();
+  if (!window_) quitSignal_ = std::make_unique<QuitSignal>();
   auto engineOptions = MakeEngineOptions(options, window_ != nullptr);
   if (replay_) engineOptions.fixedClock = !replay_->Recorded().header.realClock;
   dataFolderProblem_ = DataFolderProblem(engineOptions.paths.dataDir);
@@ -166,6 +167,7 @@ bool GameHost::StartWindow() {
 
 bool GameHost::StepFrame() {
   double delta = engine::Time::kFixedDeltaTime;
+  if (quitSignal_ && quitSignal_->Asked()) quit_ = true;
   if (window_) {
     if (!window_->Pump()) quit_ = true;
     const double now = SecondsNow();
@@ -370,6 +372,7 @@ int GameHost::PlayHeadless() {
     }
     gameSeconds += result.gameSeconds;
     std::printf("%s\n", FormatResult(played, result).c_str());
+    if (result.ending == "quit") break;
   }
   std::printf("profile: score %d, best size %d\n", PlayerData::Instance()->Score(),
               PlayerData::Instance()->HightCount());
@@ -390,7 +393,15 @@ int GameHost::PlayInWindow() {
   runner.SetFrameStep([this] { return StepFrame(); });
   windowFrames_ = 0;
   if (options_.frames) runner.SetFrameBudget(*options_.frames);
+  const auto start = std::chrono::steady_clock::now();
+  const double waited = window_->SecondsWaited();
   PlayMatchesAsShown(runner, options_.matches.value_or(INT32_MAX));
+  // How the frames were paced, for anyone checking the rate: the log file keeps it.
+  char pacing[128];
+  std::snprintf(pacing, sizeof pacing, "window: %d frames in %.2f s, %.2f s of it waiting for their turn",
+                windowFrames_, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                window_->SecondsWaited() - waited);
+  engine::Log::Info(pacing);
   return 0;
 }
 

@@ -27,8 +27,10 @@ class GameWindow {
   virtual bool Paused() const = 0;
   /// Writes the frame just drawn as PNG; false with the reason.
   virtual bool WriteScreenshot(const std::string& file, std::string& error) = 0;
-  /// Shows the frame just drawn.
+  /// Shows the frame just drawn, then waits for the next frame's turn when the run is paced.
   virtual void Present() = 0;
+  /// Seconds spent waiting for frames' turns so far.
+  virtual double SecondsWaited() const = 0;
   /// Takes drawing and events out of the engine while the GL context still stands.
   virtual void Stop() = 0;
 };

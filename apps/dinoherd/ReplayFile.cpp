@@ -299,6 +299,7 @@ void CheckEnd(std::string_view line, std::string_view above, Replay& replay) {
       (words[2] != "quit" && words[2] != "stop")) {
     throw Failure{"damaged: its end line is not \"end FRAME quit|stop CHECKSUM\""};
   }
+  if (replay.lastFrame > kMostReplayFrames) throw Failure{"damaged: its last frame is beyond any run"};
   replay.quit = words[2] == "quit";
   if (words[3] != ReplayChecksum(above)) throw Failure{"damaged: its check sum does not match its lines"};
 }

@@ -18,8 +18,10 @@ namespace dinoherd {
 
 /// The newest format this build writes and reads.
 constexpr int kReplayFormat = 1;
-/// A bound on what a replay may hold, so that a hostile file cannot exhaust memory.
-constexpr size_t kMostReplayBytes = 256u << 20;
+/// Bounds on what a replay may hold, so that a hostile file can neither exhaust memory nor keep the
+/// game busy for days: hours of play in the window take a few megabytes.
+constexpr size_t kMostReplayBytes = 32u << 20;
+constexpr int64_t kMostReplayFrames = 50'000'000;
 
 /// What the run started from.
 struct ReplayHeader {

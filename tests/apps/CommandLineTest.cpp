@@ -45,6 +45,9 @@ TEST(CommandLine, BadInputSaysWhatIsWrongInOneLineAndExitsWithCodeTwo) {
       {{"--frames", "99999999999"}, "dinoherd: --frames must be a whole number of 1 or more (see --help)\n"},
       {{"--matches", "-2"}, "dinoherd: --matches must be a whole number of 1 or more (see --help)\n"},
       {{"--herds", "11"}, "dinoherd: --herds must be a whole number from 1 to 10 (see --help)\n"},
+      {{"--fps", "45"}, "dinoherd: --fps must be 30, 60, 120 or 0 (uncapped) (see --help)\n"},
+      {{"--fps", "-60"}, "dinoherd: --fps must be 30, 60, 120 or 0 (uncapped) (see --help)\n"},
+      {{"--fps", "240"}, "dinoherd: --fps must be 30, 60, 120 or 0 (uncapped) (see --help)\n"},
       {{"--seed", "x7"}, "dinoherd: --seed must be a whole number of 0 or more (see --help)\n"},
       {{"--log-level", "loud"}, "dinoherd: --log-level must be info, warn or error (see --help)\n"},
       {{"--ads", "maybe"}, "dinoherd: --ads must be success, fail or none (see --help)\n"},
@@ -112,6 +115,14 @@ TEST(CommandLine, NumbersAtTheEndsOfTheirRangesAreTaken) {
   EXPECT_EQ(parsed.options->matches, 2147483647);
   EXPECT_EQ(parsed.options->herds, 10);
   EXPECT_EQ(parsed.options->seed, 0u);
+}
+
+TEST(CommandLine, TheWindowKeepsToSixtyFramesUnlessTold) {
+  EXPECT_EQ(Parse({}).options->fps, 60);
+  for (const int fps : {0, 30, 60, 120}) {
+    const std::string text = std::to_string(fps);
+    EXPECT_EQ(Parse({"--fps", text.c_str()}).options->fps, fps);
+  }
 }
 
 TEST(CommandLine, TheUpdateServerGetsItsClosingSlashAndTheKeyIsKept) {

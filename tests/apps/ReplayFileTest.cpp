@@ -61,7 +61,7 @@ Replay EveryKind() {
   pause.kind = ReplayEvent::Kind::Pause;
   pause.paused = true;
   replay.events.insert(replay.events.end(), {time, screen, pause});
-  replay.lastFrame = 9;
+  replay.lastFrame = 4;  // the pause above comes before the last frame itself
   replay.quit = true;
   return replay;
 }
@@ -92,7 +92,7 @@ TEST(ReplayFile, ReadsBackExactlyWhatItWrote) {
   EXPECT_EQ(b.utcOffsetSeconds, a.utcOffsetSeconds);
   EXPECT_EQ(b.profile, a.profile);
   EXPECT_EQ(b.settings, std::nullopt);
-  EXPECT_EQ(read->lastFrame, 9);
+  EXPECT_EQ(read->lastFrame, 4);
   EXPECT_TRUE(read->quit);
   ASSERT_EQ(read->events.size(), written.events.size());
   for (size_t i = 0; i < written.events.size(); ++i) {
@@ -136,7 +136,7 @@ TEST(ReplayFile, DamagedOrNewerFilesAreRefusedWithTheReason) {
       {"cut inside a line", good.substr(0, good.size() - lastLine.size() - 3), "it stops before its end line"},
       {"header alone", good.substr(0, good.find('\n')), "it stops before its end line"},
       {"a changed number", Replaced(good, "2 move 0 -12.5", "2 move 0 -12.6"), "check sum does not match"},
-      {"no check sum", Replaced(good, lastLine, "end 9 quit\n"), "its end line is not"},
+      {"no check sum", Replaced(good, lastLine, "end 4 quit\n"), "its end line is not"},
       {"a line after the end", good + "10 release 0\n", "there are lines after its end line"},
       {"newer format", Resealed(Replaced(good, "\"dinoherdReplay\":1", "\"dinoherdReplay\":2")),
        "it was written in replay format 2 by a newer dinoherd; this one reads format 1"},
@@ -155,7 +155,17 @@ TEST(ReplayFile, DamagedOrNewerFilesAreRefusedWithTheReason) {
       {"a word too many", Resealed(Replaced(good, "3 release 0", "3 release 0 0")), "line 6: it has 4 words"},
       {"not a number", Resealed(Replaced(good, "2 move 0 -12.5", "2 move 0 nan")), "\"nan\" is not a number"},
       {"frame zero", Resealed(Replaced(good, "3 release 0", "0 release 0")), "frame number"},
-      {"a frame past the last", Resealed(Replaced(good, "end 9 ", "end 3 ")), "frames after its last one"},
+      {"days of frames", Resealed(Replaced(good, "end 4 ", "end 50000001 ")), "its last frame is beyond any run"},
+      {"a frame past the last", Resealed(Replaced(good, "end 4 ", "end 3 ")), "frames after its last one"},
+      {"herds as a text", Resealed(Replaced(good, "\"herds\":10", "\"herds\":\"10\"")),
+       "\"herds\" in its settings line"},
+      {"half a herd", Resealed(Replaced(good, "\"herds\":10", "\"herds\":2.5")), "\"herds\" in its settings line"},
+      {"a zone beyond any", Resealed(Replaced(good, "\"utcOffset\":-34200", "\"utcOffset\":9999999999")),
+       "\"utcOffset\" in its settings line"},
+      {"a screen too tall", Resealed(Replaced(good, "[540,960,130,0]", "[540,20000,130,0]")),
+       "screen size is out of range"},
+      {"a number with letters after it", Resealed(Replaced(good, "2 move 0 -12.5", "2 move 0 -12.5px")),
+       "\"-12.5px\" is not a number"},
       {"a mouse button beyond three", Resealed(Replaced(good, "button 2 down", "button 3 down")), "in range"},
       {"a frame time on the fixed clock", Resealed(Replaced(good, "\"clock\":\"real\"", "\"clock\":\"fixed\"")),
        "a frame time in a run on the fixed clock"},

@@ -35,6 +35,22 @@ TEST(LabPlan, EveryHerdCountMeetsEveryCombinationOfTuningValuesInThePlansOrder) 
   EXPECT_EQ(last.tuning, (dinoherd::MatchTuning{12.5f, 30, std::nullopt})) << "the values the matches are run with";
 }
 
+/// A plan that tries count values of maxGenerateCount, 0 and up.
+std::string WandererPlan(int count) {
+  std::string values;
+  for (int i = 0; i < count; ++i) values += (i ? "," : "") + std::to_string(i);
+  return R"({"seeds": 1, "herds": [3], "tuning": {"maxGenerateCount": [)" + values + "]}}";
+}
+
+TEST(LabPlan, AListHoldsAHundredValuesAtMost) {
+  std::string problem;
+  const auto hundred = dinolab::ParsePlan(WandererPlan(100), problem);
+  ASSERT_TRUE(hundred) << problem;
+  EXPECT_EQ(hundred->MatchCount(), 100);
+  EXPECT_FALSE(dinolab::ParsePlan(WandererPlan(101), problem));
+  EXPECT_NE(problem.find("must be a list of 1 to 100 values"), std::string::npos) << problem;
+}
+
 TEST(LabPlan, APlanOfHerdsAloneRunsFromSeedOneToTheEnd) {
   std::string problem;
   const auto plan = dinolab::ParsePlan(R"({"seeds": 2, "herds": [5]})", problem);

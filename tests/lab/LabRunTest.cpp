@@ -149,6 +149,12 @@ TEST_F(Lab, PlaysEveryConfigurationAndItsReportShowsTheCsvsNumbersInChromium) {
                                                {"tuning-moveSpeed", 4}}))
       << charts->dump();
   EXPECT_GE(marks["eliminations"], 2) << "a bar per herd count at least";
+  const auto outside = browser.Evaluate(
+      "[...document.querySelectorAll('svg.chart')].flatMap(c => [...c.querySelectorAll('rect, line, circle')]"
+      ".filter(m => { const b = m.getBBox(); return b.x < 0 || b.y < 0 || b.x + b.width > 640.5 || "
+      "b.y + b.height > 300.5; }).map(m => c.id + ': ' + m.outerHTML))");
+  ASSERT_TRUE(outside) << browser.Problem();
+  EXPECT_TRUE(outside->empty()) << "marks outside their chart: " << outside->dump();
   EXPECT_GE(marks["sizes"], 4) << "the player's and the rivals' box per herd count";
 
   // The rank chart's bars and the tuning chart's means are the CSV's numbers.

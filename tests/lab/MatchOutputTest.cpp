@@ -31,6 +31,15 @@ TEST(MatchOutput, ReadsTheFirstMatchLineOfARun) {
   EXPECT_EQ(outcome->Eliminations(), 2);
 }
 
+TEST(MatchOutput, AHerdAloneIsFirstOfOne) {
+  std::string problem;
+  const auto outcome = dinolab::ReadMatchOutput("match 1 (time up, 90.0 s): rank 1/1; player 5 alive\n", problem);
+  ASSERT_TRUE(outcome) << problem;
+  EXPECT_EQ(outcome->rank, 1);
+  ASSERT_EQ(outcome->herds.size(), 1u);
+  EXPECT_EQ(outcome->herds[0].size, 5);
+}
+
 TEST(MatchOutput, OutputWithoutAReadableMatchLineGivesTheReason) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"", "no match line"},

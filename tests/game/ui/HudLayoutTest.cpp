@@ -342,6 +342,15 @@ TEST_P(ResultLayoutTest, TitleNamesThePlaceRowsSitUnderHeadingsAndTheButtonsFoll
   EXPECT_EQ(icons, everySlot) << "each row shows its herd's slot icon";
 }
 
+TEST_F(MatchScreensTest, ARowHiddenByASmallerMatchShowsAgainForALargerOne) {
+  LoadMatch(10);
+  for (const auto& row : end->itemList) row->gameObject().SetActive(false);  // as a 0-herd table left them
+  end->SetData();
+  int shown = 0;
+  for (const auto& row : end->itemList) shown += row->gameObject().ActiveSelf() ? 1 : 0;
+  EXPECT_EQ(shown, 10);
+}
+
 INSTANTIATE_TEST_SUITE_P(Herds, ResultLayoutTest, ::testing::Values(3, 10));
 
 }  // namespace

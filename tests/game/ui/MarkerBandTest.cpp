@@ -92,7 +92,8 @@ TEST_P(FanOutTest, NeighboursEndAtLeastSpacingApartEachNearItsWish) {
   for (const FanSlot& slot : slots) {
     EXPECT_GE(slot.place, 0.0f);
     EXPECT_LT(slot.place, c.length);
-    const float d = std::abs(slot.place - c.wishes[static_cast<size_t>(slot.marker)]);
+    const float wish = std::fmod(std::fmod(c.wishes[static_cast<size_t>(slot.marker)], c.length) + c.length, c.length);
+    const float d = std::abs(slot.place - wish);
     EXPECT_LE(std::min(d, c.length - d), c.mostMoved + 0.01f) << "marker " << slot.marker;
   }
 }
@@ -104,7 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FanCase{"NineOnOneSpot", std::vector<float>(9, 1000), 2000, 100, 400},
                       FanCase{"AcrossTheLoopsStart", {1990, 5, 15}, 2000, 100, 100},
                       FanCase{"AClusterPushesItsNeighbour", {500, 510, 520, 640}, 2000, 100, 140},
-                      FanCase{"MoreThanTheLoopHolds", {10, 20, 30, 40, 50}, 300, 100, 180}),
+                      FanCase{"MoreThanTheLoopHolds", {10, 20, 30, 40, 50}, 300, 100, 180},
+                      FanCase{"WishesOffTheLoopComeRound", {-10, 2010, 4000}, 2000, 100, 100}),
     [](const auto& info) { return info.param.name; });
 
 TEST(FanOutTest, OneSlotOrNoneIsLeftAsItIs) {
