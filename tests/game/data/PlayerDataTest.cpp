@@ -173,7 +173,7 @@ TEST_F(PlayerDataTest, TheErrorLineNamesTheKeyAndWhatWasWanted) {
     SCOPED_TRACE(c.content);
     for (const auto& old : KeptAside(world.dataDir(), "PlayerData")) std::filesystem::remove(old);
     WriteRaw(SaveFile(), c.content);
-    PlayerData::ReleaseInstance();
+    world.ForgetGameState();
     world.log().Clear();
     PlayerData::Instance();
     ASSERT_FALSE(world.log().Lines().empty());

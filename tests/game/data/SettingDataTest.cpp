@@ -120,7 +120,7 @@ TEST_F(SettingDataTest, TheLargestFloatLoadsAndAFileFarTooLargeGivesWayToTheDefa
   WriteRaw(SaveFile(), R"({"sensitivity":3.4028234663852886e+38})");
   EXPECT_EQ(SettingData::Instance()->settingData.sensitivity, std::numeric_limits<float>::max());
 
-  SettingData::ReleaseInstance();
+  world.ForgetGameState();
   const std::string huge = R"({"musicVol":0.5,"padding":")" + std::string(2u << 20, ' ') + "\"}";
   WriteRaw(SaveFile(), huge);
   EXPECT_EQ(SettingData::Instance()->settingData.musicVol, 1.0f);

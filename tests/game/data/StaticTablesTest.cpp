@@ -151,7 +151,6 @@ TEST(AINameData, AddNameTellsPairsApartAndForgetsWhatARefreshDrops) {
   TableAssets assets;
   assets.Write("AINameData", "id,cn,es\n1,甲,Able\n2,丙,Last\n");
   test::TestWorld world(assets.World());
-  AINameData::ReleaseInstance();
   AINameData& names = *AINameData::Instance();
   EXPECT_TRUE(names.AddName("ab", "c"));
   EXPECT_TRUE(names.AddName("a", "bc")) << "two names, not their joined text";

@@ -187,7 +187,6 @@ TEST_F(AudioManagerTest, StopSoundEndsEveryInstanceOfOneId) {
 }
 
 TEST(AudioManager, AContainerTemplateSavedInactiveIsActivatedAndPlays) {
-  FreshServices services;
   test::TestWorld world;
   const std::filesystem::path front = world.dataDir() / "front";
   std::filesystem::create_directories(front / "Audio");
@@ -198,7 +197,7 @@ TEST(AudioManager, AContainerTemplateSavedInactiveIsActivatedAndPlays) {
   test::WriteRaw(front / "Audio/AudioContainer.json", container);
   world.engine().Get<engine::Resources>().AddSourceInFront(std::make_unique<engine::FolderSource>(front, "Front/"));
   AudioManager& a = *AudioManager::Instance();
-  EXPECT_TRUE(AudioManager::AudioPool->ActiveSelf());
+  EXPECT_TRUE(AudioManager::AudioPool()->ActiveSelf());
   a.PlaySound(SoundName::Get);
   EXPECT_EQ(a.GetPlayingAudioNumber("Get"), 1);
   EXPECT_TRUE(world.log().Lines().empty());
