@@ -238,6 +238,7 @@ TEST_F(UpdateSafety, AListNamingAPackTheUpdateCannotUseEndsTheUpdateBeforeAnyFil
       {"..", "no plain file name"},
       {"sp ace.n", "no plain file name"},
       {std::string(129, 'x'), "longer than 128 bytes"},
+      {std::string(160, 'z'), "longer than 128 bytes"},
       {std::string(300, 'y'), "longer than 128 bytes"},
       {"ResourceInfoData.csv", "the update's own files"},
       {"resVer.txt", "the update's own files"},
@@ -259,7 +260,8 @@ TEST_F(UpdateSafety, AListNamingAPackTheUpdateCannotUseEndsTheUpdateBeforeAnyFil
     world.log().Clear();
     ASSERT_TRUE(Run(MakeDriver()));
     EXPECT_EQ(finished, std::vector<bool>{true});
-    EXPECT_TRUE(world.log().Contains("names the pack \"" + name.substr(0, 100))) << "the log names it";
+    const std::string shown = name.size() > 160 ? name.substr(0, 160) + "...\"" : name + "\"";
+    EXPECT_TRUE(world.log().Contains("names the pack \"" + shown)) << "the log names it, cut after 160 bytes";
     EXPECT_TRUE(world.log().Contains(why));
     EXPECT_EQ(PackRequests(), 0);
     EXPECT_FALSE(Downloading());
@@ -347,6 +349,25 @@ TEST_F(UpdateSafety, HandBacksFromTheWorkersRunOnTheMainThread) {
   EXPECT_GE(mainSteps, 10) << "staging and swap went through the main thread's hand-backs";
   EXPECT_TRUE(offMain.empty()) << offMain.front();
   EXPECT_TRUE(Holds(Local("a.n"), a.bytes));
+}
+
+// A driver that goes (its scene unloaded) stops its transfer instead of fetching on for nobody.
+TEST_F(UpdateSafety, ADriverThatGoesStopsItsTransfer) {
+  const Pack big{"a.n", 2, test::RandomBytes(8 * test::TestHttpServer::pieceBytes, 31)};
+  Release(3, "1.1.0", {big});
+  Installed(2, "1.1.0", {{"a.n", 1, "old a"}});
+  server.SetFault("/a.n.gz", {.pieceDelayMs = 200});
+  UpdateAssetBundle& driver = MakeDriver();
+  driver.StartUpdate();
+  const fs::path gz = StagingOfServed() / "a.n.gz";
+  ASSERT_TRUE(StepUntil([&] {
+    std::error_code ec;
+    return fs::file_size(gz, ec) > 0 && !ec;
+  }));
+  world.engine().DestroyImmediate(driver.gameObject());
+  ASSERT_TRUE(StepUntil([] { return BundleHotFix::Loom::numThreads == 0; }));
+  EXPECT_LT(fs::file_size(gz), test::Gzip(big.bytes).size()) << "the transfer stopped with its driver";
+  EXPECT_TRUE(Holds(Local("a.n"), "old a"));
 }
 
 TEST_F(UpdateSafety, AStalledOrFailingServerEndsTheUpdate) {
