@@ -27,6 +27,7 @@ hz=$(getconf CLK_TCK)
 game0=$(ticks "$pid")
 server0=$([[ -n "$server" ]] && ticks "$server" || echo 0)
 sleep "$window"
+[[ -d /proc/$pid ]] || { echo "idle_cpu: the game ended early" >&2; cat "$data/out.txt" >&2; exit 1; }
 game1=$(ticks "$pid")
 server1=$([[ -n "$server" ]] && ticks "$server" || echo 0)
 awk -v t="$((game1 - game0))" -v hz="$hz" -v w="$window" 'BEGIN { printf "figure idle_main_cpu %.1f percent_of_a_core\n", 100 * t / hz / w }'

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "BundleHotFix/CsvDataBase.h"
-#include "BundleHotFix/CsvFormat.h"
+#include "data/CsvFormat.h"
 #include "data/ICSVData.h"
 #include "engine/log/Log.h"
 
@@ -40,12 +40,12 @@ void CheckGameTable(std::string_view text) {
     return;
   }
   FUZZ_CHECK(table.DataRow == static_cast<int>(table.idList.size()));
-  const BundleHotFix::csv::Row& header = table.levelArray.at(0);
+  const csv::Row& header = table.levelArray.at(0);
   FUZZ_CHECK(table.DataTable.size() == table.idList.size() * (header.size() - 1));
   size_t idAt = 0;
   for (size_t r = 1; r < table.levelArray.size(); ++r) {
-    const BundleHotFix::csv::Row& row = table.levelArray[r];
-    if (BundleHotFix::csv::IsBlankRow(row)) continue;
+    const csv::Row& row = table.levelArray[r];
+    if (csv::IsBlankRow(row)) continue;
     const std::string& id = table.idList.at(idAt++);
     for (size_t c = 1; c < header.size(); ++c) FUZZ_CHECK(table.GetProperty(header[c], id) == row.at(c));
   }
@@ -54,7 +54,7 @@ void CheckGameTable(std::string_view text) {
     for (size_t c = 1; c < header.size(); ++c) {
       const int whole = table.GetPropertyToInt(header[c], id);
       table.GetPropertyToFloat(header[c], id);
-      if (auto again = BundleHotFix::csv::ParseInt(std::to_string(whole))) FUZZ_CHECK(*again == whole);
+      if (auto again = csv::ParseInt(std::to_string(whole))) FUZZ_CHECK(*again == whole);
     }
   }
 }

@@ -10,6 +10,7 @@
 #include "arena/DirectionInput.h"
 #include "arena/GameControl.h"
 #include "arena/MemberDinasour.h"
+#include "arena/PlayerRing.h"
 #include "arena/WanderDiansour.h"
 #include "arena/WanderDinasourGenerator.h"
 #include "boot/LuaMgr.h"
@@ -40,6 +41,7 @@
 namespace {
 
 constexpr int kMassLayer = 8;
+constexpr int kHerdLayer = 9;
 
 void RegisterArenaBodies(engine::ComponentRegistry& registry) {
   registry.Register<DinasourAnimatorManager>("DinasourAnimatorManager");
@@ -64,6 +66,7 @@ void RegisterArenaBodies(engine::ComponentRegistry& registry) {
 
 void RegisterArenaSteering(engine::ComponentRegistry& registry) {
   registry.Register<DirectionInput>("DirectionInput").Field("enableTouch", &DirectionInput::enableTouch);
+  registry.Register<PlayerRing>("PlayerRing");
   registry.Register<WanderDiansour>("WanderDiansour")
       .Field("animator", &WanderDiansour::animator)
       .Field("modelTran", &WanderDiansour::modelTran)
@@ -219,6 +222,8 @@ void RegisterSkinScreens(engine::ComponentRegistry& registry) {
 void RegisterGameComponents(engine::Engine& engine) {
   // Hull parts named "Mass" are moved onto this layer by Util::ChangeClashObjLayer.
   engine.layers().Define(kMassLayer, "Mass");
+  // Herd bodies: the connectivity check asks the physics for this layer alone.
+  engine.layers().Define(kHerdLayer, "Herd");
   auto& registry = engine.Get<engine::ComponentRegistry>();
   registry.Register<StartGame>("StartGame").Field("isCheckFixUpdate", &StartGame::isCheckFixUpdate);
   registry.Register<AndroidManager>("AndroidManager");

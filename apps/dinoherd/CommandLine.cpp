@@ -6,6 +6,7 @@
 #include <iostream>
 #include <limits>
 #include <tuple>
+#include <vector>
 
 #include "BundleHotFix/ReleaseSignature.h"
 
@@ -24,7 +25,7 @@ std::optional<N> WholeNumber(const std::string& text, N low, N high) {
 
 /// Numbers are read as text and checked here, so a bad one is told in a person's words.
 struct NumberTexts {
-  std::string frames, matches, herds, seed, width, height;
+  std::string frames, matches, herds, seed, width, height, fps;
 };
 
 std::optional<std::string> ReadNumbers(const NumberTexts& texts, Options& options) {
@@ -54,6 +55,13 @@ std::optional<std::string> ReadNumbers(const NumberTexts& texts, Options& option
     if (!pixels) return std::string(flag) + " must be a whole number of pixels from 64 to 16384";
     *value = *pixels;
   }
+  if (!texts.fps.empty()) {
+    const auto fps = WholeNumber(texts.fps, 0, 120);
+    if (!fps || (*fps != 0 && *fps != 30 && *fps != 60 && *fps != 120)) {
+      return "--fps must be 30, 60, 120 or 0 (uncapped)";
+    }
+    options.fps = *fps;
+  }
   return std::nullopt;
 }
 
@@ -70,6 +78,26 @@ std::optional<std::string> ReadUpdateFlags(const std::string& server, const std:
       return "--update-key must be a release public key (Base64 of 32 bytes, as in release.pub)";
     }
     options.updateKey = key;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> ReadTuning(const std::vector<std::string>& assignments, Options& options) {
+  for (const std::string& assignment : assignments) {
+    if (auto problem = options.tuning.SetFromText(assignment)) return "--tuning " + *problem;
+  }
+  return std::nullopt;
+}
+
+/// A replay brings the match's settings with it; a flag that would change them is a mistake.
+std::optional<std::string> CheckReplayFlags(const CLI::App& app, const Options& options) {
+  if (!options.replay) return std::nullopt;
+  for (const char* flag :
+       {"--record", "--seed", "--herds", "--tuning", "--autoplay", "--ads", "--matches", "--frames", "--screenshot",
+        "--data-dir", "--update-server", "--update-key", "--width", "--height", "--fullscreen", "--panel"}) {
+    if (app.count(flag) > 0) {
+      return std::string("--replay plays the recorded run as it was; ") + flag + " cannot go with it";
+    }
   }
   return std::nullopt;
 }
@@ -103,19 +131,30 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
   app.add_flag("--show-fps", options.showFps, "draw the frame rate in the corner of the window");
   app.add_option("--width", numbers.width, "window width in pixels (540)")->type_name("W");
   app.add_option("--height", numbers.height, "window height in pixels (960)")->type_name("H");
+  app.add_option("--fps", numbers.fps, "frames per second in the window: 30, 60 (the default) or 120; 0 uncapped")
+      ->type_name("N");
   std::string screenshot;
   auto* screenshotOption =
       app.add_option("--screenshot", screenshot, "write the last frame as PNG (with --frames)")->type_name("FILE");
   std::string dumpUi;
-  auto* dumpOption =
-      app.add_option("--dump-ui", dumpUi, "write every visible widget as JSON lines after the last frame (with --frames)")
-          ->type_name("FILE");
+  auto* dumpOption = app.add_option("--dump-ui", dumpUi,
+                                    "write every visible widget as JSON lines after the last frame (with --frames)")
+                         ->type_name("FILE");
   std::string panel;
   auto* panelOption = app.add_option("--panel", panel,
                                      "open a screen once the main screen shows: SkinSelectPanel, SettingPanel or "
                                      "GameEndPanel (the prepared match's result)")
                           ->type_name("NAME");
   app.add_option("--log-level", level, "what reaches standard error: info, warn or error")->type_name("LEVEL");
+  std::vector<std::string> tuning;
+  app.add_option("--tuning", tuning,
+                 "a tuning value over the scripts' (moveSpeed, maxGenerateCount, intervalTime); repeatable")
+      ->type_name("NAME=VALUE");
+  std::string record;
+  auto* recordOption = app.add_option("--record", record, "write the run as a replay to FILE")->type_name("FILE");
+  std::string replay;
+  auto* replayOption = app.add_option("--replay", replay, "play back the replay in FILE, in the window or --headless")
+                           ->type_name("FILE");
 
   try {
     app.parse(argc, argv);
@@ -142,6 +181,16 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
     problem = "--panel is for a person at the window: not with --autoplay or --headless";
   }
   if (!problem) problem = ReadUpdateFlags(updateServer, updateKey, options);
+  if (!problem) problem = ReadTuning(tuning, options);
+  if (*recordOption) options.record = record;
+  if (*replayOption) options.replay = replay;
+  if (!problem) problem = CheckReplayFlags(app, options);
+  if (!problem && options.record && *panelOption) {
+    problem = "--record cannot go with --panel: a screen opened from the command line is not part of a replay";
+  }
+  if (!problem && options.record && options.updateServer) {
+    problem = "--record cannot go with --update-server: an update's timing cannot be replayed";
+  }
   if (problem) {
     std::cerr << "dinoherd: " << *problem << " (see --help)\n";
     return {std::nullopt, 2};

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "dinoherd/MatchTuning.h"
 #include "engine/log/Log.h"
 
 namespace dinoherd {
@@ -26,6 +27,9 @@ struct Options {
   bool showFps = false;
   int width = 540;
   int height = 960;
+  /// Frames per second the window keeps to (30, 60 or 120; 0 runs uncapped). Headless and screenshot
+  /// runs keep their fixed 1/60 s clock and run as fast as they can.
+  int fps = 60;
   /// Where to write the last frame as PNG; needs frames.
   std::optional<std::string> screenshot;
   /// Where to write every visible widget as JSON lines after the last frame; needs frames.
@@ -36,6 +40,12 @@ struct Options {
   std::optional<std::string> updateServer;
   /// The release public key (Base64), in place of the settings asset's.
   std::optional<std::string> updateKey;
+  /// Tuning values set over the scripts' for every match of the run.
+  MatchTuning tuning;
+  /// Where to write the run as a replay.
+  std::optional<std::string> record;
+  /// The replay to play back instead of playing.
+  std::optional<std::string> replay;
 };
 
 /// Outcome of reading the command line: options to run with, or an exit code to leave with.

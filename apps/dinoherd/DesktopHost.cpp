@@ -34,6 +34,27 @@ AdsAnswer ChooseAdsAnswer(const std::string& ads, bool window, bool autoplay) {
   return AdsAnswer::Success;
 }
 
+std::string AdsAnswerName(AdsAnswer answer) {
+  switch (answer) {
+    case AdsAnswer::Success:
+      return "success";
+    case AdsAnswer::Fail:
+      return "fail";
+    case AdsAnswer::None:
+      return "none";
+    case AdsAnswer::Overlay:
+      break;
+  }
+  return "overlay";
+}
+
+std::optional<AdsAnswer> AdsAnswerNamed(std::string_view name) {
+  for (AdsAnswer answer : {AdsAnswer::Success, AdsAnswer::Fail, AdsAnswer::None, AdsAnswer::Overlay}) {
+    if (AdsAnswerName(answer) == name) return answer;
+  }
+  return std::nullopt;
+}
+
 DesktopHost::DesktopHost(engine::Engine& engine, std::filesystem::path analyticsFile, AdsAnswer answer)
     : engine_(engine), analyticsFile_(std::move(analyticsFile)), answer_(answer) {
   if (answer_ == AdsAnswer::Overlay) overlay_ = std::make_unique<VideoOverlay>(engine_);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/core/Stage.h"
 #include "engine/host/HostActivity.h"
@@ -27,6 +28,10 @@ enum class AdsAnswer { Success, Fail, None, Overlay };
 /// How a run answers videos: in the overlay for a player at the window, else as ads ("success", "fail"
 /// or "none", checked by the command line) says, since the autopilot cannot press the overlay's button.
 AdsAnswer ChooseAdsAnswer(const std::string& ads, bool window, bool autoplay);
+/// "success", "fail", "none" or "overlay", as a replay keeps it.
+std::string AdsAnswerName(AdsAnswer answer);
+/// The answer of such a name; nothing for another text.
+std::optional<AdsAnswer> AdsAnswerNamed(std::string_view name);
 
 class DesktopHost final : public engine::HostActivity, public engine::StageHandler {
  public:

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -16,12 +17,14 @@
 #include "boot/StartGame.h"
 #include "data/PlayerData.h"
 #include "dinoherd/Autopilot.h"
+#include "dinoherd/ContentFingerprint.h"
 #include "dinoherd/DesktopHost.h"
 #include "dinoherd/MatchRunner.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/SceneManager.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/io/AtomicFile.h"
+#include "engine/lua/LuaState.h"
 #include "engine/runtime/StandardEngine.h"
 #include "ui/ShowFPS.h"
 #include "ui/UIManager.h"
@@ -67,25 +70,78 @@ std::string DataFolderProblem(const std::filesystem::path& folder) {
   std::filesystem::remove(probe, ec);
   return {};
 }
+
+// The zone's distance from UTC now, as the scripts' calendar of a recording keeps it.
+int32_t UtcOffsetSeconds(std::time_t now) {
+  std::tm local{};
+  localtime_r(&now, &local);
+  return static_cast<int32_t>(local.tm_gmtoff);
+}
 }  // namespace
 
-GameHost::GameHost(const Options& options, WindowOpener openWindow)
-    : options_(options), openWindow_(std::move(openWindow)) {
+GameHost::GameHost(const Options& options, WindowOpener openWindow, std::unique_ptr<ReplayFeed> replay)
+    : options_(options), openWindow_(std::move(openWindow)), replay_(std::move(replay)) {
   engine::Log::Init(options.logLevel);
   OpenWindow();
+  if (!window_) quitSignal_ = std::make_unique<QuitSignal>();
   auto engineOptions = MakeEngineOptions(options, window_ != nullptr);
+  if (replay_) engineOptions.fixedClock = !replay_->Recorded().header.realClock;
   dataFolderProblem_ = DataFolderProblem(engineOptions.paths.dataDir);
   if (dataFolderProblem_.empty()) engine::Log::OpenFile(engineOptions.paths.dataDir / "dinoherd.log");
+  if (options.record) StartRecording(engineOptions);
   engine_ = engine::CreateStandardEngine(std::move(engineOptions));
   RegisterGameComponents(*engine_);
-  const AdsAnswer answer = ChooseAdsAnswer(options.ads, window_ != nullptr, options.autoplay);
+  AdsAnswer answer = ChooseAdsAnswer(options.ads, window_ != nullptr, options.autoplay);
+  if (replay_) answer = AdsAnswerNamed(replay_->Recorded().header.ads).value_or(answer);
+  if (recording_) recording_->Header().ads = AdsAnswerName(answer);
   engine_->Install<engine::HostActivity>(
       std::make_unique<DesktopHost>(*engine_, engine_->paths().dataDir / "analytics.jsonl", answer));
+  if (recording_) recording_->Attach(*engine_);
+  if (replay_) replay_->Attach(*engine_);
+  PinScriptWorld();
+}
+
+void GameHost::StartRecording(const engine::EngineOptions& engineOptions) {
+  ReplayHeader header;
+  header.gameVersion = DINOHERD_VERSION;
+  header.seed = options_.seed;
+  header.herds = options_.herds;
+  header.realClock = !engineOptions.fixedClock;
+  header.epochSeconds = static_cast<int64_t>(std::time(nullptr));
+  header.utcOffsetSeconds = UtcOffsetSeconds(static_cast<std::time_t>(header.epochSeconds));
+  // The saves as the boot will read them, before anything of the run can change them.
+  Recording::ReadSaves(engineOptions.paths.dataDir, header);
+  recording_ = std::make_unique<Recording>(*options_.record, std::move(header));
+}
+
+void GameHost::PinScriptWorld() {
+  if (!recording_ && !replay_) return;
+  const ReplayHeader& header = replay_ ? replay_->Recorded().header : recording_->Header();
+  engine_->Install(
+      std::make_unique<engine::LuaWorldPin>(engine::LuaWorldPin{.epochSeconds = header.epochSeconds,
+                                                                .utcOffsetSeconds = header.utcOffsetSeconds,
+                                                                .randomSeed = static_cast<int64_t>(header.seed),
+                                                                .elapsed = {}}));
+}
+
+std::string GameHost::RecordingProblem() const {
+  if (!options_.record) return {};
+  const std::filesystem::path file = *options_.record;
+  std::error_code ec;
+  if (std::filesystem::is_directory(file, ec)) return "--record " + file.string() + " is a folder";
+  const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+  std::string error;
+  const std::filesystem::path probe = folder / ".dinoherd-record-check";
+  if (!engine::WriteFileAtomically(probe, "ok", &error)) return "--record " + file.string() + ": " + error;
+  std::filesystem::remove(probe, ec);
+  return {};
 }
 
 GameHost::~GameHost() {
   // GL objects go while their context is current; the engine's objects before the window.
   if (window_) window_->Stop();
+  // The recording listens to the engine's input until it goes.
+  recording_.reset();
   engine_.reset();
 }
 
@@ -110,18 +166,25 @@ bool GameHost::StartWindow() {
 }
 
 bool GameHost::StepFrame() {
-  if (!window_) {
-    engine_->RunFrame();
-    if (options_.frames && ++windowFrames_ == *options_.frames) RecordLastFrame();
-    return true;
+  double delta = engine::Time::kFixedDeltaTime;
+  if (quitSignal_ && quitSignal_->Asked()) quit_ = true;
+  if (window_) {
+    if (!window_->Pump()) quit_ = true;
+    const double now = SecondsNow();
+    if (lastFrameTime_ >= 0) delta = now - lastFrameTime_;
+    lastFrameTime_ = now;
   }
-  if (!window_->Pump()) quit_ = true;
-  const double now = SecondsNow();
-  const double delta = lastFrameTime_ < 0 ? engine::Time::kFixedDeltaTime : now - lastFrameTime_;
-  lastFrameTime_ = now;
+  if (replay_) {
+    const ReplayFeed::Frame frame = replay_->BeforeFrame();
+    if (frame.beyondTheEnd) return false;
+    delta = frame.frameTime;
+    if (frame.quitAfter) quit_ = true;
+    if (window_) KeepReplayPace(delta);
+  }
+  if (recording_) recording_->BeforeFrame(delta, window_ && window_->Paused());
   engine_->RunFrame(delta);
   if (options_.frames && ++windowFrames_ == *options_.frames) RecordLastFrame();
-  window_->Present();
+  if (window_) window_->Present();
   return !quit_;
 }
 
@@ -149,8 +212,7 @@ bool GameHost::Boot() {
   scenes.OnSceneLoaded([this](const std::string& name) {
     if (name == "Boot") PointBootAtTheUpdateServer();
     if (name != "MainScene") return;
-    // The herd count is the arena's setting; it must be in place before the first match is prepared.
-    if (auto* control = engine_->FindObjectOfType<GameControl>()) control->groupCount = options_.herds;
+    SetUpArena();
     if (options_.showFps) engine_->CreateObject("ShowFPS").AddComponent<ShowFPS>();
   });
   if (scenes.LoadScene("Boot").Failed()) return false;
@@ -181,6 +243,40 @@ bool GameHost::Boot() {
     StepFrame();
   }
   return quit_ || UIManager::Instance()->curUIPanelType == PanelType::MainPanel;
+}
+
+void GameHost::SetUpArena() {
+  // The herd count and the tuning are the arena's settings, in place before the first match is prepared,
+  // over what the scripts set.
+  if (auto* control = engine_->FindObjectOfType<GameControl>()) control->groupCount = options_.herds;
+  (replay_ ? replay_->Recorded().header.tuning : options_.tuning).Apply(*engine_);
+  if (recording_) recording_->Header().tuning = MatchTuning::InEffect(*engine_);
+}
+
+bool GameHost::CheckContent() {
+  if (!recording_ && !replay_) return true;
+  const std::string content = ContentFingerprint();
+  if (recording_) {
+    recording_->Header().content = content;
+    return true;
+  }
+  const ReplayHeader& recorded = replay_->Recorded().header;
+  if (recorded.gameVersion != DINOHERD_VERSION) {
+    std::fprintf(stderr, "dinoherd: %s was recorded by dinoherd %s, this is %s; it may play differently\n",
+                 options_.replay->c_str(), recorded.gameVersion.c_str(), DINOHERD_VERSION);
+  }
+  if (content == recorded.content) return true;
+  std::fprintf(stderr, "dinoherd: %s was recorded with other tables or scripts (%s) than these (%s)\n",
+               options_.replay->c_str(), recorded.content.c_str(), content.c_str());
+  return false;
+}
+
+void GameHost::KeepReplayPace(double frameTime) {
+  const double now = SecondsNow();
+  // Far behind (a slow machine, a stop in a debugger) the pace starts again from now.
+  if (replayDue_ < 0 || now - replayDue_ > 0.25) replayDue_ = now;
+  replayDue_ += frameTime;
+  if (replayDue_ > now) std::this_thread::sleep_for(std::chrono::duration<double>(replayDue_ - now));
 }
 
 void GameHost::ReportUpdateProgress(const BundleHotFix::UpdateAssetBundle& update) {
@@ -221,6 +317,10 @@ int GameHost::Run() {
   if (windowProblem_ == WindowProblem::NoDisplay) {
     std::fprintf(stderr, "dinoherd: %s; running headless\n", windowReason_.c_str());
   }
+  if (const std::string problem = RecordingProblem(); !problem.empty()) {
+    std::fprintf(stderr, "dinoherd: %s\n", problem.c_str());
+    return 2;
+  }
   if (window_ && !StartWindow()) {
     std::fprintf(stderr, "dinoherd: the renderer cannot draw with this OpenGL; see the log in %s\n",
                  engine_->paths().dataDir.c_str());
@@ -232,9 +332,16 @@ int GameHost::Run() {
                  engine_->paths().dataDir.c_str());
     return 1;
   }
+  if (!CheckContent()) return 2;
   OpenAskedPanel();
-  const int code = quit_ ? 0 : window_ ? PlayInWindow() : PlayHeadless();
+  int code = 0;
+  if (!quit_) code = replay_ ? PlayReplay() : window_ ? PlayInWindow() : PlayHeadless();
   engine_->NotifyApplicationQuit();
+  std::string problem;
+  if (recording_ && !recording_->Finish(quit_, problem)) {
+    std::fprintf(stderr, "dinoherd: the replay was not written to %s: %s\n", options_.record->c_str(), problem.c_str());
+    if (code == 0) code = 1;
+  }
   if (code == 0 && dumpFailed_) return 1;
   // A screenshot asked for but not written (no window, or a write error) is a failed run.
   if (code == 0 && options_.screenshot && (!window_ || screenshotFailed_)) {
@@ -265,6 +372,7 @@ int GameHost::PlayHeadless() {
     }
     gameSeconds += result.gameSeconds;
     std::printf("%s\n", FormatResult(played, result).c_str());
+    if (result.ending == "quit") break;
   }
   std::printf("profile: score %d, best size %d\n", PlayerData::Instance()->Score(),
               PlayerData::Instance()->HightCount());
@@ -285,13 +393,41 @@ int GameHost::PlayInWindow() {
   runner.SetFrameStep([this] { return StepFrame(); });
   windowFrames_ = 0;
   if (options_.frames) runner.SetFrameBudget(*options_.frames);
-  const int matches = options_.matches.value_or(INT32_MAX);
+  const auto start = std::chrono::steady_clock::now();
+  const double waited = window_->SecondsWaited();
+  PlayMatchesAsShown(runner, options_.matches.value_or(INT32_MAX));
+  // How the frames were paced, for anyone checking the rate: the log file keeps it.
+  char pacing[128];
+  std::snprintf(pacing, sizeof pacing, "window: %d frames in %.2f s, %.2f s of it waiting for their turn",
+                windowFrames_, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                window_->SecondsWaited() - waited);
+  engine::Log::Info(pacing);
+  return 0;
+}
+
+int GameHost::PlayReplay() {
+  if (!GameControl::Instance()) {
+    std::fprintf(stderr, "dinoherd: the main scene has no match controller\n");
+    return 1;
+  }
+  // The recorded touches press the buttons; the runner only watches, as it does for a person.
+  MatchRunner runner(*engine_);
+  runner.SetFrameStep([this] { return StepFrame(); });
+  runner.SetFrameBudget(replay_->Recorded().lastFrame - static_cast<int64_t>(engine_->time().FrameCount()));
+  PlayMatchesAsShown(runner, INT32_MAX);
+  return 0;
+}
+
+void GameHost::PlayMatchesAsShown(MatchRunner& runner, int matches) {
   for (int played = 1; played <= matches && runner.FrameBudget() > 0; ++played) {
     const MatchResult result = runner.PlayOne();
+    // Frames that ran out, or a quit, before a match began end the run, not a match.
+    if (result.herds.empty()) break;
     std::printf("%s\n", FormatResult(played, result).c_str());
     if (result.ending == "quit") break;
   }
-  return 0;
+  std::printf("profile: score %d, best size %d\n", PlayerData::Instance()->Score(),
+              PlayerData::Instance()->HightCount());
 }
 
 }  // namespace dinoherd

@@ -23,10 +23,14 @@ class GameWindow {
   virtual bool Start(engine::Engine& engine) = 0;
   /// The waiting events; false once the player asked to quit.
   virtual bool Pump() = 0;
+  /// Whether focus loss or minimising pauses the game now.
+  virtual bool Paused() const = 0;
   /// Writes the frame just drawn as PNG; false with the reason.
   virtual bool WriteScreenshot(const std::string& file, std::string& error) = 0;
-  /// Shows the frame just drawn.
+  /// Shows the frame just drawn, then waits for the next frame's turn when the run is paced.
   virtual void Present() = 0;
+  /// Seconds spent waiting for frames' turns so far.
+  virtual double SecondsWaited() const = 0;
   /// Takes drawing and events out of the engine while the GL context still stands.
   virtual void Stop() = 0;
 };

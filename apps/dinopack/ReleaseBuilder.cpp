@@ -8,7 +8,7 @@
 #include <map>
 #include <vector>
 
-#include "BundleHotFix/CsvFormat.h"
+#include "data/CsvFormat.h"
 #include "BundleHotFix/ReleaseSignature.h"
 #include "BundleHotFix/ResourcesInfoData.h"
 #include "dinopack/Gzip.h"
@@ -83,7 +83,7 @@ bool ReadPrevious(const std::optional<std::filesystem::path>& folder, Previous& 
     return false;
   }
   const size_t lineEnd = text.find('\n');
-  const std::optional<int> code = BundleHotFix::csv::ParseInt(text.substr(0, lineEnd));
+  const std::optional<int> code = csv::ParseInt(text.substr(0, lineEnd));
   std::string name = lineEnd == std::string::npos ? std::string() : text.substr(lineEnd + 1);
   name = name.substr(0, name.find_first_of("\r\n"));
   if (!code || !IsVersionName(name)) {

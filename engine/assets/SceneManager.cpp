@@ -56,7 +56,8 @@ bool SceneManager::LoadNow(const std::string& name) {
     if (GameObject* obj = root.Get()) engine_.MakeLive(*obj);
   }
   Log::Info("scene " + name + " loaded");
-  for (const auto& callback : loaded_) callback(name);
+  const size_t subscribers = loaded_.size();
+  for (size_t i = 0; i < subscribers; ++i) loaded_[i](name);
   return true;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -39,7 +40,8 @@ class SceneManager final : public StageHandler {
   /// A second load asked for in the same frame replaces the first, which then reports Failed.
   SceneLoad LoadScene(const std::string& name);
   const std::string& ActiveSceneName() const { return active_; }
-  /// Runs after every successful load with the scene's name; subscribers are kept in order.
+  /// Runs after every successful load with the scene's name; subscribers are kept in order, and one
+  /// added by a subscriber runs from the next load on.
   void OnSceneLoaded(std::function<void(const std::string&)> callback) { loaded_.push_back(std::move(callback)); }
 
   void RunStage(Stage stage) override;
@@ -51,7 +53,8 @@ class SceneManager final : public StageHandler {
   std::string active_;
   std::string pending_;
   std::shared_ptr<SceneLoad::Status> pendingStatus_;
-  std::vector<std::function<void(const std::string&)>> loaded_;
+  // A deque: a subscriber may add others while it runs, which must not move the one running.
+  std::deque<std::function<void(const std::string&)>> loaded_;
 };
 
 }  // namespace engine

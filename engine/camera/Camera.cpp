@@ -33,8 +33,6 @@ void Camera::Unlist() {
   listed_ = false;
 }
 
-Camera* Camera::Main() { return Engine::HasCurrent() ? Main(Engine::Current()) : nullptr; }
-
 Camera* Camera::Main(const Engine& engine) {
   const auto* list = engine.Find<CameraList>();
   if (!list) return nullptr;

@@ -24,9 +24,7 @@ class Camera : public Component {
   void OnEnable() override;
   void OnDisable() override;
 
-  /// The first enabled camera of the current engine on an active object tagged "MainCamera", or null.
-  static Camera* Main();
-  /// The same for a given engine.
+  /// The first enabled camera of the engine on an active object tagged "MainCamera", or null.
   static Camera* Main(const Engine& engine);
 
   /// The screen pixel of a world point; z is its depth along the view axis (negative behind the camera).

@@ -1,6 +1,7 @@
 #include "engine/core/Component.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/core/Engine.h"
 #include "engine/log/Log.h"
@@ -33,15 +34,19 @@ RoutineHandle Component::StartRoutine(std::string_view name, Routine routine) {
   return RoutineHandle(state);
 }
 
+// A stopped routine's frame unwinds inside Stop, and what it holds may start or stop routines of
+// this component: the list is never walked while it can change.
 void Component::StopRoutine(std::string_view name) {
-  for (auto& state : routines_) {
-    if (state->name == name) RoutineScheduler::Stop(*state);
+  std::vector<std::shared_ptr<RoutineState>> named;
+  for (const auto& state : routines_) {
+    if (state->name == name && state->IsRunning()) named.push_back(state);
   }
+  for (const auto& state : named) RoutineScheduler::Stop(*state);
 }
 
 void Component::StopAllRoutines() {
-  for (auto& state : routines_) RoutineScheduler::Stop(*state);
-  routines_.clear();
+  const std::vector<std::shared_ptr<RoutineState>> stopping = std::exchange(routines_, {});
+  for (const auto& state : stopping) RoutineScheduler::Stop(*state);
 }
 
 int Component::RunningRoutineCount(std::string_view name) const {

@@ -35,6 +35,7 @@ Engine::Engine(EngineOptions options)
       paths_(std::move(options.paths)),
       prefs_(std::make_unique<Prefs>(paths_.dataDir / "prefs.json")),
       device_(std::make_unique<DeviceInfo>(paths_.dataDir)),
+      objectTable_(&ObjectTable::Acquire()),
       stageHandlers_(static_cast<size_t>(kStageCount)) {
   LiveEngines().push_back(this);
 }
@@ -48,6 +49,7 @@ Engine::~Engine() {
   DestroyImmediate(roots);
   // Services go after every object, newest first: a module may rely on those installed before it.
   while (!services_.empty()) services_.pop_back();
+  ObjectTable::Release(*objectTable_);
   std::erase(LiveEngines(), this);
 }
 
@@ -63,7 +65,13 @@ void Engine::AddStageHandler(Stage stage, StageHandler& handler) {
 }
 
 void Engine::RemoveStageHandler(Stage stage, StageHandler& handler) {
-  std::erase(stageHandlers_[static_cast<size_t>(stage)], &handler);
+  auto& handlers = stageHandlers_[static_cast<size_t>(stage)];
+  // During that stage's walk the slot only empties, so the walk neither skips nor calls a removed one.
+  if (walkingStage_ == static_cast<int>(stage)) {
+    std::replace(handlers.begin(), handlers.end(), &handler, static_cast<StageHandler*>(nullptr));
+    return;
+  }
+  std::erase(handlers, &handler);
 }
 
 GameObject& Engine::CreateObject(std::string name) {
@@ -74,8 +82,10 @@ GameObject& Engine::CreateObject(std::string name) {
 
 GameObject& Engine::CreateUnbornObject(std::string name) {
   objects_.push_back(std::unique_ptr<GameObject>(new GameObject(*this, std::move(name))));
-  objects_.back()->slot_ = objects_.size() - 1;
-  return *objects_.back();
+  GameObject& obj = *objects_.back();
+  obj.slot_ = objects_.size() - 1;
+  obj.TakeSlot(*objectTable_, nextInstanceId_++);
+  return obj;
 }
 
 void Engine::MakeLive(GameObject& root) {
@@ -93,6 +103,7 @@ void Engine::MakeLive(GameObject& root) {
 }
 
 void Engine::OnComponentAttached(Component& c) {
+  c.TakeSlot(*objectTable_, nextInstanceId_++);
   c.behaviourSlot_ = behaviours_.size();
   behaviours_.push_back(&c);
   if (c.owner_->live_ && c.owner_->activeInHierarchy_) WakeComponent(c);

@@ -13,6 +13,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Layers.h"
+#include "engine/core/ObjectTable.h"
 #include "engine/core/Random.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Stage.h"
@@ -121,6 +122,7 @@ class Engine {
   friend class Component;
   class FrameScope;
   class DestroyScope;
+  class HandlerWalk;
   struct ServiceSlot {
     const void* key;
     std::unique_ptr<void, void (*)(void*)> service;
@@ -160,9 +162,12 @@ class Engine {
   Paths paths_;
   std::unique_ptr<Prefs> prefs_;
   std::unique_ptr<DeviceInfo> device_;
+  ObjectTable* objectTable_;
+  uint64_t nextInstanceId_ = 1;
   std::vector<ServiceSlot> services_;
   std::vector<std::vector<StageHandler*>> stageHandlers_;
   FixedStepHandler* fixedStep_ = nullptr;
+  int walkingStage_ = -1;  // the stage whose handlers are being called, or -1
 
   // Freed objects and components leave null slots that Compact removes once no walk is running.
   std::vector<std::unique_ptr<GameObject>> objects_;

@@ -14,7 +14,6 @@ GameObject::~GameObject() {
   for (Transform* child : transform_.children_) child->parent_ = nullptr;
 }
 
-GameObject& GameObject::Create(std::string name) { return Engine::Current().CreateObject(std::move(name)); }
 void GameObject::Destroy(GameObject& obj) { obj.engine().Destroy(obj); }
 void GameObject::Destroy(Component& component) { component.gameObject().engine().Destroy(component); }
 

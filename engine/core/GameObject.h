@@ -15,15 +15,13 @@ class Component;
 class Engine;
 
 /// A scene object: name, tag, layer, active flag, components and one transform.
-/// Created through Engine::CreateObject (or GameObject::Create); destroyed at the end of a frame.
+/// Created through Engine::CreateObject; destroyed at the end of a frame.
 class GameObject : public Object {
  public:
   std::string name;
   std::string tag = "Untagged";
   int layer = 0;
 
-  /// Creates a live, active root object in the current engine.
-  static GameObject& Create(std::string name);
   /// Marks obj (and its children) for destruction at the end of the frame.
   static void Destroy(GameObject& obj);
   static void Destroy(Component& component);

@@ -1,4 +1,5 @@
 // The one frame order of the engine. Tests and the game rely on it; change it only here.
+#include <algorithm>
 #include <span>
 
 #include "engine/core/Engine.h"
@@ -89,9 +90,31 @@ void Engine::RunStage(Stage stage, double realDelta) {
   RunHandlers(stage);
 }
 
+// Handlers added during the walk run in it; removed ones leave an empty slot until the walk ends.
+class Engine::HandlerWalk {
+ public:
+  HandlerWalk(Engine& engine, Stage stage) : engine_(engine), stage_(stage) {
+    engine_.walkingStage_ = static_cast<int>(stage);
+  }
+  ~HandlerWalk() {
+    engine_.walkingStage_ = -1;
+    std::erase(engine_.stageHandlers_[static_cast<size_t>(stage_)], nullptr);
+  }
+  HandlerWalk(const HandlerWalk&) = delete;
+  HandlerWalk& operator=(const HandlerWalk&) = delete;
+
+ private:
+  Engine& engine_;
+  Stage stage_;
+};
+
 void Engine::RunHandlers(Stage stage) {
   const auto& handlers = stageHandlers_[static_cast<size_t>(stage)];
-  for (size_t i = 0; i < handlers.size(); ++i) handlers[i]->RunStage(stage);
+  if (handlers.empty()) return;
+  const HandlerWalk walk(*this, stage);
+  for (size_t i = 0; i < handlers.size(); ++i) {
+    if (StageHandler* handler = handlers[i]) handler->RunStage(stage);
+  }
 }
 
 void Engine::RunFrames(int count) {

@@ -1,15 +1,20 @@
 #include "engine/core/Object.h"
 
-#include <atomic>
-
 namespace engine {
-namespace {
-// Ids are unique across every engine of the process, so they may name objects in shared logs.
-std::atomic<uint64_t> nextId{1};
-}  // namespace
 
-Object::Object() : id_(nextId.fetch_add(1, std::memory_order_relaxed)), life_(std::make_shared<bool>(true)) {}
+Object::~Object() { MarkDead(); }
 
-Object::~Object() { *life_ = false; }
+void Object::TakeSlot(ObjectTable& table, uint64_t id) {
+  if (table_) return;
+  table_ = &table;
+  entry_ = table.Add();
+  id_ = id;
+}
+
+void Object::MarkDead() {
+  if (!table_) return;
+  table_->Remove(entry_.slot);
+  table_ = nullptr;
+}
 
 }  // namespace engine

@@ -8,7 +8,6 @@ namespace engine {
 class Random {
  public:
   explicit Random(uint64_t seed = 1) : engine_(seed) {}
-  void Seed(uint64_t seed) { engine_.seed(seed); }
 
   /// A whole number in [min, maxExclusive); min when the range is empty.
   int Range(int min, int maxExclusive);

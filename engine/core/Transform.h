@@ -36,7 +36,6 @@ class Transform {
 
   glm::vec3 Forward() const { return Rotation() * glm::vec3(0, 0, 1); }
   glm::vec3 Up() const { return Rotation() * glm::vec3(0, 1, 0); }
-  glm::vec3 Right() const { return Rotation() * glm::vec3(1, 0, 0); }
   /// Turns the object so that its forward axis points along direction, keeping world up.
   void SetForward(const glm::vec3& direction);
 

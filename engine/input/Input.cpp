@@ -22,7 +22,30 @@ Input::Finger* Input::FindFinger(int id) {
   return nullptr;
 }
 
-void Input::PressTouch(int fingerId, glm::vec2 position) {
+void Input::Feed(const InputEvent& event) {
+  if (sealed_) return;
+  if (listener_) listener_->OnInput(event);
+  Apply(event);
+}
+
+void Input::Apply(const InputEvent& event) {
+  switch (event.kind) {
+    case InputEvent::Kind::Press:
+      return Press(event.id, event.position);
+    case InputEvent::Kind::Move:
+      return Move(event.id, event.position);
+    case InputEvent::Kind::Release:
+    case InputEvent::Kind::Cancel:
+      return Release(event.id, event.kind == InputEvent::Kind::Cancel);
+    case InputEvent::Kind::MousePosition:
+      mousePosition_ = event.position;
+      return;
+    case InputEvent::Kind::MouseButton:
+      return SetButton(event.id, event.down);
+  }
+}
+
+void Input::Press(int fingerId, glm::vec2 position) {
   if (FindFinger(fingerId)) return;
   // A finger that was never reported must not surface later, when the first one lifts.
   if (!multiTouchEnabled &&
@@ -36,21 +59,21 @@ void Input::PressTouch(int fingerId, glm::vec2 position) {
   fingers_.push_back(f);
 }
 
-void Input::MoveTouch(int fingerId, glm::vec2 position) {
+void Input::Move(int fingerId, glm::vec2 position) {
   Finger* f = FindFinger(fingerId);
   if (!f || f->position == position) return;
   f->position = position;
   f->moved = true;
 }
 
-void Input::ReleaseTouch(int fingerId, bool canceled) {
+void Input::Release(int fingerId, bool canceled) {
   Finger* f = FindFinger(fingerId);
   if (!f) return;
   f->released = true;
   f->canceled = canceled;
 }
 
-void Input::SetMouseButton(int button, bool down) {
+void Input::SetButton(int button, bool down) {
   if (button < 0 || button >= kMouseButtons) return;
   if (down && !mouseHeld_[button]) mousePressedSince_[button] = true;
   if (!down && mouseHeld_[button]) mouseReleasedSince_[button] = true;
@@ -103,10 +126,14 @@ void Input::BeginFrame() {
   for (int b = 0; b < kMouseButtons; ++b) {
     // A claim lasts through the frame that reports the release.
     if (mouseUp_[b] || !mouseWasHeld_[b]) mouseClaimed_[b] = false;
-    mouseDown_[b] = mousePressedSince_[b];
+    // Held, then released and pressed again since: this frame ends the first press and the next one
+    // begins the second, so no reader sees the new press before the old one's end.
+    const bool pressAgain = mouseWasHeld_[b] && mouseReleasedSince_[b] && mousePressedSince_[b];
+    mouseDown_[b] = mousePressedSince_[b] && !pressAgain;
     mouseUp_[b] = mouseReleasedSince_[b];
-    mouseWasHeld_[b] = mouseHeld_[b];
-    mousePressedSince_[b] = mouseReleasedSince_[b] = false;
+    mouseWasHeld_[b] = mouseHeld_[b] && !pressAgain;
+    mousePressedSince_[b] = pressAgain;
+    mouseReleasedSince_[b] = pressAgain && !mouseHeld_[b];
   }
 }
 

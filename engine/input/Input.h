@@ -16,6 +16,23 @@ struct Touch {
   glm::vec2 position{0.0f};  // screen pixels, origin bottom-left, y up
 };
 
+/// One raw input call as the window, a pilot or a replay feeds it.
+struct InputEvent {
+  enum class Kind { Press, Move, Release, Cancel, MousePosition, MouseButton };
+  Kind kind = Kind::Press;
+  int id = 0;                // the finger, or the mouse button
+  glm::vec2 position{0.0f};  // Press, Move and MousePosition
+  bool down = false;         // MouseButton
+  bool operator==(const InputEvent&) const = default;
+};
+
+/// Hears every raw input call before it takes effect (a recording of the run).
+class InputListener {
+ public:
+  virtual ~InputListener() = default;
+  virtual void OnInput(const InputEvent& event) = 0;
+};
+
 /// A mouse button as the UI reads it, whether or not the UI has claimed it.
 struct MouseButtonState {
   bool held = false;
@@ -41,11 +58,21 @@ class Input {
   bool GetMouseButtonDown(int button) const;
   bool GetMouseButtonUp(int button) const;
 
-  void PressTouch(int fingerId, glm::vec2 position);
-  void MoveTouch(int fingerId, glm::vec2 position);
-  void ReleaseTouch(int fingerId, bool canceled = false);
-  void SetMousePosition(glm::vec2 position) { mousePosition_ = position; }
-  void SetMouseButton(int button, bool down);
+  void PressTouch(int fingerId, glm::vec2 position) { Feed({InputEvent::Kind::Press, fingerId, position}); }
+  void MoveTouch(int fingerId, glm::vec2 position) { Feed({InputEvent::Kind::Move, fingerId, position}); }
+  void ReleaseTouch(int fingerId, bool canceled = false) {
+    Feed({canceled ? InputEvent::Kind::Cancel : InputEvent::Kind::Release, fingerId});
+  }
+  void SetMousePosition(glm::vec2 position) { Feed({InputEvent::Kind::MousePosition, 0, position}); }
+  void SetMouseButton(int button, bool down) { Feed({InputEvent::Kind::MouseButton, button, {}, down}); }
+  /// The one door of the raw calls above: told to the listener, then applied; dropped while sealed.
+  void Feed(const InputEvent& event);
+  /// Applies a recorded call, sealed or not, and tells no listener.
+  void Replay(const InputEvent& event) { Apply(event); }
+  /// The one listener of every fed call from now on; null for none.
+  void SetListener(InputListener* listener) { listener_ = listener; }
+  /// While sealed, fed calls are dropped: a replay in the window must not feel the window's mouse.
+  void Seal(bool sealed) { sealed_ = sealed; }
 
   /// Every touch of this frame, claimed ones included; the UI dispatcher reads these.
   const std::vector<Touch>& AllTouches() const { return allTouches_; }
@@ -70,6 +97,11 @@ class Input {
     bool claimed = false;
   };
   Finger* FindFinger(int id);
+  void Apply(const InputEvent& event);
+  void Press(int fingerId, glm::vec2 position);
+  void Move(int fingerId, glm::vec2 position);
+  void Release(int fingerId, bool canceled);
+  void SetButton(int button, bool down);
 
   std::vector<Finger> fingers_;
   std::vector<Touch> allTouches_;
@@ -82,6 +114,8 @@ class Input {
   std::array<bool, kMouseButtons> mousePressedSince_{};
   std::array<bool, kMouseButtons> mouseReleasedSince_{};
   std::array<bool, kMouseButtons> mouseClaimed_{};
+  InputListener* listener_ = nullptr;
+  bool sealed_ = false;
 };
 
 }  // namespace engine

@@ -1,18 +1,43 @@
 #include "engine/io/AtomicFile.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace engine {
 namespace {
 std::atomic<unsigned> tempCounter{0};
+constexpr std::string_view kTempMark = ".tmp-";
+
+std::filesystem::path TemporaryFor(const std::filesystem::path& path) {
+  std::filesystem::path temp = path;
+  temp += std::string(kTempMark) + std::to_string(::getpid()) + "-" + std::to_string(tempCounter++);
+  return temp;
+}
+
+// The writer's process id in "<pid>-<n>", the part of a temporary's name after the mark.
+std::optional<pid_t> WriterOf(std::string_view rest) {
+  const size_t dash = rest.find('-');
+  if (dash == std::string_view::npos || dash == 0 || dash + 1 == rest.size()) return std::nullopt;
+  pid_t pid = 0;
+  const auto [end, ec] = std::from_chars(rest.data(), rest.data() + dash, pid);
+  if (ec != std::errc() || end != rest.data() + dash || pid <= 0) return std::nullopt;
+  for (const char c : rest.substr(dash + 1)) {
+    if (c < '0' || c > '9') return std::nullopt;
+  }
+  return pid;
+}
+
+bool IsRunning(pid_t pid) { return pid == ::getpid() || ::kill(pid, 0) == 0 || errno == EPERM; }
 
 bool Fail(std::string* error, std::string message) {
   if (error) *error = std::move(message);
@@ -44,8 +69,7 @@ void SyncFolder(const std::filesystem::path& folder) {
 
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view content, std::string* error) {
   const std::filesystem::path folder = path.parent_path();
-  std::filesystem::path temp = path;
-  temp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(tempCounter++);
+  const std::filesystem::path temp = TemporaryFor(path);
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return Fail(error, "cannot create " + temp.string() + ": " + std::strerror(errno));
   const bool written = WriteAll(fd, content) && ::fsync(fd) == 0;
@@ -62,6 +86,22 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view con
   }
   SyncFolder(folder);
   return true;
+}
+
+int RemoveLeftoverTemporaries(const std::filesystem::path& path) {
+  const std::string prefix = path.filename().string() + std::string(kTempMark);
+  std::error_code ec;
+  std::filesystem::directory_iterator entries(path.parent_path().empty() ? "." : path.parent_path(), ec);
+  int removed = 0;
+  for (; !ec && entries != std::filesystem::directory_iterator(); entries.increment(ec)) {
+    const std::string name = entries->path().filename().string();
+    if (!name.starts_with(prefix)) continue;
+    const std::optional<pid_t> writer = WriterOf(std::string_view(name).substr(prefix.size()));
+    if (!writer || IsRunning(*writer)) continue;
+    std::error_code removeError;
+    if (std::filesystem::remove(entries->path(), removeError)) ++removed;
+  }
+  return removed;
 }
 
 bool ReadWholeFile(const std::filesystem::path& path, std::string& out, std::string* error) {

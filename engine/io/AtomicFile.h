@@ -10,6 +10,10 @@ namespace engine {
 /// Returns false and fills error when any step fails; the old file is then untouched.
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view content, std::string* error = nullptr);
 
+/// Removes the temporary files a killed WriteFileAtomically of path left behind, those of processes that
+/// no longer run (a live process may be writing its own). Returns how many were removed.
+int RemoveLeftoverTemporaries(const std::filesystem::path& path);
+
 /// Reads a whole file; false when it cannot be read or is a folder.
 bool ReadWholeFile(const std::filesystem::path& path, std::string& out, std::string* error = nullptr);
 

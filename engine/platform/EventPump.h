@@ -16,7 +16,7 @@ class EventPump {
   ~EventPump();
   /// Handles every waiting event; false once a quit was asked (window closed, SIGINT or SIGTERM).
   bool Pump();
-  /// Whether the game is paused by focus loss or minimising.
+  /// Whether the game is paused by focus loss or minimising (a recording notes it).
   bool Paused() const { return paused_; }
 
  private:

@@ -57,7 +57,7 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, WindowProbl
     return Fail(WindowProblem::NoGl, std::string("OpenGL ") + (version ? version : "?") + " is older than 3.3", problem,
                 reason);
   }
-  SDL_GL_SetSwapInterval(1);
+  SDL_GL_SetSwapInterval(settings.vsync ? 1 : 0);
   return opened;
 }
 

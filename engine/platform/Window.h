@@ -1,6 +1,6 @@
 #pragma once
 // The desktop shell: an SDL2 window with an OpenGL 3.3 core context and vsync, its events turned into
-// the engine's touches, mouse, app pause and app quit, and SIGINT/SIGTERM as a quit.
+// the engine's touches, mouse, app pause and app quit, SIGINT/SIGTERM as a quit, and a frame pacer.
 // Depends on: core, input, log.
 #include <glm/glm.hpp>
 
@@ -15,6 +15,8 @@ struct WindowSettings {
   int width = 540;
   int height = 960;
   bool fullscreen = false;
+  /// Whether a shown frame waits for the display's refresh, where the driver gives it.
+  bool vsync = true;
   std::string title = "Dino Herd";
 };
 

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "engine/io/AtomicFile.h"
+#include "engine/io/BoundedJson.h"
 #include "engine/log/Log.h"
 
 namespace engine {
@@ -14,6 +15,7 @@ namespace engine {
 Prefs::Prefs(std::filesystem::path file) : file_(std::move(file)) { Load(); }
 
 void Prefs::Load() {
+  RemoveLeftoverTemporaries(file_);
   std::error_code ec;
   if (!std::filesystem::exists(file_, ec)) return;
   std::string text;
@@ -22,12 +24,13 @@ void Prefs::Load() {
     Log::Error("preferences not read: " + error);
     return;
   }
-  const auto doc = nlohmann::json::parse(text, nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) {
-    KeepDamagedAside("is not a JSON object");
+  // The store writes one flat object; far deeper nesting is damage.
+  const auto doc = ParseBoundedJson(text, 16, error);
+  if (!doc || !doc->is_object()) {
+    KeepDamagedAside(doc ? "is not a JSON object" : "is " + error);
     return;
   }
-  for (const auto& [key, value] : doc.items()) {
+  for (const auto& [key, value] : doc->items()) {
     if (value.is_string()) {
       values_[key] = value.get<std::string>();
     } else if (value.is_number_integer()) {

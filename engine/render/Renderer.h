@@ -1,26 +1,26 @@
 #pragma once
 // Drawing with OpenGL 3.3: the scene as engine/visual lists it, then every canvas (UiRenderer). Only
 // the window links this module; the scene's components that name what is drawn live in engine/visual.
-// Depends on: core, camera (the view), visual (what to draw), ui (canvases), assets (textures), log.
+// Depends on: core, camera (the view), visual (what to draw), shapes (the models), ui (canvases),
+// assets (textures), log.
 #include <glm/glm.hpp>
 
 #include <array>
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "engine/core/Stage.h"
-#include "engine/render/DinoShapes.h"
+#include "engine/render/ModelInstances.h"
 #include "engine/render/StaticBlocks.h"
+#include "engine/shapes/DinoShapes.h"
 
 namespace engine {
 
 class Engine;
-class Frustum;
 
-/// The render stage: draws the main camera's view of the scene into the current GL context: a lit
-/// checkered ground, the scene's blocks (engine/visual's BlockRenderer) with bevels and a lighter top,
-/// and every enabled ModelRenderer as an instanced procedural low-poly model with a blob shadow.
+/// The render stage: draws the main camera's view of the scene into the current GL context: every
+/// enabled ModelRenderer as an instanced procedural model (a cheaper cut of it when far), the scene's
+/// blocks with bevels and a lighter top, a checkered ground, blob shadows and rings on it.
 /// Reads the scene and never changes it. Needs an OpenGL 3.3 core context current on this thread.
 class Renderer : public StageHandler {
  public:
@@ -36,46 +36,43 @@ class Renderer : public StageHandler {
   int DrawCalls() const { return drawCalls_; }
 
  private:
-  struct Instance {
-    glm::mat4 model;
-    glm::vec3 body;
-    glm::vec3 accent;
-    glm::vec3 pose;  // the legs' swing as cosine and sine, and the body's bob
-  };
   struct Batch {
     uint32_t vao = 0;
     uint32_t mesh = 0;
+    uint32_t indices = 0;
     uint32_t instances = 0;
-    int vertexCount = 0;
-  };
-  struct Shadow {
-    glm::vec4 placeAndRadius;  // x, z, radius, unused
+    int count = 0;  // indices, or vertices for an unindexed batch
   };
 
   bool BuildPrograms();
-  void BuildBatch(Batch& batch, const std::vector<ShapeVertex>& mesh);
+  void BuildModel(Batch& batch, const ShapeMesh& mesh);
   void BuildBlocks();
   void BuildGround();
-  void BuildShadows();
+  void BuildMarks(Batch& batch);
   void UploadBlocks();
-  void CollectModels(const Frustum& view);
+  /// Whether the ground fills the whole view, so that no sky shows.
+  bool GroundFillsView(const glm::mat4& viewProjection) const;
   void Draw(const glm::mat4& viewProjection);
-  void DrawBatch(Batch& batch, const std::vector<Instance>& instances);
+  void DrawModels(const glm::mat4& viewProjection);
+  void DrawMarks(Batch& batch, uint32_t program, const std::vector<ModelInstances::Mark>& marks,
+                 const glm::mat4& viewProjection, float lift);
+  void DeleteBatch(Batch& batch);
 
   Engine& engine_;
   bool ok_ = false;
   int drawCalls_ = 0;
   uint32_t modelProgram_ = 0;
+  uint32_t blockProgram_ = 0;
   uint32_t groundProgram_ = 0;
   uint32_t shadowProgram_ = 0;
-  uint32_t blockProgram_ = 0;
-  std::array<Batch, DinoShapes::kCount> shapes_{};
+  uint32_t ringProgram_ = 0;
+  std::array<std::array<Batch, DinoShapes::kCount>, 2> models_{};  // by detail, then shape
   Batch blocks_{};
-  uint32_t groundVao_ = 0, groundMesh_ = 0;
-  uint32_t shadowVao_ = 0, shadowMesh_ = 0, shadowInstances_ = 0;
-  std::array<std::vector<Instance>, DinoShapes::kCount> modelInstances_;
+  Batch ground_{};
+  Batch shadows_{};
+  Batch rings_{};
   StaticBlocks staticBlocks_;
-  std::vector<Shadow> shadows_;
+  ModelInstances instances_;
 };
 
 }  // namespace engine

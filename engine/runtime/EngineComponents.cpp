@@ -9,6 +9,7 @@
 #include "engine/runtime/StandardEngine.h"
 #include "engine/ui/UIComponents.h"
 #include "engine/visual/BlockRenderer.h"
+#include "engine/visual/GroundRing.h"
 #include "engine/visual/ModelRenderer.h"
 
 namespace engine {
@@ -60,13 +61,17 @@ void RegisterEngineComponents(ComponentRegistry& registry) {
   registry.Register<ModelRenderer>("ModelRenderer")
       .Field("shapeId", &ModelRenderer::shapeId)
       .Field("bodyColor", &ModelRenderer::bodyColor)
-      .Field("accentColor", &ModelRenderer::accentColor);
+      .Field("accentColor", &ModelRenderer::accentColor)
+      .Field("feet", &ModelRenderer::feet);
   registry.Register<BlockRenderer>("BlockRenderer")
       .Field("size", &BlockRenderer::size, kNotNegative)
       .Field("center", &BlockRenderer::center)
       .Field("color", &BlockRenderer::color)
       .Field("topColor", &BlockRenderer::topColor)
       .Field("bevel", &BlockRenderer::bevel, kNotNegative);
+  registry.Register<GroundRing>("GroundRing")
+      .Field("radius", &GroundRing::radius, kNotNegative)
+      .Field("color", &GroundRing::color);
   RegisterUIComponents(registry);
 }
 

@@ -8,6 +8,8 @@
 namespace engine {
 TweenService::TweenService(Engine& engine) : engine_(engine) { engine.AddStageHandler(Stage::Tweens, *this); }
 
+TweenService::~TweenService() { engine_.RemoveStageHandler(Stage::Tweens, *this); }
+
 void TweenService::RunStage(Stage stage) { Tick(engine_.time().DeltaTime()); }
 
 TweenHandle TweenService::Create(Channel channel, Transform& target, float duration) {

@@ -29,6 +29,7 @@ class TweenService final : public StageHandler {
  public:
   /// Plugs itself into the engine's tweens stage.
   explicit TweenService(Engine& engine);
+  ~TweenService() override;
   TweenService(const TweenService&) = delete;
   TweenService& operator=(const TweenService&) = delete;
 

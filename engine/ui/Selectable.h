@@ -14,7 +14,7 @@ struct PointerEvent {
 };
 
 /// A widget that reacts to the pointer. The dispatcher sends the press to the first selectable on
-/// or above the graphic hit, its drags, its release and, when released over it again, a click.
+/// or above the graphic hit, its drags and, when released over it again, a click.
 /// A selectable that is not interactable still takes the press (so it blocks what lies below) but
 /// gets none of these calls.
 class Selectable : public Component {
@@ -27,7 +27,6 @@ class Selectable : public Component {
 
   virtual void OnPointerDown(const PointerEvent& event) {}
   virtual void OnDrag(const PointerEvent& event) {}
-  virtual void OnPointerUp(const PointerEvent& event) {}
   virtual void OnPointerClick(const PointerEvent& event) {}
 
  private:

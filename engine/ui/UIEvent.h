@@ -1,7 +1,7 @@
 #pragma once
+#include <deque>
 #include <functional>
 #include <utility>
-#include <vector>
 
 namespace engine {
 
@@ -13,20 +13,16 @@ class UIEvent {
 
   /// Appends a subscriber.
   void AddListener(Listener listener) { listeners_.push_back(std::move(listener)); }
-  void RemoveAllListeners() { listeners_.clear(); }
-  int ListenerCount() const { return static_cast<int>(listeners_.size()); }
 
   /// Calls every subscriber present when the call began; one added meanwhile waits for the next call.
   void Invoke(Args... args) {
     const size_t count = listeners_.size();
-    for (size_t i = 0; i < count && i < listeners_.size(); ++i) {
-      Listener call = listeners_[i];  // a copy: the subscriber may clear the list
-      call(args...);
-    }
+    for (size_t i = 0; i < count; ++i) listeners_[i](args...);
   }
 
  private:
-  std::vector<Listener> listeners_;
+  // A deque: a subscriber may add others while it runs, which must not move the one running.
+  std::deque<Listener> listeners_;
 };
 
 }  // namespace engine

@@ -17,6 +17,8 @@ constexpr int kLeftMouseButton = 0;
 
 UISystem::UISystem(Engine& engine) : engine_(engine) { engine.AddStageHandler(Stage::UIEvents, *this); }
 
+UISystem::~UISystem() { engine_.RemoveStageHandler(Stage::UIEvents, *this); }
+
 void UISystem::RootCanvases(std::vector<Canvas*>& out) const {
   // Inserted in order rather than stable-sorted: a stable sort takes a buffer from the heap every frame.
   out.clear();
@@ -56,6 +58,7 @@ void UISystem::DispatchMouse() {
   const Input& input = engine_.input();
   const MouseButtonState button = input.RawMouseButton(kLeftMouseButton);
   const glm::vec2 position = input.MousePosition();
+  // Input holds back a press that followed this frame's release, so a down here came before any up.
   if (button.down) Handle(kMousePointerId, TouchPhase::Began, position);
   if (button.up) {
     Handle(kMousePointerId, TouchPhase::Ended, position);
@@ -118,11 +121,9 @@ void UISystem::Release(int id, glm::vec2 position, bool canceled) {
   if (!target) return;
   target->pressed_ = false;
   if (!target->IsInteractable()) return;
-  const PointerEvent event = EventFor(pointer, position);
-  target->OnPointerUp(event);
-  if (canceled || !pointer.target) return;
+  if (canceled) return;
   const Graphic* hit = HitTest(position);
-  if (hit && SelectableFor(*hit) == target && target->IsInteractable()) target->OnPointerClick(event);
+  if (hit && SelectableFor(*hit) == target) target->OnPointerClick(EventFor(pointer, position));
 }
 
 void UISystem::DropUnseenPointers() {

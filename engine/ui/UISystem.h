@@ -37,6 +37,7 @@ class UISystem final : public StageHandler {
 
   /// Plugs itself into the engine's UI events stage.
   explicit UISystem(Engine& engine);
+  ~UISystem() override;
   UISystem(const UISystem&) = delete;
   UISystem& operator=(const UISystem&) = delete;
 

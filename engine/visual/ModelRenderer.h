@@ -14,6 +14,9 @@ class ModelRenderer : public Component, public DrawListEntry<ModelRenderer> {
   int shapeId = 0;
   glm::vec3 bodyColor{0.8f, 0.7f, 0.5f};
   glm::vec3 accentColor{0.5f, 0.4f, 0.3f};
+  /// Where the model's feet stand, in the object's units up from its origin: a body whose collider
+  /// reaches below its origin stands its model there, on the ground.
+  float feet = 0.0f;
 
   ~ModelRenderer() override;
   void Awake() override;

@@ -8,6 +8,7 @@
 namespace engine {
 
 class BlockRenderer;
+class GroundRing;
 class ModelRenderer;
 
 /// One engine's lists of what its scene asks to have drawn.
@@ -17,10 +18,13 @@ class Visuals {
   const DrawList<ModelRenderer>& Models() const { return models_; }
   DrawList<BlockRenderer>& Blocks() { return blocks_; }
   const DrawList<BlockRenderer>& Blocks() const { return blocks_; }
+  DrawList<GroundRing>& Rings() { return rings_; }
+  const DrawList<GroundRing>& Rings() const { return rings_; }
 
  private:
   DrawList<ModelRenderer> models_;
   DrawList<BlockRenderer> blocks_;
+  DrawList<GroundRing> rings_;
 };
 
 }  // namespace engine

@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "BundleHotFix/CsvFormat.h"
+#include "data/CsvFormat.h"
 
 namespace BundleHotFix {
 

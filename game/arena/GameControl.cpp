@@ -1,5 +1,7 @@
 #include "arena/GameControl.h"
 
+#include <cfloat>
+#include <cmath>
 #include <string>
 
 #include "arena/CameraFollow.h"
@@ -11,6 +13,7 @@
 #include "data/AINameData.h"
 #include "data/MissionCheckMgr.h"
 #include "data/PlayerData.h"
+#include "engine/assets/Resources.h"
 #include "engine/core/Engine.h"
 #include "engine/log/Log.h"
 #include "engine/pool/ObjectPool.h"
@@ -21,6 +24,26 @@
 namespace {
 constexpr const char* kGroupTemplate = "DinasourGroup";
 }  // namespace
+
+std::optional<float> GameControl::MoveSpeedInEffect() const {
+  if (groupMoveSpeed) return groupMoveSpeed;
+  // The template is only parsed JSON here, not yet checked by the object loader.
+  const auto doc = gameObject().engine().Get<engine::Resources>().LoadTemplateIfPresent("Prefabs/DinasourGroup");
+  if (!doc || !doc->is_object()) return std::nullopt;
+  const auto components = doc->find("components");
+  if (components == doc->end() || !components->is_array()) return std::nullopt;
+  for (const nlohmann::json& component : *components) {
+    if (!component.is_object()) continue;
+    const auto type = component.find("type");
+    if (type == component.end() || *type != "DinasourGroup") continue;
+    const auto speed = component.find("moveSpeed");
+    if (speed == component.end() || !speed->is_number()) return std::nullopt;
+    const double value = speed->get<double>();
+    if (!std::isfinite(value) || std::fabs(value) > FLT_MAX) return std::nullopt;
+    return static_cast<float>(value);
+  }
+  return std::nullopt;
+}
 
 void GameControl::Awake() { instance = this; }
 

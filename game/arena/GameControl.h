@@ -30,6 +30,9 @@ class GameControl : public engine::Component {
   int groupCount = 3;
   /// When set (by scripts), the speed of every herd of the matches prepared from then on, in place of the template's.
   std::optional<float> groupMoveSpeed;
+  /// The speed the herds of the next prepared match take: the set one, else the herd template's; none
+  /// when neither is there.
+  std::optional<float> MoveSpeedInEffect() const;
   /// The match's herds in slot order, eliminated ones included.
   std::vector<engine::Ref<DinasourGroup>> groupList;
   std::vector<engine::Ref<NpcControl>> npcControlList;

@@ -2,27 +2,37 @@
 
 #include <lua.hpp>
 
+#include <cfloat>
 #include <cmath>
 #include <memory>
 #include <new>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "arena/GameControl.h"
 #include "arena/WanderDinasourGenerator.h"
 #include "data/AINameData.h"
 #include "data/PlayerData.h"
-#include "engine/assets/Resources.h"
 #include "engine/core/Engine.h"
-#include "engine/log/Log.h"
+#include "engine/lua/LuaBinding.h"
 #include "engine/lua/LuaState.h"
 
 // Lua raises errors with a long jump, which skips C++ destructors: every function here raises only
-// while it holds nothing that needs one, and leaves the game work to plain functions.
+// while it holds nothing that needs one, and leaves the game work to plain functions. Each is
+// registered through engine::Guarded, so a C++ exception becomes a script error.
 namespace {
 
 constexpr const char* kComponentMeta = "dinoherd.Component";
-constexpr const char* kGroupTemplate = "Prefabs/DinasourGroup";
+// Registry keys of the listener lists: { owner = the match controller's id, fn, fn, ... }.
+constexpr const char* kStartListeners = "dinoherd.onMatchStart";
+constexpr const char* kEndListeners = "dinoherd.onMatchEnd";
+
+// A rival name is shown above a herd: a few words, not a book.
+constexpr size_t kMaxNameBytes = 64;
+constexpr int kMaxRivalNames = 1000;
+constexpr float kMaxMoveSpeed = 1000;
+constexpr float kMaxIntervalTime = 3600;
 
 enum Tuning { kMoveSpeed, kGroupCount, kMaxGenerateCount, kIntervalTime };
 const char* const kTuningNames[] = {"moveSpeed", "groupCount", "maxGenerateCount", "intervalTime", nullptr};
@@ -39,22 +49,16 @@ WanderDinasourGenerator* RequireGenerator(lua_State* L) {
   return generator;
 }
 
-// The speed a herd takes from its template when no script has set one.
-std::optional<float> TemplateMoveSpeed() {
-  const auto doc = engine::Engine::Current().Get<engine::Resources>().LoadTemplateIfPresent(kGroupTemplate);
-  if (!doc || !doc->contains("components")) return std::nullopt;
-  for (const nlohmann::json& component : (*doc)["components"]) {
-    if (component.value("type", "") != "DinasourGroup") continue;
-    const auto speed = component.find("moveSpeed");
-    if (speed != component.end() && speed->is_number()) return speed->get<float>();
-  }
-  return std::nullopt;
+// The number as the float the game keeps, or nothing when it has no finite float value.
+std::optional<float> AsFloat(double value) {
+  if (!std::isfinite(value) || std::fabs(value) > FLT_MAX) return std::nullopt;
+  return static_cast<float>(value);
 }
 
 int Log(lua_State* L) {
   size_t length = 0;
   const char* text = luaL_checklstring(L, 1, &length);
-  engine::Log::Info(std::string_view(text, length));
+  engine::LuaState::From(L).ScriptLog(std::string_view(text, length));
   return 0;
 }
 
@@ -76,9 +80,12 @@ int GetTuning(lua_State* L) {
   switch (luaL_checkoption(L, 1, nullptr, kTuningNames)) {
     case kMoveSpeed: {
       const GameControl* control = RequireControl(L);
-      const std::optional<float> speed = control->groupMoveSpeed ? control->groupMoveSpeed : TemplateMoveSpeed();
-      if (!speed) return 0;
-      lua_pushnumber(L, *speed);
+      const std::optional<float> speed = control->MoveSpeedInEffect();
+      if (speed) {
+        lua_pushnumber(L, *speed);
+      } else {
+        lua_pushnil(L);
+      }
       return 1;
     }
     case kGroupCount:
@@ -99,16 +106,18 @@ lua_Integer CheckWhole(lua_State* L, int arg, lua_Integer min, lua_Integer max) 
   return value;
 }
 
-float CheckPositive(lua_State* L, int arg) {
-  const lua_Number value = luaL_checknumber(L, arg);
-  luaL_argcheck(L, std::isfinite(value) && value > 0, arg, "must be a positive number");
-  return static_cast<float>(value);
+// Checked as the float the game will keep: 1e300 would become inf there, and 5e-324 would become 0.
+float CheckPositive(lua_State* L, int arg, float max) {
+  const std::optional<float> value = AsFloat(luaL_checknumber(L, arg));
+  luaL_argcheck(L, value && *value > 0 && *value <= max, arg,
+                lua_pushfstring(L, "must be a positive number of at most %d", static_cast<int>(max)));
+  return *value;
 }
 
 int SetTuning(lua_State* L) {
   switch (luaL_checkoption(L, 1, nullptr, kTuningNames)) {
     case kMoveSpeed:
-      RequireControl(L)->groupMoveSpeed = CheckPositive(L, 2);
+      RequireControl(L)->groupMoveSpeed = CheckPositive(L, 2, kMaxMoveSpeed);
       break;
     case kGroupCount:
       // Ten herds at most: the match's colour table has ten entries.
@@ -118,24 +127,63 @@ int SetTuning(lua_State* L) {
       RequireGenerator(L)->maxGenerateCount = static_cast<int>(CheckWhole(L, 2, 0, 100000));
       break;
     default:
-      RequireGenerator(L)->intervalTime = CheckPositive(L, 2);
+      RequireGenerator(L)->intervalTime = CheckPositive(L, 2, kMaxIntervalTime);
       break;
   }
   return 0;
 }
 
+// Well-formed UTF-8 without control characters: text the HUD can draw.
+bool IsPrintableUtf8(std::string_view text) {
+  for (size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    if (lead < 0x80) {
+      if (lead < 0x20 || lead == 0x7F) return false;
+      ++i;
+      continue;
+    }
+    const int length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+    if (length == 0 || lead > 0xF4 || i + length > text.size()) return false;
+    char32_t code = lead & (0x7F >> length);
+    for (int k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      code = (code << 6) | (next & 0x3F);
+    }
+    const char32_t least = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+    i += length;
+  }
+  return true;
+}
+
+void CheckName(lua_State* L, int arg, const char* name, size_t length) {
+  luaL_argcheck(L, length > 0, arg, "a rival name must not be empty");
+  luaL_argcheck(L, length <= kMaxNameBytes, arg,
+                lua_pushfstring(L, "a rival name is at most %d bytes", static_cast<int>(kMaxNameBytes)));
+  luaL_argcheck(L, IsPrintableUtf8(std::string_view(name, length)), arg,
+                "a rival name must be UTF-8 text without control characters");
+}
+
 int AddRivalName(lua_State* L) {
-  const char* cn = luaL_checkstring(L, 1);
-  const char* es = luaL_optstring(L, 2, cn);
-  luaL_argcheck(L, *cn != '\0' && *es != '\0', 1, "a rival name must not be empty");
-  lua_pushboolean(L, AINameData::Instance()->AddName(cn, es));
+  size_t cnLength = 0;
+  const char* cn = luaL_checklstring(L, 1, &cnLength);
+  CheckName(L, 1, cn, cnLength);
+  size_t esLength = cnLength;
+  const char* es = lua_isnoneornil(L, 2) ? cn : luaL_checklstring(L, 2, &esLength);
+  CheckName(L, 2, es, esLength);
+  AINameData& names = *AINameData::Instance();
+  if (names.GetDataRow() >= kMaxRivalNames) return luaL_error(L, "at most %d rival names", kMaxRivalNames);
+  const bool added = names.AddName(std::string(cn, cnLength), std::string(es, esLength));
+  lua_pushboolean(L, added);
   return 1;
 }
 
-void AddListener(GameControl& control, engine::LuaState& state, engine::LuaRef fn, bool atStart) {
+// One game listener per event and match controller calls the whole list under one budget.
+void AddListener(GameControl& control, engine::LuaState& state, engine::LuaRef list, bool atStart) {
   const char* what = atStart ? "game.onMatchStart listener" : "game.onMatchEnd listener";
-  auto listener = [weak = state.weak_from_this(), held = std::make_shared<engine::LuaRef>(std::move(fn)), what] {
-    if (const auto alive = weak.lock()) alive->Call(*held, what);
+  auto listener = [weak = state.weak_from_this(), held = std::make_shared<engine::LuaRef>(std::move(list)), what] {
+    if (const auto alive = weak.lock()) alive->CallEach(*held, what);
   };
   if (atStart) {
     control.AddMatchStartListener(std::move(listener));
@@ -147,9 +195,29 @@ void AddListener(GameControl& control, engine::LuaState& state, engine::LuaRef f
 int Subscribe(lua_State* L, bool atStart) {
   luaL_checktype(L, 1, LUA_TFUNCTION);
   GameControl* control = RequireControl(L);
+  const char* key = atStart ? kStartListeners : kEndListeners;
+  const auto owner = static_cast<lua_Integer>(control->InstanceId());
   lua_settop(L, 1);
-  engine::LuaState& state = engine::LuaState::From(L);
-  AddListener(*control, state, state.PopRef(L), atStart);
+  bool current = false;
+  if (lua_getfield(L, LUA_REGISTRYINDEX, key) == LUA_TTABLE) {
+    lua_getfield(L, 2, "owner");
+    current = lua_tointeger(L, -1) == owner;
+    lua_pop(L, 1);
+  }
+  if (!current) {
+    // A new controller (a new scene) starts a new list.
+    lua_settop(L, 1);
+    lua_createtable(L, 1, 1);
+    lua_pushinteger(L, owner);
+    lua_setfield(L, 2, "owner");
+    engine::LuaState& state = engine::LuaState::From(L);
+    lua_pushvalue(L, 2);
+    AddListener(*control, state, state.PopRef(L), atStart);
+    lua_pushvalue(L, 2);
+    lua_setfield(L, LUA_REGISTRYINDEX, key);
+  }
+  lua_pushvalue(L, 1);
+  lua_rawseti(L, 2, static_cast<lua_Integer>(lua_rawlen(L, 2)) + 1);
   return 0;
 }
 
@@ -157,13 +225,13 @@ int OnMatchStart(lua_State* L) { return Subscribe(L, true); }
 int OnMatchEnd(lua_State* L) { return Subscribe(L, false); }
 
 const luaL_Reg kGameFunctions[] = {
-    {"log", Log},
-    {"profile", Profile},
-    {"getTuning", GetTuning},
-    {"setTuning", SetTuning},
-    {"addRivalName", AddRivalName},
-    {"onMatchStart", OnMatchStart},
-    {"onMatchEnd", OnMatchEnd},
+    {"log", engine::Guarded<Log>},
+    {"profile", engine::Guarded<Profile>},
+    {"getTuning", engine::Guarded<GetTuning>},
+    {"setTuning", engine::Guarded<SetTuning>},
+    {"addRivalName", engine::Guarded<AddRivalName>},
+    {"onMatchStart", engine::Guarded<OnMatchStart>},
+    {"onMatchEnd", engine::Guarded<OnMatchEnd>},
     {nullptr, nullptr},
 };
 
@@ -184,14 +252,15 @@ int ComponentIndex(lua_State* L) {
   return 1;
 }
 
+// Leaves an empty handle behind, which Lua may free without a destructor; a second run is harmless.
 int ComponentCollect(lua_State* L) {
-  static_cast<ComponentHandle*>(luaL_checkudata(L, 1, kComponentMeta))->~ComponentHandle();
+  *static_cast<ComponentHandle*>(luaL_checkudata(L, 1, kComponentMeta)) = ComponentHandle();
   return 0;
 }
 
 const luaL_Reg kComponentMethods[] = {
-    {"__index", ComponentIndex},
-    {"__gc", ComponentCollect},
+    {"__index", engine::Guarded<ComponentIndex>},
+    {"__gc", engine::Guarded<ComponentCollect>},
     {nullptr, nullptr},
 };
 
@@ -201,6 +270,9 @@ bool LuaGameApi::Install(engine::LuaState& state) {
   return state.Protected([](lua_State* L) {
     luaL_newmetatable(L, kComponentMeta);
     luaL_setfuncs(L, kComponentMethods, 0);
+    // getmetatable(handle) answers this instead of the table, so no script reaches __gc.
+    lua_pushliteral(L, "locked");
+    lua_setfield(L, -2, "__metatable");
     lua_pop(L, 1);
     luaL_newlib(L, kGameFunctions);
     lua_setglobal(L, "game");

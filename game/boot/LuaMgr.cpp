@@ -27,6 +27,13 @@ void LuaMgr::Init() {
   evnDic.clear();
   luaEnv = engine::LuaState::Create(kLimits);
   if (!luaEnv) return;
+  // A recorded or replayed run pins the calendar and the random draws scripts see, so it plays alike.
+  engine::Engine& engine = gameObject().engine();
+  if (const auto* pin = engine.Find<engine::LuaWorldPin>()) {
+    engine::LuaWorldPin pinned = *pin;
+    pinned.elapsed = [&engine] { return engine.time().TimeSinceStart(); };
+    luaEnv->Pin(std::move(pinned));
+  }
   luaEnv->SetModuleLoader(LoadBuiltInModule);
   LuaGameApi::Install(*luaEnv);
 }

@@ -6,8 +6,19 @@
 
 AINameData::AINameData() { RefreshData(); }
 
+namespace {
+// Length first, so that no pair of names reads as another.
+std::string PairKey(const std::string& cn, const std::string& es) { return std::to_string(cn.size()) + ":" + cn + es; }
+}  // namespace
+
 void AINameData::RefreshData() {
   if (InitData("AINameData")) RequireNumberedRows();
+  IndexNames();
+}
+
+void AINameData::IndexNames() {
+  namePairs_.clear();
+  for (int id = 1; id <= DataRow; ++id) namePairs_.insert(PairKey(GetCNName(id), GetENName(id)));
 }
 
 std::string AINameData::GetCNName(int Id) { return GetProperty("cn", Id); }
@@ -21,9 +32,7 @@ std::string AINameData::GetRandomName() {
 }
 
 bool AINameData::AddName(const std::string& cn, const std::string& es) {
-  for (int id = 1; id <= DataRow; ++id) {
-    if (GetCNName(id) == cn && GetENName(id) == es) return false;
-  }
+  if (!namePairs_.insert(PairKey(cn, es)).second) return false;
   const std::string addedId = std::to_string(DataRow + 1);
   if (DataRow == 0) {
     DataTable["cn_" + addedId] = cn;

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <unordered_set>
 
 #include "data/ICSVData.h"
 
@@ -17,4 +18,10 @@ class AINameData : public ICSVData<AINameData> {
   /// Adds a rival name to the draw, in memory only (loading the table again forgets it); false when a row
   /// already holds both names, so a script run at every start adds its names once.
   bool AddName(const std::string& cn, const std::string& es);
+
+ private:
+  // Every row's pair of names, so that AddName finds one in constant time however many scripts add;
+  // made again by RefreshData, the one other way the rows change.
+  std::unordered_set<std::string> namePairs_;
+  void IndexNames();
 };

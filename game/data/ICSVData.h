@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "BundleHotFix/CsvFormat.h"
+#include "data/CsvFormat.h"
 #include "boot/ResourceMgr.h"
 #include "engine/log/Log.h"
 #include "foundation/SingletonBase.h"
@@ -21,7 +21,7 @@ class ICSVData : public SingletonBase<T> {
   static constexpr std::string_view path = "Data/CSV/";
 
   std::unordered_map<std::string, std::string> DataTable;
-  std::vector<BundleHotFix::csv::Row> levelArray;
+  std::vector<csv::Row> levelArray;
   std::vector<std::string> idList;
   int DataRow = 0;
 
@@ -34,12 +34,12 @@ class ICSVData : public SingletonBase<T> {
       Clear();
       return false;
     }
-    return ParseData(BundleHotFix::csv::DropUtf8Bom(asset->text));
+    return ParseData(csv::DropUtf8Bom(asset->text));
   }
 
   /// Parses a table text in place of the current content; false after one error line.
   bool ParseData(std::string_view text) {
-    using namespace BundleHotFix::csv;
+    using namespace csv;
     std::vector<Row> rows = SplitRows(text, LineBreaks::CarriageReturnElseLineFeed);
     std::optional<Index> index = IndexRows(rows, tableName_);
     Clear();
@@ -56,7 +56,7 @@ class ICSVData : public SingletonBase<T> {
   virtual std::string GetProperty(std::string_view name, int id) { return GetProperty(name, std::to_string(id)); }
   /// The value under name + "_" + id, or the empty text.
   virtual std::string GetProperty(std::string_view name, std::string_view id) {
-    BundleHotFix::csv::BuildKey(keysb, name, id);
+    csv::BuildKey(keysb, name, id);
     const auto found = DataTable.find(keysb);
     return found == DataTable.end() ? std::string() : found->second;
   }
@@ -65,7 +65,7 @@ class ICSVData : public SingletonBase<T> {
   int GetPropertyToInt(std::string_view name, int id) {
     const std::string value = GetProperty(name, id);
     if (value.empty()) return 0;
-    if (std::optional<int> number = BundleHotFix::csv::ParseInt(value)) return *number;
+    if (std::optional<int> number = csv::ParseInt(value)) return *number;
     LogNotNumber(name, std::to_string(id), value, "a whole number");
     return 0;
   }
@@ -73,7 +73,7 @@ class ICSVData : public SingletonBase<T> {
   float GetPropertyToFloat(std::string_view name, int id) {
     const std::string value = GetProperty(name, id);
     if (value.empty()) return 0;
-    if (std::optional<float> number = BundleHotFix::csv::ParseFloat(value)) return *number;
+    if (std::optional<float> number = csv::ParseFloat(value)) return *number;
     LogNotNumber(name, std::to_string(id), value, "a number");
     return 0;
   }
@@ -88,7 +88,7 @@ class ICSVData : public SingletonBase<T> {
     for (std::string_view column : columns) {
       for (const std::string& id : idList) {
         const std::string value = GetProperty(column, id);
-        if (value.empty() || BundleHotFix::csv::ParseInt(value)) continue;
+        if (value.empty() || csv::ParseInt(value)) continue;
         LogNotNumber(column, id, value, "a whole number");
         Clear();
         return false;
@@ -103,8 +103,8 @@ class ICSVData : public SingletonBase<T> {
     for (size_t i = 0; i < idList.size(); ++i) {
       const std::string due = std::to_string(i + 1);
       if (idList[i] == due) continue;
-      const int line = BundleHotFix::csv::LocateRow(levelArray, idList[i]).value_or(0);
-      engine::Log::Error(BundleHotFix::csv::DescribeCell(tableName_, {line, 1}) + "id \"" + idList[i] + "\" where " +
+      const int line = csv::LocateRow(levelArray, idList[i]).value_or(0);
+      engine::Log::Error(csv::DescribeCell(tableName_, {line, 1}) + "id \"" + idList[i] + "\" where " +
                          due + " is due");
       Clear();
       return false;
@@ -127,8 +127,8 @@ class ICSVData : public SingletonBase<T> {
 
  private:
   std::string PlaceOf(std::string_view column, std::string_view id) const {
-    if (auto place = BundleHotFix::csv::LocateCell(levelArray, column, id)) {
-      return BundleHotFix::csv::DescribeCell(tableName_, *place);
+    if (auto place = csv::LocateCell(levelArray, column, id)) {
+      return csv::DescribeCell(tableName_, *place);
     }
     return tableName_ + ": " + std::string(column) + " of id " + std::string(id) + ": ";
   }

@@ -2,6 +2,8 @@
 // Base of the saved data sets: one JSON text per set, kept as a file in the writable data folder and
 // started on first launch from a template in the built-in resources "Data/JSON/".
 // Depends on: foundation (singleton base, FileTool, DesCode), engine resources and log.
+#include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +20,8 @@ template <class T>
 class IJsonData : public SingletonBase<T> {
  public:
   static constexpr std::string_view path = "Data/JSON/";
+  /// A save holds a profile or the settings, a few kilobytes; a larger file is damaged.
+  static constexpr uintmax_t kMaxFileBytes = 1u << 20;
 
   std::string DataFileName;
   bool IsCreateAnotherData = false;
@@ -31,6 +35,7 @@ class IJsonData : public SingletonBase<T> {
     DataFileName = fileName;
     IsEncryptData = isEncryptData;
     loadedFromFile_ = false;
+    RemoveLeftovers();
     if (IsCreateAnotherData && FileTool::IsFileExists(DataFileName)) {
       if (auto saved = ReadDataFile()) {
         jsonStr = std::move(*saved);
@@ -71,6 +76,12 @@ class IJsonData : public SingletonBase<T> {
   /// The saved file's text, decrypted when so set; nothing when it cannot be read or decrypted, in
   /// which case the file has been kept aside.
   std::optional<std::string> ReadDataFile() {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(FileTool::RootPath() + DataFileName, ec);
+    if (!ec && size > kMaxFileBytes) {
+      KeepAsideDataFile("is larger than " + std::to_string(kMaxFileBytes) + " bytes");
+      return std::nullopt;
+    }
     auto text = FileTool::ReadAllFile(DataFileName);
     if (text && IsEncryptData) text = DesCode::DecryptDES(*text, DesCode::PassWord());
     if (!text) KeepAsideDataFile("cannot be read or decrypted");
@@ -85,6 +96,13 @@ class IJsonData : public SingletonBase<T> {
       return false;
     }
     return FileTool::createORwriteFile(DataFileName, *cipherText);
+  }
+
+  /// Removes what a save killed half-way left beside the file.
+  void RemoveLeftovers() {
+    if (const int removed = engine::RemoveLeftoverTemporaries(FileTool::RootPath() + DataFileName)) {
+      engine::Log::Info("removed " + std::to_string(removed) + " unfinished save file(s) of " + DataFileName);
+    }
   }
 
   /// Moves the player's unreadable file out of the way so that nothing overwrites it.

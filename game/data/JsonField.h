@@ -16,7 +16,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "engine/assets/Resources.h"
+#include "engine/io/BoundedJson.h"
 #include "engine/log/Log.h"
 
 namespace json_field {
@@ -25,8 +25,15 @@ inline void RequireObject(const nlohmann::json& value, const char* what) {
   if (!value.is_object()) throw std::invalid_argument(std::string(what) + " is not a JSON object");
 }
 
+/// Saves nest four levels deep; anything far deeper is damage, whatever it holds.
+inline constexpr int kMaxDepth = 16;
+/// How much of a wrong value an error line shows.
+inline constexpr size_t kShownValueBytes = 64;
+
 [[noreturn]] inline void Damaged(const char* key, const nlohmann::json& value, const char* wanted) {
-  throw std::invalid_argument(std::string(key) + " holds " + value.dump() + ", not " + wanted);
+  std::string shown = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  if (shown.size() > kShownValueBytes) shown = shown.substr(0, kShownValueBytes) + "...";
+  throw std::invalid_argument(std::string(key) + " holds " + shown + ", not " + wanted);
 }
 
 /// A whole number of V's range: an integer, or a number with no fraction (12.0); never wrapped or truncated.
@@ -127,8 +134,12 @@ auto Number(E value) {
 /// The record in text; nothing (after one error line naming label) when the text is not such a record.
 template <class Record>
 std::optional<Record> Parse(std::string_view text, std::string_view label) {
-  const auto document = engine::ParseJsonText(text, label);
-  if (!document) return std::nullopt;
+  std::string error;
+  const auto document = engine::ParseBoundedJson(text, kMaxDepth, error);
+  if (!document) {
+    engine::Log::Error(std::string(label) + ": " + error);
+    return std::nullopt;
+  }
   try {
     Record record;
     from_json(*document, record);

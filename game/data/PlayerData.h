@@ -38,7 +38,9 @@ class PlayerData : public IJsonData<PlayerData> {
   /// An id beyond the lists changes nothing (error line).
   void SetMissionFinishState(int missionId, bool state);
 
- private:
+  /// The save file's name in the data folder.
   static constexpr const char* kFileName = "PlayerData";
+
+ private:
   bool LoadRecord(const std::string& text);
 };

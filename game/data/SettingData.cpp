@@ -6,6 +6,7 @@ SettingData::SettingData() {
   DataFileName = kFileName;
   IsCreateAnotherData = true;
   IsEncryptData = false;
+  RemoveLeftovers();
   if (LoadSavedFile()) return;
   settingData = SettingDataParam();
   if (IsCreateAnotherData) WriteDataFile(json_field::Dump(settingData));

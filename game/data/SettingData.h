@@ -36,7 +36,9 @@ class SettingData : public IJsonData<SettingData> {
   /// No listener survives a scene change.
   void ChangeScene() { QualityOnChange.clear(); }
 
- private:
+  /// The save file's name in the data folder.
   static constexpr const char* kFileName = "SettingJsonData";
+
+ private:
   bool LoadSavedFile();
 };

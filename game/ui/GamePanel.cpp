@@ -120,13 +120,10 @@ void GamePanel::InitHerdLabels() {
 void GamePanel::Show() {
   BasePanel::Show();
   // What the last match left on screen goes: a tip whose routine ended with the panel's hiding, and
-  // markers and labels that would otherwise show old places until the first refresh.
+  // markers that would otherwise point from old places until the first refresh, 11 frames in.
   if (engine::Transform* tips = tipsTransform.Get()) tips->gameObject().SetActive(false);
   for (const auto& marker : posItemList) {
     if (marker) marker->gameObject().SetActive(false);
-  }
-  for (const auto& label : herdLabelList) {
-    if (label) label->gameObject().SetActive(false);
   }
   SetText(downTimeTxt, Util::SecondsToTimeStr(MaxTimeSecond));
   SetActive(guideGO, true);
@@ -317,6 +314,8 @@ void GamePanel::UpdatePosItem() {
   if (!control || control->groupList.empty() || !control->groupList[0]) return;
   const glm::vec3 p = LeaderPosition(*control->groupList[0].Get());
   const size_t herdCount = control->groupList.size();
+  const std::optional<MarkerBand> band = MarkerPath();
+  fanSlots_.clear();
   for (size_t k = 1; k < herdCount && k - 1 < posItemList.size(); ++k) {
     DinasourPosItem* marker = posItemList[k - 1].Get();
     const DinasourGroup* herd = control->groupList[k].Get();
@@ -331,26 +330,29 @@ void GamePanel::UpdatePosItem() {
     marker->SetData(herd->curMenberCount, dir);
     marker->SetColor(herd->groupId);
     marker->transform().SetLocalPosition(CalculateItemPos(dir));
+    // The direction itself, not that clamped place, says where along the band the marker belongs.
+    if (band) fanSlots_.push_back({band->PlaceOf(glm::vec2(dir)), static_cast<int>(k - 1)});
   }
   for (size_t i = herdCount > 0 ? herdCount - 1 : 0; i < posItemList.size(); ++i) {
     if (DinasourPosItem* marker = posItemList[i].Get()) marker->gameObject().SetActive(false);
   }
-  FanMarkers();
+  if (band) FanMarkers(*band);
 }
 
-void GamePanel::FanMarkers() {
+float GamePanel::MarkerSize() const {
+  const DinasourPosItem* first = posItemList.empty() ? nullptr : posItemList[0].Get();
+  const engine::RectTransform* rect = first ? RectOf(&first->transform()) : nullptr;
+  return rect ? std::max(rect->Size().x, rect->Size().y) : 0.0f;
+}
+
+std::optional<MarkerBand> GamePanel::MarkerPath() const {
   engine::Transform* band = markerBand.Get();
-  if (!band || posItemList.empty()) return;
-  const engine::RectTransform* first = RectOf(&posItemList[0]->transform());
-  const float size = first ? std::max(first->Size().x, first->Size().y) : 0.0f;
-  const MarkerBand path(RectInParent(*band), size);
-  fanSlots_.clear();
-  for (size_t i = 0; i < posItemList.size(); ++i) {
-    const DinasourPosItem* marker = posItemList[i].Get();
-    if (!marker || !marker->gameObject().ActiveSelf()) continue;
-    fanSlots_.push_back({path.PlaceOf(glm::vec2(marker->transform().LocalPosition())), static_cast<int>(i)});
-  }
-  FanOut(fanSlots_, path.Length(), size + kMarkerGap);
+  if (!band) return std::nullopt;
+  return MarkerBand(RectInParent(*band), MarkerSize());
+}
+
+void GamePanel::FanMarkers(const MarkerBand& path) {
+  FanOut(fanSlots_, path.Length(), MarkerSize() + kMarkerGap);
   for (const FanSlot& slot : fanSlots_) {
     DinasourPosItem& marker = *posItemList[static_cast<size_t>(slot.marker)].Get();
     if (engine::Transform* body = marker.bodyTransform.Get()) {

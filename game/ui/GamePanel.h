@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,7 +81,10 @@ class GamePanel : public BasePanel {
   void InitPosItem();
   void InitHerdLabels();
   /// Moves the drawn part of each shown marker to its place in the band, fanned out from its neighbours.
-  void FanMarkers();
+  void FanMarkers(const MarkerBand& path);
+  /// The band the markers' centres travel, from the template; nothing without one.
+  std::optional<MarkerBand> MarkerPath() const;
+  float MarkerSize() const;
   void ShowSkinInUse(GameRankItem& row, int modelId);
 
   std::vector<FanSlot> fanSlots_;  // reused by every refresh

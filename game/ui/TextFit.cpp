@@ -47,7 +47,7 @@ constexpr float kAscii[95] = {
     0.61f, 0.61f, 0.42f, 0.47f, 0.36f, 0.61f, 0.50f, 0.77f, 0.52f, 0.51f, 0.46f, 0.37f, 0.57f, 0.37f, 0.57f};
 
 float Advance(char32_t c) {
-  if (c < 0x20) return 0.0f;
+  if (c < 0x20 || c == 0x7F) return 0.0f;
   if (c < 0x7F) return kAscii[c - 0x20];
   return c < 0x1100 ? 0.8f : 1.0f;
 }
@@ -66,7 +66,7 @@ std::string FitOneLine(std::string_view raw, int fontSize, float width) {
   // A line break or tab from a script's name would start a second line.
   std::string line;
   for (const char c : raw) {
-    if (static_cast<unsigned char>(c) >= 0x20) line += c;
+    if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) line += c;
   }
   const std::string_view text = line;
   const float room = fontSize > 0 ? width / static_cast<float>(fontSize) : 0.0f;

@@ -45,6 +45,9 @@ TEST(CommandLine, BadInputSaysWhatIsWrongInOneLineAndExitsWithCodeTwo) {
       {{"--frames", "99999999999"}, "dinoherd: --frames must be a whole number of 1 or more (see --help)\n"},
       {{"--matches", "-2"}, "dinoherd: --matches must be a whole number of 1 or more (see --help)\n"},
       {{"--herds", "11"}, "dinoherd: --herds must be a whole number from 1 to 10 (see --help)\n"},
+      {{"--fps", "45"}, "dinoherd: --fps must be 30, 60, 120 or 0 (uncapped) (see --help)\n"},
+      {{"--fps", "-60"}, "dinoherd: --fps must be 30, 60, 120 or 0 (uncapped) (see --help)\n"},
+      {{"--fps", "240"}, "dinoherd: --fps must be 30, 60, 120 or 0 (uncapped) (see --help)\n"},
       {{"--seed", "x7"}, "dinoherd: --seed must be a whole number of 0 or more (see --help)\n"},
       {{"--log-level", "loud"}, "dinoherd: --log-level must be info, warn or error (see --help)\n"},
       {{"--ads", "maybe"}, "dinoherd: --ads must be success, fail or none (see --help)\n"},
@@ -59,6 +62,31 @@ TEST(CommandLine, BadInputSaysWhatIsWrongInOneLineAndExitsWithCodeTwo) {
        "dinoherd: --panel is for a person at the window: not with --autoplay or --headless (see --help)\n"},
       {{"--update-key", "c2hvcnQ="},
        "dinoherd: --update-key must be a release public key (Base64 of 32 bytes, as in release.pub) (see --help)\n"},
+      {{"--tuning", "moveSpeed=0"},
+       "dinoherd: --tuning moveSpeed must be a positive number of at most 1000 (see --help)\n"},
+      {{"--tuning", "intervalTime=-1"},
+       "dinoherd: --tuning intervalTime must be a positive number of at most 3600 (see --help)\n"},
+      {{"--tuning", "moveSpeed=fast"}, "dinoherd: --tuning moveSpeed must be a number, not \"fast\" (see --help)\n"},
+      {{"--tuning", "moveSpeed"},
+       "dinoherd: --tuning a tuning value is written NAME=VALUE, as moveSpeed=12 (see --help)\n"},
+      {{"--tuning", "maxGenerateCount=2.5"},
+       "dinoherd: --tuning maxGenerateCount must be a whole number from 0 to 100000 (see --help)\n"},
+      {{"--tuning", "groupCount=4"},
+       "dinoherd: --tuning the herd count is set with --herds, not as a tuning value (see --help)\n"},
+      {{"--tuning", "speed=4"},
+       "dinoherd: --tuning no tuning value is named \"speed\" (moveSpeed, maxGenerateCount, intervalTime) (see "
+       "--help)\n"},
+      {{"--replay", "a.replay", "--seed", "3"},
+       "dinoherd: --replay plays the recorded run as it was; --seed cannot go with it (see --help)\n"},
+      {{"--replay", "a.replay", "--record", "b.replay"},
+       "dinoherd: --replay plays the recorded run as it was; --record cannot go with it (see --help)\n"},
+      {{"--replay", "a.replay", "--tuning", "moveSpeed=3"},
+       "dinoherd: --replay plays the recorded run as it was; --tuning cannot go with it (see --help)\n"},
+      {{"--record", "a.replay", "--panel", "SettingPanel"},
+       "dinoherd: --record cannot go with --panel: a screen opened from the command line is not part of a replay (see "
+       "--help)\n"},
+      {{"--record", "a.replay", "--update-server", "http://host/"},
+       "dinoherd: --record cannot go with --update-server: an update's timing cannot be replayed (see --help)\n"},
   };
   for (const BadInput& c : cases) {
     SCOPED_TRACE(std::string(c.args.front()) + (c.args.size() > 1 ? std::string(" ") + c.args[1] : ""));
@@ -72,6 +100,14 @@ TEST(CommandLine, BadInputSaysWhatIsWrongInOneLineAndExitsWithCodeTwo) {
   }
 }
 
+TEST(CommandLine, TuningValuesAddUpAndTheLastOfANameWins) {
+  const auto parsed = Parse({"--tuning", "moveSpeed=12.5", "--tuning", "maxGenerateCount=0", "--tuning",
+                             "intervalTime=0.25", "--tuning", "moveSpeed=14"});
+  ASSERT_TRUE(parsed.options);
+  EXPECT_EQ(parsed.options->tuning, (dinoherd::MatchTuning{14.0f, 0, 0.25f}));
+  EXPECT_EQ(Parse({}).options->tuning, dinoherd::MatchTuning{}) << "nothing set over the scripts by default";
+}
+
 TEST(CommandLine, NumbersAtTheEndsOfTheirRangesAreTaken) {
   const auto parsed = Parse({"--frames", "1", "--matches", "2147483647", "--herds", "10", "--seed", "0"});
   ASSERT_TRUE(parsed.options);
@@ -79,6 +115,14 @@ TEST(CommandLine, NumbersAtTheEndsOfTheirRangesAreTaken) {
   EXPECT_EQ(parsed.options->matches, 2147483647);
   EXPECT_EQ(parsed.options->herds, 10);
   EXPECT_EQ(parsed.options->seed, 0u);
+}
+
+TEST(CommandLine, TheWindowKeepsToSixtyFramesUnlessTold) {
+  EXPECT_EQ(Parse({}).options->fps, 60);
+  for (const int fps : {0, 30, 60, 120}) {
+    const std::string text = std::to_string(fps);
+    EXPECT_EQ(Parse({"--fps", text.c_str()}).options->fps, fps);
+  }
 }
 
 TEST(CommandLine, TheUpdateServerGetsItsClosingSlashAndTheKeyIsKept) {

@@ -201,5 +201,3 @@ TEST_F(VirtualDisplay, AScreenshotWithoutAWindowIsAFailure) {
 
 }  // namespace
 
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb_image.h>

@@ -149,12 +149,12 @@ TEST_F(UIAtlasTest, TheButtonArrowPointsUpAndTheMarkerArrowDown) {
   EXPECT_GT(widestRowFraction("marker-arrow"), 0.5f);
 }
 
-// Icon kl-N is drawn in herd colour N: the middle of its body is nearer that colour than any other.
+// Icon kl-N is drawn in herd colour N: the sunlit top of its back is nearer that colour than any other.
 TEST_F(UIAtlasTest, EachHerdIconIsInItsHerdColour) {
   const auto colours = MakeHerdColors();
   for (int slot = 0; slot < 10; ++slot) {
     const engine::Sprite& icon = Get("kl-" + std::to_string(slot));
-    const unsigned char* pixel = texture.Pixel(icon.rect.min + glm::vec2(52, 72));
+    const unsigned char* pixel = texture.Pixel(icon.rect.min + glm::vec2(40, 40));
     int nearest = -1;
     float best = 1e9f;
     for (int i = 0; i < 10; ++i) {

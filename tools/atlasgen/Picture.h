@@ -30,9 +30,10 @@ class Picture {
   void Fill(const Shape& shape, Rgba colour);
   /// The same with an edge `softness` pixels wide (shadows, glows).
   void FillSoft(const Shape& shape, Rgba colour, float softness);
+  /// Lays colour over one pixel, covering that share of it.
+  void Blend(int x, int y, Rgba colour, float coverage);
 
  private:
-  void Blend(int x, int y, Rgba colour, float coverage);
 
   int width_;
   int height_;

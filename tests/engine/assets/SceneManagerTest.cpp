@@ -43,6 +43,24 @@ TEST(SceneManager, LoadingReplacesTheSceneButPersistentObjectsSurvive) {
   EXPECT_EQ(world.log().CountAt(engine::LogLevel::Error), 0);
 }
 
+TEST(SceneManager, ASubscriberThatSubscribesOthersMeetsThemFromTheNextLoad) {
+  test::FixtureWorld world;
+  engine::SceneManager& scenes = world.engine().Get<::engine::SceneManager>();
+  std::vector<std::string> calls;
+  scenes.OnSceneLoaded([&](const std::string& name) {
+    calls.push_back("first " + name);
+    // Enough of them that a list which moves its entries would move the one running now.
+    if (name != "First") return;
+    for (int i = 0; i < 40; ++i) scenes.OnSceneLoaded([&calls, i](const std::string& n) {
+      if (i == 0) calls.push_back("added " + n);
+    });
+    calls.push_back("first still " + name);
+  });
+  ASSERT_TRUE(scenes.LoadScene("First").Loaded());
+  ASSERT_TRUE(scenes.LoadScene("Second").Loaded());
+  EXPECT_EQ(calls, (std::vector<std::string>{"first First", "first still First", "first Second", "added Second"}));
+}
+
 /// Asks for a scene change from inside a frame.
 class SceneSwitch : public engine::Component {
  public:

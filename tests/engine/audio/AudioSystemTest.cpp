@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <utility>
+#include <vector>
+
 #include "AudioFixture.h"
 
 namespace {
@@ -159,6 +163,18 @@ TEST(AudioSystem, StopsAndPausesReachTheirItemCategoryOrEverything) {
   }
 }
 
+TEST(AudioSystem, AddingACategoryAgainOrSettingItChangesItsVolumeWhicheverItIs) {
+  AudioFixture f;
+  for (const char* name : {"Music", "Sound"}) {  // the container's first and second
+    f.audio.AddCategory({name, 0.3f});
+    EXPECT_FLOAT_EQ(f.audio.CategoryVolume(name), 0.3f) << name;
+    f.audio.SetCategoryVolume(name, 0.7f);
+    EXPECT_FLOAT_EQ(f.audio.CategoryVolume(name), 0.7f) << name;
+  }
+  const engine::AudioHandle theme = f.audio.PlayMusic("Theme", 1.0f);
+  EXPECT_FLOAT_EQ(f.device().VolumeOf(theme.voice), 0.5f * 0.7f);
+}
+
 TEST(NullAudioBackend, PlaysOnlyClipsItLoaded) {
   engine::LogCapture log;
   engine::NullAudioBackend device;
@@ -169,6 +185,36 @@ TEST(NullAudioBackend, PlaysOnlyClipsItLoaded) {
   EXPECT_EQ(log.Count("beep.mp3 not loaded: neither .wav nor .ogg"), 1);
   EXPECT_TRUE(device.Journal().empty());
   EXPECT_EQ(device.Play({.clip = 0, .label = "Beep"}), 1u);
+}
+
+TEST(NullAudioBackend, NewMusicStopsTheMusicOnTheDeviceAndSoundsPlayOn) {
+  engine::NullAudioBackend device;
+  ASSERT_EQ(device.LoadClip(test::EngineFixturesDir() / "Resources/Audio/beep.wav"), 0);
+  const uint64_t first = device.Play({.clip = 0, .label = "Theme", .loop = true, .music = true});
+  const uint64_t sound = device.Play({.clip = 0, .label = "Beep"});
+  const uint64_t second = device.Play({.clip = 0, .label = "Other", .loop = true, .music = true});
+  EXPECT_FALSE(device.IsPlaying(first));
+  EXPECT_TRUE(device.IsPlaying(sound));
+  EXPECT_TRUE(device.IsPlaying(second));
+  std::vector<std::pair<Op, uint64_t>> calls;
+  for (const auto& e : device.Journal()) calls.emplace_back(e.op, e.voice);
+  EXPECT_EQ(calls, (std::vector<std::pair<Op, uint64_t>>{
+                       {Op::Play, first}, {Op::Play, sound}, {Op::Stop, first}, {Op::Play, second}}));
+}
+
+TEST(NullAudioBackend, ALongRunKeepsTheLatestCallsInABoundedJournal) {
+  engine::NullAudioBackend device;
+  ASSERT_EQ(device.LoadClip(test::EngineFixturesDir() / "Resources/Audio/beep.wav"), 0);
+  constexpr int kPlays = 20000;
+  uint64_t last = 0;
+  for (int i = 0; i < kPlays; ++i) {
+    last = device.Play({.clip = 0, .label = "Beep"});
+    device.Stop(last);
+  }
+  EXPECT_LT(device.Journal().size(), static_cast<size_t>(kPlays)) << "bounded";
+  EXPECT_GE(device.Journal().size(), 2u);
+  EXPECT_EQ(device.Journal().back().op, Op::Stop);
+  EXPECT_EQ(device.Journal().back().voice, last) << "the latest call is kept";
 }
 
 TEST(AudioSystem, AnUnknownItemPlaysNothingAndSaysSoOnce) {

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+#include <SDL_mixer.h>
+
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <thread>
 
@@ -56,6 +60,61 @@ TEST(MixerAudioBackend, PlaysPausesAndStopsVoicesOnARealMixer) {
   f.audio.StopAll();
   EXPECT_FALSE(f.audio.IsPlaying(other));
   EXPECT_EQ(f.world.log().CountAt(engine::LogLevel::Error), 0);
+}
+
+/// Waits up to five seconds of the device's playing for the voice to end.
+bool EndsWithin5s(engine::AudioBackend& device, uint64_t voice) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (device.IsPlaying(voice) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return !device.IsPlaying(voice);
+}
+
+TEST(MixerAudioBackend, TheMusicChannelTakesVolumeChangesAndResumesAfterAPause) {
+  AudioDriver driver("dummy");
+  AudioFixture f;
+  ASSERT_TRUE(f.audio.OpenDevice()) << f.world.log().Lines().back().text;
+  engine::AudioBackend& device = f.audio.Backend();
+  const uint64_t music = device.Play({.clip = 0, .label = "Beep", .volume = 1.0f, .music = true});  // 0.1 s, once
+  ASSERT_NE(music, 0u);
+  device.SetVolume(music, 0.5f);
+  EXPECT_EQ(Mix_Volume(0, -1), MIX_MAX_VOLUME / 2) << "the music channel's level";
+  device.Pause(music);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_TRUE(device.IsPlaying(music)) << "paused, it does not run out";
+  device.Resume(music);
+  EXPECT_TRUE(EndsWithin5s(device, music)) << "resumed, it plays to its end";
+}
+
+TEST(MixerAudioBackend, AClipItNeverLoadedPlaysNothing) {
+  AudioDriver driver("dummy");
+  AudioFixture f;
+  ASSERT_TRUE(f.audio.OpenDevice()) << f.world.log().Lines().back().text;
+  for (const int clip : {-1, 4, 99}) {  // the container loads four clips, 0 to 3
+    EXPECT_EQ(f.audio.Backend().Play({.clip = clip, .label = "Beep"}), 0u) << clip;
+  }
+}
+
+TEST(MixerAudioBackend, AClipTheMixerCannotReadGivesItsOwnLine) {
+  AudioDriver driver("dummy");
+  AudioFixture f("Audio/NotAClip");
+  ASSERT_EQ(f.world.log().Count("NotAClip.wav not loaded"), 1) << "the silent device's";
+  ASSERT_TRUE(f.audio.OpenDevice());
+  EXPECT_EQ(f.world.log().Count("NotAClip.wav not loaded"), 2) << "and the mixer's";
+  EXPECT_FALSE(f.audio.Play("Garbled", 1.0f));
+}
+
+TEST(MixerAudioBackend, ClosingTheDeviceGivesTheAudioSubsystemBack) {
+  AudioDriver driver("dummy");
+  ASSERT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "nothing else holds it";
+  {
+    AudioFixture f;
+    ASSERT_TRUE(f.audio.OpenDevice());
+    EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+  }
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+  EXPECT_EQ(Mix_Init(0), 0) << "no decoder stays loaded";
 }
 
 }  // namespace

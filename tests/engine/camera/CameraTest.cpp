@@ -72,23 +72,23 @@ TEST_F(CameraTest, ScreenToWorldInvertsWorldToScreen) {
 }
 
 TEST_F(CameraTest, MainIsTheFirstEnabledCameraTaggedMainCamera) {
-  EXPECT_EQ(Camera::Main(), nullptr);
+  EXPECT_EQ(Camera::Main(world.engine()), nullptr);
   MakeCamera("Ui", "UICamera");
-  EXPECT_EQ(Camera::Main(), nullptr);
+  EXPECT_EQ(Camera::Main(world.engine()), nullptr);
 
   Camera& first = MakeCamera("First");
   Camera& second = MakeCamera("Second");
-  EXPECT_EQ(Camera::Main(), &first);
+  EXPECT_EQ(Camera::Main(world.engine()), &first);
 
   first.SetEnabled(false);
-  EXPECT_EQ(Camera::Main(), &second);
+  EXPECT_EQ(Camera::Main(world.engine()), &second);
   second.gameObject().SetActive(false);
-  EXPECT_EQ(Camera::Main(), nullptr);
+  EXPECT_EQ(Camera::Main(world.engine()), nullptr);
 
   first.SetEnabled(true);
-  EXPECT_EQ(Camera::Main(), &first);
+  EXPECT_EQ(Camera::Main(world.engine()), &first);
   world.engine().DestroyImmediate(first.gameObject());
-  EXPECT_EQ(Camera::Main(), nullptr);
+  EXPECT_EQ(Camera::Main(world.engine()), nullptr);
 }
 
 TEST_F(CameraTest, ACameraDestroyedAloneLeavesTheListAndOneEngineNeverSeesAnothersCameras) {
@@ -114,7 +114,7 @@ TEST_F(CameraTest, FilesSetItsFields) {
   EXPECT_FLOAT_EQ(camera->fieldOfView, 35.0f);
   EXPECT_FLOAT_EQ(camera->nearClipPlane, 0.5f);
   EXPECT_FLOAT_EQ(camera->farClipPlane, 800.0f);
-  EXPECT_EQ(Camera::Main(), camera);
+  EXPECT_EQ(Camera::Main(world.engine()), camera);
 }
 
 }  // namespace

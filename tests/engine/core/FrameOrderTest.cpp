@@ -132,3 +132,75 @@ TEST(FrameOrder, ApplicationQuitAskedDuringUpdateReachesEveryComponentOnceAndThe
 }
 
 }  // namespace
+
+namespace {
+
+/// A module's handler that writes its name when called and may change the stage's handlers meanwhile.
+class NamedHandler : public engine::StageHandler {
+ public:
+  NamedHandler(Journal& journal, std::string name) : journal_(journal), name_(std::move(name)) {}
+  std::function<void()> onRun;
+  void RunStage(engine::Stage) override {
+    journal_.push_back(name_);
+    if (auto run = std::exchange(onRun, nullptr)) run();
+  }
+
+ private:
+  Journal& journal_;
+  std::string name_;
+};
+
+struct HandlerChangeCase {
+  const char* what;
+  // Given the engine and handlers A, B, C (added in that order), what A does during the first walk.
+  std::function<void(engine::Engine&, NamedHandler&, NamedHandler&, NamedHandler&)> change;
+  Journal expected;  // over two frames
+};
+
+TEST(FrameOrder, AHandlerThatChangesItsStageDuringTheWalkNeitherSkipsNorCallsARemovedOne) {
+  const std::vector<HandlerChangeCase> cases = {
+      {"A removes itself", [](engine::Engine& e, NamedHandler& a, NamedHandler&, NamedHandler&) {
+         e.RemoveStageHandler(engine::Stage::Tweens, a);
+       },
+       {"A", "B", "C", "B", "C"}},
+      {"A removes B, not yet called", [](engine::Engine& e, NamedHandler&, NamedHandler& b, NamedHandler&) {
+         e.RemoveStageHandler(engine::Stage::Tweens, b);
+       },
+       {"A", "C", "A", "C"}},
+      {"A removes itself and B", [](engine::Engine& e, NamedHandler& a, NamedHandler& b, NamedHandler&) {
+         e.RemoveStageHandler(engine::Stage::Tweens, a);
+         e.RemoveStageHandler(engine::Stage::Tweens, b);
+       },
+       {"A", "C", "C"}},
+  };
+  for (const HandlerChangeCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Journal journal;
+    test::TestWorld world;
+    engine::Engine& engine = world.engine();
+    NamedHandler a(journal, "A");
+    NamedHandler b(journal, "B");
+    NamedHandler z(journal, "C");
+    for (NamedHandler* h : {&a, &b, &z}) engine.AddStageHandler(engine::Stage::Tweens, *h);
+    a.onRun = [&] { c.change(engine, a, b, z); };
+    world.Step(2);
+    EXPECT_EQ(journal, c.expected);
+    for (NamedHandler* h : {&a, &b, &z}) engine.RemoveStageHandler(engine::Stage::Tweens, *h);
+  }
+}
+
+TEST(FrameOrder, AHandlerAddedDuringItsStageRunsInThatWalk) {
+  Journal journal;
+  test::TestWorld world;
+  engine::Engine& engine = world.engine();
+  NamedHandler first(journal, "first");
+  NamedHandler added(journal, "added");
+  engine.AddStageHandler(engine::Stage::Render, first);
+  first.onRun = [&] { engine.AddStageHandler(engine::Stage::Render, added); };
+  world.Step(2);
+  EXPECT_EQ(journal, (Journal{"first", "added", "first", "added"}));
+  engine.RemoveStageHandler(engine::Stage::Render, first);
+  engine.RemoveStageHandler(engine::Stage::Render, added);
+}
+
+}  // namespace

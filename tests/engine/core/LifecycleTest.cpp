@@ -127,6 +127,64 @@ TEST(Lifecycle, APauseReceiverThatDestroysAnotherIsSafeOutsideAFrame) {
   EXPECT_EQ(engine.Find("Second"), nullptr);
 }
 
+/// Runs its action when the routine holding it unwinds, as a scope guard inside a routine does.
+struct OnUnwind {
+  explicit OnUnwind(std::function<void()> a) : action(std::move(a)) {}
+  std::function<void()> action;
+  OnUnwind(const OnUnwind&) = delete;
+  OnUnwind& operator=(const OnUnwind&) = delete;
+  ~OnUnwind() {
+    if (action) action();
+  }
+};
+
+engine::Routine WaitWithCleanup(std::function<void()> cleanup) {
+  const OnUnwind guard(std::move(cleanup));
+  for (;;) co_await engine::NextFrame();
+}
+
+engine::Routine CountEveryFrame(int& ticks) {
+  for (;;) {
+    ++ticks;
+    co_await engine::NextFrame();
+  }
+}
+
+TEST(Lifecycle, RoutinesWhoseCleanupStartsRoutinesOfTheirComponentStopCleanly) {
+  for (const bool byDestroy : {false, true}) {
+    SCOPED_TRACE(byDestroy ? "the object is destroyed" : "stopped by name");
+    Journal journal;
+    test::TestWorld world;
+    auto* host = world.engine().CreateObject("Host").AddComponent<Recorder>(journal, "H");
+    int replacements = 0;
+    int others = 0;
+    // Enough of them that a list which moves its entries would move them while it is walked.
+    for (int i = 0; i < 8; ++i) {
+      host->StartRoutine("Guarded", WaitWithCleanup([host, &replacements] {
+                           host->StartRoutine("Replacement", CountEveryFrame(replacements));
+                         }));
+    }
+    host->StartRoutine("Other", CountEveryFrame(others));
+    world.Step();
+    if (byDestroy) {
+      world.engine().DestroyImmediate(host->gameObject());
+      const int replacementsThen = replacements;
+      const int othersThen = others;
+      world.Step(3);
+      EXPECT_EQ(replacements, replacementsThen) << "nothing of a destroyed component resumes";
+      EXPECT_EQ(others, othersThen);
+      continue;
+    }
+    host->StopRoutine("Guarded");
+    EXPECT_EQ(host->RunningRoutineCount("Guarded"), 0);
+    EXPECT_EQ(host->RunningRoutineCount("Replacement"), 8);
+    EXPECT_EQ(host->RunningRoutineCount("Other"), 1);
+    world.Step();
+    EXPECT_EQ(replacements, 16) << "each replacement ran its first slice, then one frame";
+    EXPECT_EQ(others, 3);
+  }
+}
+
 TEST(Lifecycle, AHookThatThrowsEndsTheFrameAndTheNextFrameRuns) {
   Journal journal;
   test::TestWorld world;

@@ -72,8 +72,6 @@ TEST(Random, SameSeedSameSequenceOtherSeedOtherSequence) {
   const auto first = draw(a);
   EXPECT_EQ(first, draw(b));
   EXPECT_NE(first, draw(c));
-  a.Seed(42);
-  EXPECT_EQ(draw(a), first) << "reseeding restarts the sequence";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -113,24 +114,137 @@ TEST(Input, WithoutMultiTouchOnlyTheFirstFingerIsEverReported) {
       false);
 }
 
-TEST(Input, MouseClickWithinOneFrameReportsDownAndUp) {
+struct MouseFrame {
+  std::vector<bool> edges;  // button 0 set down (true) or up (false) before the frame, in order
+  bool down, held, up;      // what the frame then reports
+};
+
+TEST(Input, MouseEdgesReachTheFramesInTheOrderTheyCame) {
+  const struct {
+    const char* name;
+    std::vector<MouseFrame> frames;
+  } cases[] = {
+      {"a click within one frame", {{{true, false}, true, true, true}, {{}, false, false, false}}},
+      {"a press held", {{{true}, true, true, false}, {{}, false, true, false}, {{false}, false, false, true}}},
+      // The release ends the first press this frame; the second press begins on the next.
+      {"released and pressed again within one frame",
+       {{{true}, true, true, false},
+        {{false, true}, false, false, true},
+        {{}, true, true, false},
+        {{}, false, true, false},
+        {{false}, false, false, true}}},
+      {"released, pressed and released again within one frame",
+       {{{true}, true, true, false},
+        {{false, true, false}, false, false, true},
+        {{}, true, true, true},
+        {{}, false, false, false}}},
+  };
+  for (const auto& c : cases) {
+    test::TestWorld world;
+    Input& input = world.engine().input();
+    input.SetMousePosition({30, 40});
+    for (size_t frame = 0; frame < c.frames.size(); ++frame) {
+      const MouseFrame& want = c.frames[frame];
+      for (const bool down : want.edges) input.SetMouseButton(0, down);
+      world.Step();
+      const std::string where = std::string(c.name) + ", frame " + std::to_string(frame + 1);
+      EXPECT_EQ(input.GetMouseButtonDown(0), want.down) << where;
+      EXPECT_EQ(input.GetMouseButton(0), want.held) << where;
+      EXPECT_EQ(input.GetMouseButtonUp(0), want.up) << where;
+      EXPECT_FALSE(input.GetMouseButton(7)) << where;
+    }
+    EXPECT_EQ(input.MousePosition(), glm::vec2(30, 40)) << c.name;
+  }
+}
+
+// What a recording hears and a replay feeds back must make the very same frames.
+struct HeardCalls : engine::InputListener {
+  struct Call {
+    int frame;
+    engine::InputEvent event;
+  };
+  explicit HeardCalls(engine::Engine& engine) : engine(engine) {}
+  void OnInput(const engine::InputEvent& event) override {
+    calls.push_back({static_cast<int>(engine.time().FrameCount()) + 1, event});
+  }
+  engine::Engine& engine;
+  std::vector<Call> calls;
+};
+
+struct FrameSeen {
+  std::vector<engine::Touch> touches;
+  glm::vec2 mouse;
+  bool down, held, up;
+};
+
+bool operator==(const FrameSeen& a, const FrameSeen& b) {
+  const auto sameTouch = [](const engine::Touch& x, const engine::Touch& y) {
+    return x.fingerId == y.fingerId && x.phase == y.phase && x.position == y.position;
+  };
+  return std::equal(a.touches.begin(), a.touches.end(), b.touches.begin(), b.touches.end(), sameTouch) &&
+         a.mouse == b.mouse && a.down == b.down && a.held == b.held && a.up == b.up;
+}
+
+FrameSeen Seen(const Input& input) {
+  FrameSeen seen{input.AllTouches(), input.MousePosition(), input.GetMouseButtonDown(0), input.GetMouseButton(0),
+                 input.GetMouseButtonUp(0)};
+  return seen;
+}
+
+TEST(Input, CallsHeardByTheListenerReplayIntoTheSameFramesWhileFedCallsAreSealedOut) {
+  const std::vector<std::function<void(Input&)>> feeds = {
+      [](Input& in) {
+        in.PressTouch(0, {10, 20});
+        in.PressTouch(1, {2, 2});  // hidden: multi-touch is off
+        in.SetMousePosition({10, 20});
+        in.SetMouseButton(0, true);
+      },
+      [](Input& in) {
+        in.MoveTouch(0, {12, 20});
+        in.MoveTouch(0, {10, 20});  // back where it was: moved, yet at the same place
+        in.SetMousePosition({11, 21});
+      },
+      nullptr,
+      [](Input& in) {
+        in.ReleaseTouch(0);
+        in.SetMouseButton(0, false);
+        in.PressTouch(2, {30, 40});
+      },
+      [](Input& in) { in.ReleaseTouch(2, true); },
+      nullptr,
+  };
+  std::vector<FrameSeen> live;
+  std::vector<HeardCalls::Call> heard;
+  {
+    test::TestWorld world;
+    Input& input = world.engine().input();
+    input.multiTouchEnabled = false;
+    HeardCalls listener(world.engine());
+    input.SetListener(&listener);
+    for (const auto& feed : feeds) {
+      if (feed) feed(input);
+      world.Step();
+      live.push_back(Seen(input));
+    }
+    heard = listener.calls;
+  }
+  ASSERT_EQ(heard.size(), 11u) << "every raw call is heard, the ignored ones too";
+
   test::TestWorld world;
   Input& input = world.engine().input();
-  input.SetMousePosition({30, 40});
-  input.SetMouseButton(0, true);
-  input.SetMouseButton(0, false);
-  world.Step();
-  EXPECT_TRUE(input.GetMouseButtonDown(0));
-  EXPECT_TRUE(input.GetMouseButtonUp(0));
-  EXPECT_EQ(input.MousePosition(), glm::vec2(30, 40));
-
-  input.SetMouseButton(0, true);
-  world.Step();
-  world.Step();
-  EXPECT_TRUE(input.GetMouseButton(0));
-  EXPECT_FALSE(input.GetMouseButtonDown(0));
-  EXPECT_FALSE(input.GetMouseButtonUp(0));
-  EXPECT_FALSE(input.GetMouseButton(7));
+  input.multiTouchEnabled = false;
+  input.Seal(true);
+  size_t next = 0;
+  for (size_t frame = 1; frame <= feeds.size(); ++frame) {
+    // The window's mouse goes on moving during a replay; sealed, it changes nothing.
+    input.PressTouch(9, {500, 500});
+    input.SetMouseButton(0, frame % 2 == 0);
+    input.SetMousePosition({frame * 100.0f, 0.0f});
+    for (; next < heard.size() && heard[next].frame == static_cast<int>(frame); ++next) input.Replay(heard[next].event);
+    world.Step();
+    EXPECT_TRUE(Seen(input) == live[frame - 1]) << "frame " << frame;
+  }
+  EXPECT_EQ(next, heard.size());
 }
 
 }  // namespace

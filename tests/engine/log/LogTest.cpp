@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -55,6 +59,34 @@ TEST(Log, ALogFileKeepsEveryLevelWhileStandardErrorShowsOnlyTheChosenOnes) {
   ASSERT_TRUE(engine::ReadWholeFile(file, text));
   EXPECT_NE(text.find("[info] only in the file"), std::string::npos);
   EXPECT_NE(text.find("[error] everywhere"), std::string::npos);
+}
+
+TEST(Log, WarningsAndErrorsReachTheFileBeforeACrash) {
+  struct Case {
+    const char* name;
+    void (*write)(std::string_view);
+  };
+  const Case cases[] = {{"warning", engine::Log::Warning}, {"error", engine::Log::Error}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir;
+    const auto file = dir.path() / "dinoherd.log";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      engine::Log::OpenFile(file);
+      engine::Log::Info("info before");
+      c.write("the last word");
+      ::_exit(3);  // as a crash: no destructor and no flush of open files
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3);
+    std::string text;
+    ASSERT_TRUE(engine::ReadWholeFile(file, text));
+    EXPECT_NE(text.find("info before"), std::string::npos) << text;
+    EXPECT_NE(text.find("the last word"), std::string::npos) << text;
+  }
 }
 
 }  // namespace

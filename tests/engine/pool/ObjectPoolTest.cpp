@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <ostream>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/EngineFixtures.h"
@@ -28,6 +32,8 @@ struct Fixture {
 TEST(ObjectPool, ReturnedObjectsAreTakenFirstInFirstOut) {
   Fixture f;
   ASSERT_EQ(f.pool->IdleCount("Body"), 1) << "preloaded";
+  ASSERT_EQ(f.pool->transform().ChildCount(), 1);
+  EXPECT_FALSE(f.pool->transform().GetChild(0)->gameObject().ActiveSelf()) << "a preloaded object waits hidden";
   engine::GameObject* a = f.Take();
   engine::GameObject* b = f.Take();
   engine::GameObject* c = f.Take();
@@ -48,14 +54,17 @@ TEST(ObjectPool, ReturnedObjectsAreTakenFirstInFirstOut) {
 TEST(ObjectPool, AReturnedObjectKeepsItsFieldValuesAndComesBackActive) {
   Fixture f;
   engine::GameObject& elsewhere = f.world.engine().CreateObject("Arena");
+  elsewhere.transform().SetPosition({5, 0, 0});
   engine::GameObject* body = f.Take();
   ASSERT_NE(body, nullptr);
   body->GetComponent<Probe>()->count = 42;
-  body->transform().SetParent(&elsewhere.transform());
+  body->transform().SetParent(&elsewhere.transform(), false);
+  body->transform().SetLocalPosition({1, 0, 0});
 
   f.pool->Return(*body);
   EXPECT_FALSE(body->ActiveSelf());
   EXPECT_EQ(body->transform().Parent(), &f.pool->transform());
+  EXPECT_EQ(body->transform().Position(), glm::vec3(6, 0, 0)) << "it waits where it was left";
   f.world.Step();
 
   EXPECT_EQ(f.Take(), body);
@@ -91,27 +100,61 @@ TEST(ObjectPool, AnIdleObjectDestroyedMeanwhileIsNotHandedOut) {
   f.pool->Return(*body);
   engine::GameObject::Destroy(*body);
   f.world.Step();
+  EXPECT_EQ(f.pool->IdleCount("Body"), 0) << "a destroyed object is not waiting";
 
   engine::GameObject* next = f.Take();
   ASSERT_NE(next, nullptr);
   EXPECT_TRUE(next->IsAlive());
   EXPECT_EQ(f.pool->CreatedCount("Body"), 2);
+  EXPECT_EQ(f.pool->IdleCount("Body"), 0);
 }
 
-TEST(ObjectPool, CountsTellObjectsInUseFromIdleAndLostOnes) {
+struct Counts {
+  int created, idle, inUse, lost, discarded;
+  bool operator==(const Counts&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Counts& c) {
+  return out << "created " << c.created << ", idle " << c.idle << ", in use " << c.inUse << ", lost " << c.lost
+             << ", discarded " << c.discarded;
+}
+
+Counts CountsOf(const engine::ObjectPool& pool, std::string_view name) {
+  return {pool.CreatedCount(name), pool.IdleCount(name), pool.InUseCount(name), pool.LostCount(name),
+          pool.DiscardedCount(name)};
+}
+
+// Every object a pool built is at each moment idle, in use, lost (destroyed while out: a leak) or
+// discarded (destroyed while waiting in the pool: no leak).
+TEST(ObjectPool, EveryObjectBuiltIsIdleInUseLostOrDiscarded) {
   Fixture f;
-  engine::GameObject* kept = f.Take();
-  engine::GameObject* returned = f.Take();
-  engine::GameObject* lost = f.Take();
-  ASSERT_TRUE(kept && returned && lost);
-  f.pool->Return(*returned);
-  engine::GameObject::Destroy(*lost);
-  f.world.Step();
-  EXPECT_EQ(f.pool->CreatedCount("Body"), 3);
-  EXPECT_EQ(f.pool->IdleCount("Body"), 1);
-  EXPECT_EQ(f.pool->InUseCount("Body"), 1);
-  EXPECT_EQ(f.pool->LostCount("Body"), 1);
-  EXPECT_EQ(f.pool->InUseCount("Nothing"), 0);
+  std::vector<engine::GameObject*> out;
+  const struct {
+    const char* step;
+    std::function<void()> act;
+    Counts want;
+  } steps[] = {
+      {"preloaded", [] {}, {1, 1, 0, 0, 0}},
+      {"three taken", [&] { out = {f.Take(), f.Take(), f.Take()}; }, {3, 0, 3, 0, 0}},
+      {"one returned, one destroyed while out",
+       [&] {
+         f.pool->Return(*out[1]);
+         engine::GameObject::Destroy(*out[2]);
+       },
+       {3, 1, 1, 1, 0}},
+      {"the returned one destroyed while waiting", [&] { engine::GameObject::Destroy(*out[1]); }, {3, 0, 1, 1, 1}},
+      {"one more taken", [&] { out.push_back(f.Take()); }, {4, 0, 2, 1, 1}},
+  };
+  for (const auto& s : steps) {
+    s.act();
+    f.world.Step();
+    EXPECT_EQ(CountsOf(*f.pool, "Body"), s.want) << s.step;
+  }
+  EXPECT_EQ(CountsOf(*f.pool, "Nothing"), (Counts{0, 0, 0, 0, 0}));
+}
+
+TEST(ObjectPool, CountsAndNamesOfTemplatesAndPools) {
+  Fixture f;
   EXPECT_EQ(f.pool->TemplateNames(), std::vector<std::string>{"Body"});
   EXPECT_EQ(f.world.engine().Get<::engine::PoolManager>().Names(),
             (std::vector<std::string>{"DinasourPool", "UIItemPool"}));
@@ -142,6 +185,19 @@ TEST(Pool, ASecondPoolOfTheSameNameIsRefusedAndTheFirstKeepsWorking) {
 
   ASSERT_TRUE(engine.Get<::engine::SceneManager>().LoadScene("Second").Loaded());
   EXPECT_EQ(engine.Get<::engine::PoolManager>().Get("DinasourPool"), nullptr);
+}
+
+TEST(Pool, AGoneSetUpRemovesOnlyThePoolItMade) {
+  test::FixtureWorld world;
+  engine::Engine& engine = world.engine();
+  ASSERT_TRUE(engine.Get<::engine::SceneManager>().LoadScene("Pools").Loaded());
+  engine::GameObject& setUp = *engine.Find("DinasourPool");
+  engine::GameObject& home = engine.CreateObject("Home");
+  engine::ObjectPool& replacement = engine.Get<::engine::PoolManager>().Create(engine, "DinasourPool", home.transform());
+  engine.DestroyImmediate(setUp);
+  EXPECT_EQ(engine.Get<::engine::PoolManager>().Get("DinasourPool"), &replacement);
+  engine.DestroyImmediate(*engine.Find("UIItemPool"));
+  EXPECT_EQ(engine.Get<::engine::PoolManager>().Get("UIItemPool"), nullptr);
 }
 
 }  // namespace
@@ -196,6 +252,7 @@ TEST(ObjectPool, ATemplateReplacedInTheCacheBetweenTwoTakesGivesTheNewValuesToTh
   EXPECT_EQ(CountOf(afterReturn), 5);
   f.world.Step();
   EXPECT_EQ(firstRef.Get(), nullptr) << "it is destroyed instead";
+  EXPECT_EQ(CountsOf(*f.pool, "Body"), (Counts{4, 0, 3, 0, 1})) << "the pool discarded it itself";
   EXPECT_EQ(f.world.log().CountAt(engine::LogLevel::Error), 0);
 }
 

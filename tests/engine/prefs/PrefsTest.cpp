@@ -72,7 +72,20 @@ TEST_P(CorruptPrefs, IsKeptAsideAndTheStoreStartsEmpty) {
 INSTANTIATE_TEST_SUITE_P(Files, CorruptPrefs,
                          ::testing::Values("{\"KeyString\": \"abc\"", "[1, 2]", "", "\"text\"", "\x89PNG\r\n",
                                            "{\"KeyString\": \"abc\", \"isDownloadingFile\": 3000000000}",
-                                           "{\"KeyString\": \"abc\", \"n\": -2147483649}"));
+                                           "{\"KeyString\": \"abc\", \"n\": -2147483649}",
+                                           "{\"KeyString\": \"abc\", \"deep\": " + std::string(100000, '[') +
+                                               std::string(100000, ']') + "}",
+                                           "{\"KeyString\": 1e400}"));
+
+TEST(Prefs, LoadingRemovesWhatAKilledSaveLeftBehind) {
+  test::TempDir dir;
+  const fs::path file = dir.path() / "prefs.json";
+  WriteText(file, "{\"KeyString\": \"abcdefgh\"}");
+  WriteText(dir.path() / "prefs.json.tmp-999999999-4", "{\"KeyStr");
+  engine::Prefs prefs(file);
+  EXPECT_EQ(prefs.GetString("KeyString"), "abcdefgh");
+  EXPECT_EQ(FileNames(dir.path()), std::vector<std::string>{"prefs.json"});
+}
 
 TEST(Prefs, WritesLeaveOnlyTheStoreFileBehind) {
   test::TempDir dir;

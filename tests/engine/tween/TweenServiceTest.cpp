@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -224,6 +225,18 @@ TEST_F(TweenServiceTest, BadTimesAreHarmless) {
   tweens.Tick(std::nanf(""));
   tweens.Tick(-1.0f);
   EXPECT_EQ(t.LocalPosition().x, 3.0f);
+}
+
+TEST_F(TweenServiceTest, AServiceThatGoesLeavesTheFrame) {
+  engine::Transform& t = Make("Orphan");
+  auto extra = std::make_unique<TweenService>(world.engine());
+  extra->MoveLocal(t, {6, 0, 0}, 1.0f);
+  world.Step(30);
+  const float reached = t.LocalPosition().x;
+  EXPECT_NEAR(reached, 3.0f, 0.11f) << "the frame ticks every service in the tweens stage";
+  extra.reset();
+  world.Step(30);
+  EXPECT_EQ(t.LocalPosition().x, reached);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <glm/gtc/quaternion.hpp>
+
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -103,6 +106,52 @@ TEST(CanvasTest, MatchingTheHeightScalesByTheHeight) {
   EXPECT_NEAR(world.canvas().ScreenToCanvasPoint({1080, 2340}).x, 1080.0f * 1280.0f / 2340.0f, kEps);
 }
 
+TEST(CanvasTest, AnEmptyScreenOrReferenceSizeScalesByOne) {
+  struct Case {
+    engine::Screen screen;
+    glm::vec2 reference;
+  };
+  for (const Case& c : {Case{{0, 960}, {720, 1280}}, Case{{540, 0}, {720, 1280}}, Case{{0, 0}, {720, 1280}},
+                        Case{{540, 960}, {0, 1280}}, Case{{540, 960}, {720, 0}}}) {
+    test::UITestWorld world;
+    world.engine().screen() = c.screen;
+    world.canvas().referenceResolution = c.reference;
+    SCOPED_TRACE(std::to_string(c.screen.width) + "x" + std::to_string(c.screen.height) + " for " +
+                 std::to_string(c.reference.x) + "x" + std::to_string(c.reference.y));
+    EXPECT_EQ(world.canvas().ScaleFactor(), 1.0f) << "a minimised window keeps its layout finite";
+  }
+}
+
+TEST(CanvasTest, UnderAPlainObjectACanvasIsARootAndARectangleHasOnlyItsOwnSize) {
+  test::UITestWorld world;
+  engine::GameObject& holder = world.engine().CreateObject("SceneRoot");
+  engine::GameObject& popupObj = world.engine().CreateObject("Popup");
+  popupObj.transform().SetParent(&holder.transform(), false);
+  auto* popup = popupObj.AddComponent<engine::Canvas>();
+  EXPECT_TRUE(popup->IsRoot());
+  engine::GameObject& loose = world.engine().CreateObject("Loose");
+  loose.transform().SetParent(&holder.transform(), false);
+  auto* rect = loose.AddComponent<engine::RectTransform>();
+  rect->anchorMin = {0, 0};
+  rect->anchorMax = {1, 1};
+  rect->sizeDelta = {30, 40};
+  EXPECT_EQ(rect->Size(), glm::vec2(30, 40)) << "no parent rectangle to stretch over";
+}
+
+TEST(CanvasTest, ACanvasDisabledAndEnabledAgainTakesPresses) {
+  test::UITestWorld world;
+  engine::Image& sheet = world.AddImage("Sheet", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}});
+  for (int round = 0; round < 2; ++round) {
+    world.canvas().SetEnabled(false);
+    EXPECT_EQ(world.ui().HitTest({270, 480}), nullptr) << round;
+    world.canvas().SetEnabled(true);
+    EXPECT_EQ(world.ui().HitTest({270, 480}), &sheet) << round;
+    std::vector<engine::Canvas*> roots;
+    world.ui().RootCanvases(roots);
+    EXPECT_EQ(roots, std::vector<engine::Canvas*>{&world.canvas()}) << "listed once, round " << round;
+  }
+}
+
 TEST(RectTransformTest, OffsetsReadBackAndSettingThemFillsTheParent) {
   test::UITestWorld world;
   engine::RectTransform& panel = world.AddRect("Panel", {{0, 0}, {1, 1}, {0.3f, 0.7f}, {15, -5}, {-40, -60}});
@@ -203,6 +252,25 @@ TEST(UICameraTest, WorldPointsReachTheCanvasThroughTheArenaAndUICameras) {
   EXPECT_NEAR(corner.x, 540, kEps);
   EXPECT_NEAR(corner.y, 960, kEps);
   EXPECT_NEAR(corner.z, world.canvas().planeDistance, kEps) << "the canvas lies in front of the camera";
+}
+
+TEST(UICameraTest, TheUICameraFacesATurnedCanvasSquarely) {
+  test::UITestWorld world;
+  world.canvas().transform().SetPosition({10, 20, 30});
+  world.canvas().transform().SetLocalEulerAngles({0, 40, 0});
+  engine::GameObject& uiObj = world.engine().CreateObject("UICamera");
+  auto* uiCamera = uiObj.AddComponent<engine::Camera>();
+  world.canvas().worldCamera = uiCamera;
+  world.Step();
+  const glm::quat facing = world.canvas().transform().Rotation();
+  EXPECT_NEAR(std::abs(glm::dot(uiObj.transform().Rotation(), facing)), 1.0f, 1e-5f);
+  const glm::vec3 back = world.canvas().transform().Position() - world.canvas().transform().Forward() *
+                                                                      world.canvas().planeDistance;
+  EXPECT_NEAR(glm::distance(uiObj.transform().Position(), back), 0.0f, kEps);
+  // The canvas centre is the middle of the screen.
+  const glm::vec3 centre = uiCamera->WorldToScreenPoint(world.canvas().transform().Position());
+  EXPECT_NEAR(centre.x, 270, kEps);
+  EXPECT_NEAR(centre.y, 480, kEps);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,24 @@ TEST_F(PointerTest, APressAndReleaseOnTheButtonClicksEverySubscriberInOrder) {
   EXPECT_FALSE(world.ui().IsPointerOverUI());
 }
 
+TEST_F(PointerTest, ASubscriberAddedByAClickRunsFromTheNextClick) {
+  // Enough of them that a list which moves its entries would move the subscriber that is running.
+  button->onClick.AddListener([this] {
+    clicks.push_back("adder");
+    if (clicks.size() > 3) return;
+    for (int i = 0; i < 40; ++i) button->onClick.AddListener([this, i] {
+      if (i == 0) clicks.push_back("added");
+    });
+    clicks.push_back("adder still");
+  });
+  world.Press(kCentre);
+  world.Release();
+  world.Press(kCentre);
+  world.Release();
+  EXPECT_EQ(clicks, (std::vector<std::string>{"first", "second", "adder", "adder still", "first", "second", "adder",
+                                              "added"}));
+}
+
 TEST_F(PointerTest, OnlyAPressAndReleaseBothOnTheButtonClick) {
   world.Press(kCentre);
   world.Drag(kCorner);
@@ -180,6 +199,40 @@ TEST_F(PointerTest, TheMouseClicksAndIsClaimedLikeATouch) {
   EXPECT_EQ(reader->mouseDowns, 1) << "a press on the arena reaches gameplay";
 }
 
+TEST_F(PointerTest, AMouseReleasedAndPressedAgainWithinOneFrameClicksTwice) {
+  engine::Input& input = world.engine().input();
+  input.SetMousePosition(kCentre);
+  input.SetMouseButton(0, true);
+  world.Step();
+  input.SetMouseButton(0, false);  // a quick second tap: up and down again before the next frame
+  input.SetMouseButton(0, true);
+  world.Step();
+  EXPECT_EQ(clicks, (std::vector<std::string>{"first", "second"}));
+  world.Step();
+  EXPECT_TRUE(button->IsPressed()) << "the second press holds the button";
+  EXPECT_FALSE(input.GetMouseButton(0)) << "and is the widget's, not gameplay's";
+  input.SetMouseButton(0, false);
+  world.Step();
+  EXPECT_EQ(clicks, (std::vector<std::string>{"first", "second", "first", "second"}));
+  EXPECT_EQ(reader->mouseDowns, 0);
+}
+
+TEST_F(PointerTest, ATouchElsewhereLeavesAHeldMousePressAlone) {
+  engine::Input& input = world.engine().input();
+  input.SetMousePosition(kCentre);
+  input.SetMouseButton(0, true);
+  world.Step();
+  input.PressTouch(3, kCorner);
+  world.Step();
+  input.ReleaseTouch(3);
+  world.Step();
+  world.Step();
+  EXPECT_TRUE(button->IsPressed()) << "the mouse still holds the button";
+  input.SetMouseButton(0, false);
+  world.Step();
+  EXPECT_EQ(clicks, (std::vector<std::string>{"first", "second"}));
+}
+
 // The window reports a held left button both as the mouse and as touch finger 0.
 TEST_F(PointerTest, AMousePressAlsoReportedAsATouchClicksOnce) {
   engine::Input& input = world.engine().input();
@@ -210,6 +263,32 @@ TEST_F(PointerTest, AWidgetDestroyedWhilePressedIsReleasedQuietly) {
   world.Release();
   EXPECT_TRUE(clicks.empty());
   EXPECT_TRUE(reader->phases.empty());
+}
+
+TEST_F(PointerTest, AFingerThatVanishesWithoutAnEndReleasesItsWidgetWithoutAClick) {
+  engine::Input& input = world.engine().input();
+  input.PressTouch(0, kCorner);
+  input.PressTouch(1, kCentre);
+  world.Step();
+  ASSERT_TRUE(button->IsPressed());
+  input.multiTouchEnabled = false;  // from now on only the first finger is reported
+  world.Step();
+  EXPECT_FALSE(button->IsPressed());
+  input.multiTouchEnabled = true;
+  input.ReleaseTouch(1);
+  input.ReleaseTouch(0);
+  world.Step();
+  world.Step();
+  EXPECT_TRUE(clicks.empty());
+}
+
+TEST_F(PointerTest, AUISystemThatGoesLeavesTheFrame) {
+  auto extra = std::make_unique<engine::UISystem>(world.engine());
+  world.Step();
+  extra.reset();
+  world.Press(kCentre);
+  world.Release();
+  EXPECT_EQ(clicks, (std::vector<std::string>{"first", "second"}));
 }
 
 class SliderTest : public ::testing::Test {
@@ -282,6 +361,37 @@ TEST_F(SliderTest, ValuesFromCodeAreClampedAndOnlyChangesNotify) {
   slider->SetValue(std::nanf(""));
   EXPECT_FLOAT_EQ(slider->Value(), 0.9f);
   EXPECT_TRUE(world.log().Contains("slider Music: value nan refused"));
+  EXPECT_EQ(seen.size(), 3u) << "a refused value notifies no one";
+}
+
+TEST_F(SliderTest, TheFillAndHandleMoveWithTheValueInTheSameFrame) {
+  fill->pivot = {0.5f, 0.5f};
+  engine::RectTransform& handle =
+      world.AddRect("Handle", {{0, 0}, {0, 1}, {0.5f, 0.5f}, {0, 0}, {40, 0}}, &slider->gameObject());
+  slider->handleRect = &handle;
+  slider->SetValue(0.5f);
+  // What the renderer reads, before any canvas refresh: track x -200..200 around its centre.
+  EXPECT_NEAR(fill->transform().LocalPosition().x, -100, 1e-3f);
+  EXPECT_NEAR(handle.transform().LocalPosition().x, 0, 1e-3f);
+  slider->SetValue(1.0f);
+  EXPECT_NEAR(fill->transform().LocalPosition().x, 0, 1e-3f);
+  EXPECT_NEAR(handle.transform().LocalPosition().x, 200, 1e-3f);
+}
+
+TEST_F(SliderTest, ASliderWithNoWidthKeepsItsValueWhenItsHandleIsPressed) {
+  engine::Image& track = world.AddImage("Flat", {{0.5f, 0.2f}, {0.5f, 0.2f}, {0.5f, 0.5f}, {0, 0}, {0, 40}});
+  auto* flat = track.gameObject().AddComponent<engine::Slider>();
+  engine::Image& knob = world.AddImage("Knob", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {40, 40}},
+                                       &track.gameObject());
+  flat->SetValue(0.5f);
+  int changes = 0;
+  flat->onValueChanged.AddListener([&changes](engine::Slider&) { ++changes; });
+  const engine::Rect onScreen = knob.Rect()->ScreenRect();
+  world.Press({onScreen.Center().x + 10, onScreen.Center().y});
+  ASSERT_TRUE(flat->IsPressed()) << "the knob belongs to the slider";
+  world.Release();
+  EXPECT_FLOAT_EQ(flat->Value(), 0.5f);
+  EXPECT_EQ(changes, 0);
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "UITestWorld.h"
+#include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/ObjectFile.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Color.h"
@@ -10,6 +12,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/SpriteAtlas.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UIComponents.h"
 
 namespace {
 
@@ -24,6 +27,7 @@ TEST(ColorTest, HtmlColoursParse) {
       {"#B6C07B", {0xB6 / 255.0f, 0xC0 / 255.0f, 0x7B / 255.0f, 1}},
       {"#f30057", {0xF3 / 255.0f, 0, 0x57 / 255.0f, 1}},
       {"#00D23280", {0, 0xD2 / 255.0f, 0x32 / 255.0f, 0x80 / 255.0f}},
+      {"#AaFf09", {0xAA / 255.0f, 1, 0x09 / 255.0f, 1}},  // the ends of the letter ranges, both cases
   };
   for (const auto& c : cases) {
     const auto color = Color::FromHtml(c.text);
@@ -34,7 +38,8 @@ TEST(ColorTest, HtmlColoursParse) {
 
 TEST(ColorTest, BadColourTextIsRefusedWithALogLine) {
   engine::LogCapture log;
-  for (const char* text : {"", "#", "FFFFFF", "#FFF", "#FFFFF", "#GG0000", "#12345678A", "#FF FF00", "red"}) {
+  for (const char* text : {"", "#", "FFFFFF", "#FFF", "#FFFFF", "#GG0000", "#1G0000", "#G10000", "#FFFFFFAz",
+                           "#12345678A", "#FF FF00", "red"}) {
     log.Clear();
     EXPECT_FALSE(Color::FromHtml(text)) << '"' << text << '"';
     EXPECT_EQ(log.Count("colour \"" + std::string(text) + "\" is not #RRGGBB"), 1) << '"' << text << '"';
@@ -80,11 +85,15 @@ TEST(SpriteAtlasTest, MalformedIndexesGiveNothingAndOneLine) {
   EXPECT_EQ(good->Find("a")->texture, "t.png");
   EXPECT_EQ(good->Find("a")->border, 0.0f);
   EXPECT_EQ(good->Find("b")->border, 3.0f);
+  const auto empty = engine::SpriteAtlas::Parse(R"({"texture": "t.png", "sprites": {"dot": [4, 4, 0, 0]}})", "empty");
+  ASSERT_TRUE(empty) << "a sprite of no size is a placeholder, not a fault";
+  EXPECT_EQ(empty->Find("dot")->Size(), glm::vec2(0, 0));
 }
 
 TEST(ImageTest, SetNativeSizeTakesTheSpriteSize) {
   test::UITestWorld world;
   engine::Image& image = world.AddImage("Icon", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {10, 10}});
+  EXPECT_TRUE(world.log().Lines().empty()) << "an image without a sprite name looks nothing up";
   image.SetNativeSize();
   EXPECT_EQ(image.Rect()->Size(), glm::vec2(10, 10)) << "no sprite: unchanged";
 
@@ -159,6 +168,21 @@ TEST(UIFileTest, ABadColourOrAMissingSpriteIsReported) {
   ASSERT_NE(icon, nullptr);
   EXPECT_EQ(icon->GetComponent<engine::Image>()->GetSprite(), nullptr);
   EXPECT_TRUE(world.log().Contains("image Icon: no sprite \"no-such\" in Atlas/UIAtlas"));
+}
+
+TEST(UIFileTest, AnEngineWithoutAUIBuildsCanvasesAndLeavesNamedSpritesUnresolved) {
+  test::TempDir data;
+  engine::EngineOptions options;
+  options.paths.dataDir = data.path();
+  engine::Engine bare(options);
+  engine::RegisterUIComponents(bare.Install(std::make_unique<engine::ComponentRegistry>()));
+  const auto doc = nlohmann::json::parse(R"({"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+      {"name": "Icon", "components": [{"type": "RectTransform"}, {"type": "Image", "sprite": "kl-3"}]}]})");
+  engine::GameObject* canvas = engine::ObjectFile::Instantiate(bare, doc, "inline canvas");
+  ASSERT_NE(canvas, nullptr);
+  const auto* image = canvas->transform().Find("Icon")->gameObject().GetComponent<engine::Image>();
+  EXPECT_EQ(image->GetSprite(), nullptr);
+  EXPECT_EQ(image->SpriteName(), "kl-3");
 }
 
 TEST(ImmediateGuiTest, LabelsLastOneFrame) {

@@ -119,7 +119,7 @@ TEST(ArenaCamera, TheSceneCameraFramesThePlayersHerdInGameAndSkinMode) {
   test::TestWorld world;
   ASSERT_TRUE(world.engine().Get<::engine::SceneManager>().LoadScene("MainScene").Loaded());
   world.Step();
-  engine::Camera* camera = engine::Camera::Main();
+  engine::Camera* camera = engine::Camera::Main(world.engine());
   ASSERT_NE(camera, nullptr);
   ASSERT_NE(CameraFollow::Instance(), nullptr);
   const DinasourGroup& herd = *PlayerControl::Instance()->dinasourGrup.Get();

@@ -9,39 +9,15 @@
 #include "boot/LuaMgr.h"
 #include "boot/ResourceMgr.h"
 #include "common/TestWorld.h"
+#include "game/boot/ScriptWorld.h"
 #include "data/PlayerData.h"
 #include "engine/core/Engine.h"
 #include "engine/io/AtomicFile.h"
 
 namespace {
 
-using Files = std::map<std::string, std::string>;
-
-// A test world whose assets hold only the files given (paths under the assets folder).
-class ScriptWorld {
- public:
-  explicit ScriptWorld(const Files& files) {
-    for (const auto& [path, text] : files) {
-      const std::filesystem::path file = assets_.path() / path;
-      std::filesystem::create_directories(file.parent_path());
-      EXPECT_TRUE(engine::WriteFileAtomically(file, text));
-    }
-    world_ = std::make_unique<test::TestWorld>(test::TestWorldOptions{.assetsDir = assets_.path()});
-  }
-  test::TestWorld& world() { return *world_; }
-  engine::LogCapture& log() { return world_->log(); }
-  std::vector<std::string> Texts() {
-    std::vector<std::string> texts;
-    for (const auto& line : log().Lines()) texts.push_back(line.text);
-    return texts;
-  }
-  /// Runs source in the host's globals.
-  bool Run(const std::string& source) { return LuaMgr::luaEnv->Run(source, "probe"); }
-
- private:
-  test::TempDir assets_;
-  std::unique_ptr<test::TestWorld> world_;
-};
+using Files = test::ScriptWorld::Files;
+using test::ScriptWorld;
 
 struct Keeper : engine::Component {};
 
@@ -116,7 +92,9 @@ TEST(LuaMgr, MissingNamesAndScriptsAreLoggedAndRunNothing) {
   LuaMgr& host = *LuaMgr::Instance();
   ASSERT_NE(host.CreateLuaSciptEnv("env", nullptr), nullptr);
   EXPECT_FALSE(host.ExecuteLua("env", "Scripts/Absent"));
+  const size_t before = w.log().Lines().size();
   host.DisposLuaScriptEnv("env");
+  EXPECT_EQ(w.log().Lines().size(), before) << "disposing of an environment that exists is silent";
   EXPECT_FALSE(host.ExecuteLua("env", "Scripts/Mark"));
   host.DisposLuaScriptEnv("env");
   ASSERT_NE(host.CreateLuaSciptEnv("env", nullptr), nullptr) << "a disposed name is free again";
@@ -176,6 +154,16 @@ TEST(LuaMgr, ScriptsReadTheProfile) {
   EXPECT_TRUE(w.Run(show));
   EXPECT_EQ(w.Texts(), (std::vector<std::string>{"1234 77 nil", "1234 77 Rex"}));
   PlayerData::ReleaseInstance();
+}
+
+TEST(LuaMgr, ScriptsOfAPinnedEngineSeeItsCalendarAndGameClock) {
+  ScriptWorld w(Files{{"Resources/Lua/when.lua", "game.log(os.date('!%Y-%m-%d') .. ' ' .. os.time())"}});
+  w.world().engine().Install(std::make_unique<engine::LuaWorldPin>(
+      engine::LuaWorldPin{.epochSeconds = 86400 * 365, .utcOffsetSeconds = 0, .randomSeed = 7}));
+  w.world().Step(120);
+  LuaMgr::Instance();
+  EXPECT_EQ(w.Texts(), (std::vector<std::string>{"Hot Fix when", "1971-01-01 31536002"}))
+      << "the calendar starts at the pin and runs with the game's two seconds";
 }
 
 }  // namespace

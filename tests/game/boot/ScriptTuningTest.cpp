@@ -3,12 +3,14 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "arena/DinasourGroup.h"
 #include "arena/GameControl.h"
 #include "arena/WanderDinasourGenerator.h"
 #include "boot/LuaMgr.h"
+#include "common/Deadline.h"
 #include "common/TestWorld.h"
 #include "data/AINameData.h"
 #include "data/PlayerData.h"
@@ -112,8 +114,12 @@ TEST(ScriptTuning, BadTuningCallsFailTheScriptAndChangeNothing) {
       {"game.setTuning('groupCount', 0)", "bad argument #2 to 'setTuning' (must lie in 1..10)"},
       {"game.setTuning('groupCount', 2.5)", "bad argument #2 to 'setTuning' (number has no integer representation)"},
       {"game.setTuning('maxGenerateCount', -1)", "bad argument #2 to 'setTuning' (must lie in 0..100000)"},
-      {"game.setTuning('moveSpeed', 0)", "bad argument #2 to 'setTuning' (must be a positive number)"},
-      {"game.setTuning('intervalTime', 0/0)", "bad argument #2 to 'setTuning' (must be a positive number)"},
+      {"game.setTuning('moveSpeed', 0)", "bad argument #2 to 'setTuning' (must be a positive number of at most 1000)"},
+      {"game.setTuning('moveSpeed', 1e300)", "(must be a positive number of at most 1000)"},
+      {"game.setTuning('moveSpeed', 1000.5)", "(must be a positive number of at most 1000)"},
+      {"game.setTuning('intervalTime', 0/0)", "(must be a positive number of at most 3600)"},
+      {"game.setTuning('intervalTime', 5e-324)", "(must be a positive number of at most 3600)"},
+      {"game.setTuning('intervalTime', -1/0)", "(must be a positive number of at most 3600)"},
       {"game.setTuning('speed', 3)", "bad argument #1 to 'setTuning' (invalid option 'speed')"},
       {"game.addRivalName('')", "bad argument #1 to 'addRivalName' (a rival name must not be empty)"},
       {"game.onMatchEnd('later')", "bad argument #1 to 'onMatchEnd' (function expected, got string)"},
@@ -132,6 +138,32 @@ TEST(ScriptTuning, BadTuningCallsFailTheScriptAndChangeNothing) {
   EXPECT_FALSE(control.groupMoveSpeed.has_value());
   EXPECT_EQ(generator.maxGenerateCount, 50);
   EXPECT_EQ(generator.intervalTime, 2.0f);
+}
+
+TEST(ScriptTuning, TheListenersOfOneEventShareOneBudget) {
+  // 2,000 listeners of about 20,000 instructions each would spend 40 million at every match start.
+  ScriptedGame game(R"(
+    started = 0
+    for i = 1, 2000 do
+      game.onMatchStart(function() started = started + 1 for k = 1, 20000 do end end)
+    end
+    game.onMatchEnd(function() game.log('script end ' .. started) end)
+  )");
+  test::Deadline deadline;
+  for (int match = 0; match < 2; ++match) game.PlayMatch(1.0);
+  const auto lines = game.ScriptLines();
+  ASSERT_EQ(lines.size(), 6u) << lines.front();
+  int startedBefore = 0;
+  for (int match = 0; match < 2; ++match) {
+    SCOPED_TRACE(match);
+    EXPECT_EQ(lines[3 * match], "lua: game.onMatchStart listener stopped: instruction budget of 10000000 instructions exceeded");
+    // About 500 run each time, each start with a budget of its own.
+    const int started = std::stoi(lines[3 * match + 2].substr(std::string("script end ").size()));
+    const int ran = started - std::exchange(startedBefore, started);
+    EXPECT_NEAR(ran, 500, 5);
+    EXPECT_EQ(lines[3 * match + 1], "lua: game.onMatchStart listener: " + std::to_string(2000 - ran) +
+                                        " more not run: the budget they share is spent");
+  }
 }
 
 }  // namespace

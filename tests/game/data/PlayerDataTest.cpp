@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -88,8 +89,20 @@ TEST_F(PlayerDataTest, DamagedProfileIsKeptAsideAndNeverOverwritten) {
                                  R"({"skinInfo":{"skinItemList":[{"id":1,"state":-1,"tryCount":0}]}})",
                                  R"({"missionInfo":{"countList":[1,2,4294967296]}})",
                                  R"({"missionInfo":{"finishStateList":[0]}})",
-                                 R"({"missionInfo":{"countList":7}})"};
+                                 R"({"missionInfo":{"countList":7}})",
+                                 R"({"playerInfo":5})",
+                                 R"({"skinInfo":[]})",
+                                 R"({"missionInfo":"x"})",
+                                 R"({"skinInfo":{"skinItemList":[5]}})",
+                                 // Nesting far deeper than a save's: once it took the program down.
+                                 R"({"playerInfo":{"score":)" + std::string(50000, '[') + std::string(50000, ']') + "}}",
+                                 std::string(50000, '[') + std::string(50000, ']'),
+                                 R"({"later":)" + std::string(17, '[') + std::string(17, ']') + "}",
+                                 R"({"playerInfo":{"score":1e400}})",
+                                 R"({"playerInfo":{"score":-1e400}})",
+                                 R"({"playerInfo":{"score":123456789012345678901234567890}})"};
   for (const auto& content : damaged) {
+    SCOPED_TRACE(content.substr(0, 60));
     for (const auto& old : KeptAside(world.dataDir(), "PlayerData")) std::filesystem::remove(old);
     WriteRaw(SaveFile(), content);
     PlayerData::ReleaseInstance();
@@ -109,7 +122,7 @@ TEST_F(PlayerDataTest, DamagedProfileIsKeptAsideAndNeverOverwritten) {
 
 TEST_F(PlayerDataTest, NumbersAtTheEndsOfTheirRangesLoadExactly) {
   WriteRaw(SaveFile(), R"({"playerInfo":{"score":2147483647,"higtestCount":-2147483648,"playerLevel":3.0},)"
-                       R"("skinInfo":{"curUseSkinId":2,"skinItemList":[{"id":2,"state":2,"tryCount":0}]}})");
+                       R"("skinInfo":{"curUseSkinId":2,"skinItemList":[{"id":2,"state":2,"tryCount":2147483647.0}]}})");
 
   const PlayerDataParam& record = PlayerData::Instance()->playerData;
 
@@ -118,6 +131,7 @@ TEST_F(PlayerDataTest, NumbersAtTheEndsOfTheirRangesLoadExactly) {
   EXPECT_EQ(record.playerInfo.playerLevel, 3);
   ASSERT_EQ(record.skinInfo.skinItemList.size(), 1u);
   EXPECT_EQ(record.skinInfo.skinItemList[0].state, SkinItemState::Lock);
+  EXPECT_EQ(record.skinInfo.skinItemList[0].tryCount, 2147483647);
   EXPECT_TRUE(test::KeptAside(world.dataDir(), "PlayerData").empty());
 }
 
@@ -142,6 +156,65 @@ TEST_F(PlayerDataTest, SkinLookupAndMissionSlots) {
   profile->SetMissionFinishState(33, true);
   EXPECT_EQ(missions.finishStateList.size(), 32u);
   EXPECT_EQ(world.log().Count("has no slot"), 3);
+}
+
+TEST_F(PlayerDataTest, TheErrorLineNamesTheKeyAndWhatWasWanted) {
+  struct Case {
+    std::string content;
+    std::string line;
+  };
+  const Case cases[] = {
+      {R"({"missionInfo":{"finishStateList":[0]}})", "PlayerData: finishStateList holds 0, not true or false"},
+      {R"({"skinInfo":{"skinItemList":[{"state":"x"}]}})", R"(PlayerData: state holds "x", not a value of its enumeration)"},
+      {R"({"playerInfo":{"score":"多"}})", R"(PlayerData: score holds "多", not a whole number)"},
+      {R"({"playerInfo":{"score":4e9}})", "PlayerData: score holds 4000000000.0, not a whole number of 32 bits"},
+      {R"({"skinInfo":5})", "PlayerData: skinInfo is not a JSON object"},
+      {R"({"a":)" + std::string(16, '[') + std::string(16, ']') + "}", "PlayerData: nested deeper than 16 levels"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.content);
+    for (const auto& old : KeptAside(world.dataDir(), "PlayerData")) std::filesystem::remove(old);
+    WriteRaw(SaveFile(), c.content);
+    PlayerData::ReleaseInstance();
+    world.log().Clear();
+    PlayerData::Instance();
+    ASSERT_FALSE(world.log().Lines().empty());
+    EXPECT_EQ(world.log().Lines()[0].text, c.line);
+  }
+}
+
+TEST_F(PlayerDataTest, AWrongValueIsShownShortInItsErrorLine) {
+  std::string list;
+  for (int i = 0; i < 10000; ++i) list += (i ? "," : "") + std::to_string(i);
+  WriteRaw(SaveFile(), R"({"playerInfo":{"score":[)" + list + "]}}");
+  PlayerData::Instance();
+  const auto lines = world.log().Lines();
+  const auto line = std::find_if(lines.begin(), lines.end(), [](const auto& l) { return l.text.find("score holds") != std::string::npos; });
+  ASSERT_NE(line, lines.end());
+  // The first 64 bytes of the list.
+  EXPECT_EQ(line->text, "PlayerData: score holds [0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,2..., "
+                        "not a whole number");
+}
+
+TEST_F(PlayerDataTest, AFileFarLargerThanAProfileIsKeptAside) {
+  const std::string huge = R"({"playerInfo":{"nickName":")" + std::string(2u << 20, 'x') + "\"}}";
+  WriteRaw(SaveFile(), huge);
+  PlayerData* profile = PlayerData::Instance();
+  EXPECT_EQ(profile->NickName(), std::nullopt) << "starts from the template";
+  EXPECT_TRUE(world.log().Contains("save file PlayerData is larger than 1048576 bytes; kept as"));
+  const auto aside = KeptAside(world.dataDir(), "PlayerData");
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_EQ(std::filesystem::file_size(aside[0]), huge.size());
+}
+
+TEST_F(PlayerDataTest, UnfinishedSavesOfAKilledRunAreRemovedAtTheNextStart) {
+  WriteRaw(SaveFile(), R"({"playerInfo":{"score":5}})");
+  WriteRaw(world.dataDir() / "PlayerData.tmp-999999999-0", R"({"playerInfo":{"sco)");
+  WriteRaw(world.dataDir() / "PlayerData.tmp-999999999-1", "");
+  EXPECT_EQ(PlayerData::Instance()->Score(), 5);
+  EXPECT_TRUE(world.log().Contains("removed 2 unfinished save file(s) of PlayerData"));
+  EXPECT_FALSE(std::filesystem::exists(world.dataDir() / "PlayerData.tmp-999999999-0"));
+  EXPECT_FALSE(std::filesystem::exists(world.dataDir() / "PlayerData.tmp-999999999-1"));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include "common/TestFiles.h"
 #include "common/TestWorld.h"
@@ -88,9 +89,11 @@ TEST_F(SettingDataTest, DamagedFileIsKeptAsideAndDefaultsAreWritten) {
                                  R"({"language":4})",
                                  R"({"language":1.5})",
                                  R"({"detectQualityLevel":-1})",
-                                 R"({"forceSetQualityLevel":3000000000})"};
+                                 R"({"forceSetQualityLevel":3000000000})",
+                                 R"({"musicVol":)" + std::string(50000, '[') + std::string(50000, ']') + "}",
+                                 R"({"musicVol":1e400})"};
   for (const std::string& content : damaged) {
-    SCOPED_TRACE(content);
+    SCOPED_TRACE(content.substr(0, 60));
     for (const auto& old : test::KeptAside(world.dataDir(), "SettingJsonData")) std::filesystem::remove(old);
     WriteRaw(SaveFile(), content);
     SettingData::ReleaseInstance();
@@ -106,6 +109,28 @@ TEST_F(SettingDataTest, DamagedFileIsKeptAsideAndDefaultsAreWritten) {
     EXPECT_EQ(ReadRaw(kept.front()), content);
     EXPECT_NE(ReadRaw(SaveFile()).find("\"musicVol\":1.0"), std::string::npos);
   }
+}
+
+TEST_F(SettingDataTest, UnfinishedSavesOfAKilledRunAreRemovedAtTheNextStart) {
+  WriteRaw(world.dataDir() / "SettingJsonData.tmp-999999999-2", R"({"musicVol":0.)");
+  EXPECT_EQ(SettingData::Instance()->settingData.musicVol, 1.0f);
+  EXPECT_TRUE(world.log().Contains("removed 1 unfinished save file(s) of SettingJsonData"));
+  EXPECT_FALSE(std::filesystem::exists(world.dataDir() / "SettingJsonData.tmp-999999999-2"));
+}
+
+TEST_F(SettingDataTest, TheLargestFloatLoadsAndAFileFarTooLargeGivesWayToTheDefaults) {
+  WriteRaw(SaveFile(), R"({"sensitivity":3.4028234663852886e+38})");
+  EXPECT_EQ(SettingData::Instance()->settingData.sensitivity, std::numeric_limits<float>::max());
+
+  SettingData::ReleaseInstance();
+  const std::string huge = R"({"musicVol":0.5,"padding":")" + std::string(2u << 20, ' ') + "\"}";
+  WriteRaw(SaveFile(), huge);
+  EXPECT_EQ(SettingData::Instance()->settingData.musicVol, 1.0f);
+  EXPECT_TRUE(world.log().Contains("save file SettingJsonData is larger than 1048576 bytes; kept as"));
+  EXPECT_NE(ReadRaw(SaveFile()).find("\"musicVol\":1.0"), std::string::npos) << "the defaults are written again";
+  const auto kept = test::KeptAside(world.dataDir(), "SettingJsonData");
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(std::filesystem::file_size(kept.front()), huge.size());
 }
 
 }  // namespace

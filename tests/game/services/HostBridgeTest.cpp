@@ -129,17 +129,41 @@ TEST_F(HostBridgeTest, AHostThatRefusesIsLoggedAndTheVideoStaysPending) {
   EXPECT_TRUE(called);
 }
 
-TEST(BuildSettingAsset, ReadsItsFieldsAndRefusesWrongTypes) {
+TEST(HostBridge, WithoutAHostEveryEventIsLoggedAsLostAndAVideoStaysPending) {
+  test::TestWorld world;  // no host activity installed
+  AndroidManager* bridge = AndroidManager::Instance();
+  bridge->Init();
+  CollectInfoEvent::SendEvent(CollectEventType::GameEnd);
+  bridge->ShowAds(AdType::DoubleScore, [](bool) {});
+  EXPECT_EQ(world.log().Count("SendEvent GameEnd failed: no host activity"), 1);
+  EXPECT_EQ(world.log().Count("SendEvent Advertisement failed: no host activity"), 1);
+  EXPECT_TRUE(bridge->adsAction);
+}
+
+TEST(BuildSettingAsset, ReadsItsFieldsAndRefusesWrongTypesWithALineNamingWhy) {
   test::TestWorld world;
   BuildSetting read;
-  ASSERT_TRUE(BuildSetting::Parse(R"({"versionCode": 7, "versionName": "2.1.0", "IsAdVersion": false})", read));
+  ASSERT_TRUE(BuildSetting::Parse(
+      R"({"versionCode": 7, "versionName": "2.1.0", "IsAdVersion": false, "IsAdCallbackSuccess": true})", read));
   EXPECT_EQ(read.versionCode, 7);
   EXPECT_EQ(read.versionName, "2.1.0");
   EXPECT_FALSE(read.IsAdVersion);
-  for (const char* bad : {R"({"versionCode": 1.5})", R"({"versionCode": 3000000000})", R"({"IsAdVersion": "yes"})",
-                          R"({"Unknown": 1})", "[1]", "{"}) {
+  EXPECT_TRUE(read.IsAdCallbackSuccess);
+  EXPECT_TRUE(world.log().Lines().empty());
+  struct Case {
+    const char* text;
+    const char* why;
+  };
+  for (const Case& c : {Case{R"({"versionCode": 1.5})", "field \"versionCode\""},
+                        Case{R"({"versionCode": 3000000000})", "field \"versionCode\""},
+                        Case{R"({"IsAdVersion": "yes"})", "field \"IsAdVersion\""},
+                        Case{R"({"IsAdCallbackSuccess": 1})", "field \"IsAdCallbackSuccess\""},
+                        Case{R"({"Unknown": true})", "field \"Unknown\""}, Case{"[1]", "expected an object"},
+                        Case{"{", "not valid JSON"}}) {
     BuildSetting out;
-    EXPECT_FALSE(BuildSetting::Parse(bad, out)) << bad;
+    EXPECT_FALSE(BuildSetting::Parse(c.text, out)) << c.text;
+    EXPECT_EQ(world.log().Count(c.why), 1) << c.text;
+    world.log().Clear();
   }
 }
 

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "MatchScreensFixture.h"
+#include "arena/CameraFollow.h"
 #include "engine/camera/Camera.h"
 #include "engine/platform/Letterbox.h"
+#include "ui/MarkerBand.h"
 #include "ui/TextFit.h"
 #include "ui/UiInspector.h"
 
@@ -122,43 +125,76 @@ class HudLayoutTest : public MatchScreensTest {
   }
 };
 
-TEST_F(HudLayoutTest, AWholeTenHerdMatchKeepsEveryElementApartInsideTheMarginsInEveryWindowShape) {
-  LoadMatch(10);
-  TapStart();
-  int samples = 0, rivalsSeen = 0, markersSeen = 0;
-  const double start = world.engine().time().TimeSinceStart();
-  for (int frame = 0, sampled = -1; hud->isDownTime; ++frame) {
-    Steer(frame);
-    world.Step();
-    const int second = static_cast<int>(world.engine().time().TimeSinceStart() - start);
-    if (second == sampled) continue;
-    sampled = second;
-    for (const WindowShape& shape : kShapes) {
-      SCOPED_TRACE(std::string(shape.name) + " window, second " + std::to_string(second));
-      UseWindow(world.engine(), shape);
+/// What a stretch of match looked like, sampled every second in every window shape.
+struct Watched {
+  int samples = 0;
+  int rivalsSeen = 0;
+  int markersSeen = 0;
+};
+
+class HudMatchLayoutTest : public HudLayoutTest {
+ protected:
+  /// Plays from the start tap until the countdown ends or seconds pass, checking every element's
+  /// region and every rival label once a second in each window shape.
+  Watched PlayAndCheck(double seconds) {
+    Watched seen;
+    TapStart();
+    const double start = world.engine().time().TimeSinceStart();
+    for (int frame = 0, sampled = -1; hud->isDownTime; ++frame) {
+      Steer(frame);
       world.Step();
-      // The labels again from where the camera and herds ended the frame, as the test sees them.
-      hud->UpdateHerdLabels();
-      const std::vector<WidgetRecord> widgets = InspectUi(world.engine());
-      const auto elements = Elements(widgets, kHudRoot, kHudElements);
-      ExpectApartAndInside(elements);
-      for (const auto& [label, size] : RivalsOnScreen()) {
-        const auto shown = std::find_if(widgets.begin(), widgets.end(), [&](const WidgetRecord& w) {
-          return w.path == kHudRoot + label;
-        });
-        ASSERT_NE(shown, widgets.end()) << label << " of a rival on screen is missing";
-        EXPECT_EQ(shown->text, std::to_string(size)) << label;
-        ++rivalsSeen;
+      const double elapsed = world.engine().time().TimeSinceStart() - start;
+      if (elapsed > seconds) break;  // the finger stays down: the fixture's world goes with the test
+      const int second = static_cast<int>(elapsed);
+      if (second == sampled) continue;
+      sampled = second;
+      for (const WindowShape& shape : kShapes) {
+        SCOPED_TRACE(std::string(shape.name) + " window, second " + std::to_string(second));
+        CheckOneMoment(shape, seen);
+        if (HasFailure()) return seen;  // one bad moment tells enough
       }
-      for (const auto& [name, rect] : elements) markersSeen += name.starts_with("PosItems/") ? 1 : 0;
-      ++samples;
-      if (HasFailure()) return;  // one bad moment tells enough
     }
+    return seen;
   }
-  EXPECT_GE(samples, 3 * 89) << "a sample every second of the match";
-  EXPECT_GT(rivalsSeen, 0) << "the match brought rivals into view";
-  EXPECT_GT(markersSeen, samples) << "several markers at once, most of the time";
+
+ private:
+  void CheckOneMoment(const WindowShape& shape, Watched& seen) {
+    UseWindow(world.engine(), shape);
+    world.Step();
+    // The labels again from where the camera and herds ended the frame, as the test sees them.
+    hud->UpdateHerdLabels();
+    const std::vector<WidgetRecord> widgets = InspectUi(world.engine());
+    const auto elements = Elements(widgets, kHudRoot, kHudElements);
+    ExpectApartAndInside(elements);
+    for (const auto& [label, size] : RivalsOnScreen()) {
+      const auto shown =
+          std::find_if(widgets.begin(), widgets.end(), [&](const WidgetRecord& w) { return w.path == kHudRoot + label; });
+      ASSERT_NE(shown, widgets.end()) << label << " of a rival on screen is missing";
+      EXPECT_EQ(shown->text, std::to_string(size)) << label;
+      ++seen.rivalsSeen;
+    }
+    for (const auto& [name, rect] : elements) seen.markersSeen += name.starts_with("PosItems/") ? 1 : 0;
+    ++seen.samples;
+  }
+};
+
+TEST_F(HudMatchLayoutTest, AWholeTenHerdMatchKeepsEveryElementApartInsideTheMarginsInEveryWindowShape) {
+  LoadMatch(10);
+  const Watched seen = PlayAndCheck(GamePanel::MaxTimeSecond + 1.0);
+  EXPECT_GE(seen.samples, 3 * 89) << "a sample every second of the match";
+  EXPECT_GT(seen.rivalsSeen, 0) << "the match brought rivals into view";
+  EXPECT_GT(seen.markersSeen, seen.samples) << "several markers at once, most of the time";
 }
+
+class FewHerdsLayoutTest : public HudMatchLayoutTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(FewHerdsLayoutTest, FewerHerdsKeepTheSameRegions) {
+  LoadMatch(GetParam());
+  const Watched seen = PlayAndCheck(20.0);
+  EXPECT_GE(seen.samples, 3 * 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(Herds, FewHerdsLayoutTest, ::testing::Values(1, 2, 4));
 
 TEST_F(HudLayoutTest, MarkersOfRivalsInOneDirectionFanOutWithEachArrowStillPointingAtItsHerd) {
   LoadMatch(10);
@@ -180,6 +216,53 @@ TEST_F(HudLayoutTest, MarkersOfRivalsInOneDirectionFanOutWithEachArrowStillPoint
   }
 }
 
+TEST_F(HudLayoutTest, ALoneMarkerSitsWhereItsDirectionMeetsTheBandAndHiddenMarkersTakeNoRoom) {
+  LoadMatch(4);
+  TapStart();
+  const glm::vec3 p = Herd(0).leaderDinasour->transform().Position();
+  Herd(1).leaderDinasour->transform().SetPosition(p + glm::vec3(150.0f, 0.0f, 150.0f));
+  Herd(2).leaderDinasour->transform().SetPosition(p + glm::vec3(5.0f, 0.0f, 5.0f));  // near: no marker
+  Herd(3).leaderDinasour->transform().SetPosition(p + glm::vec3(-5.0f, 0.0f, 5.0f));
+  hud->UpdatePosItem();
+  const engine::Rect band = hud->markerBand->gameObject().GetComponent<engine::RectTransform>()->CanvasRect();
+  const MarkerBand path(band, 88.0f);
+  const glm::vec2 wanted = path.PointAt(path.PlaceOf({1.0f, 1.0f}));
+  const DinasourPosItem& marker = *hud->posItemList[0].Get();
+  ASSERT_TRUE(marker.gameObject().ActiveSelf());
+  const glm::vec2 drawn = marker.bodyTransform->gameObject().GetComponent<engine::RectTransform>()->CanvasRect().Center();
+  EXPECT_NEAR(drawn.x, wanted.x, 0.01f);
+  EXPECT_NEAR(drawn.y, wanted.y, 0.01f);
+  EXPECT_FALSE(hud->posItemList[1]->gameObject().ActiveSelf());
+}
+
+TEST_F(HudLayoutTest, ThePlayersLabelStaysWholeInsideTheLabelAreaWhenItsLeaderNearsTheScreensEdge) {
+  LoadMatch(3);
+  TapStart();
+  CameraFollow::Instance()->StopFollow();
+  engine::Transform& camera = engine::Camera::Main(world.engine())->transform();
+  const engine::Rect area = hud->labelArea->gameObject().GetComponent<engine::RectTransform>()->CanvasRect();
+  for (const glm::vec3 shift : {glm::vec3(-25, 0, 0), glm::vec3(25, 0, 0), glm::vec3(0, 0, -40)}) {
+    camera.SetPosition(camera.Position() + shift);
+    world.StepSeconds(1.0);  // the label glides to its place
+    const engine::Rect label = hud->selfItemTransform->gameObject().GetComponent<engine::RectTransform>()->CanvasRect();
+    EXPECT_GE(label.min.x, area.min.x - kSlack) << Describe(label);
+    EXPECT_LE(label.max.x, area.max.x + kSlack) << Describe(label);
+    EXPECT_GE(label.min.y, area.min.y - kSlack) << Describe(label);
+    EXPECT_LE(label.max.y, area.max.y + kSlack) << Describe(label);
+    camera.SetPosition(camera.Position() - shift);
+  }
+}
+
+TEST_F(HudLayoutTest, ATipHidesTwoSecondsAfterItShows) {
+  LoadMatch(3);
+  TapStart();
+  hud->ShowTips("成功消灭一个对手\nRex");
+  world.StepSeconds(1.9);
+  EXPECT_TRUE(hud->tipsTransform->gameObject().ActiveSelf());
+  world.StepSeconds(0.2);
+  EXPECT_FALSE(hud->tipsTransform->gameObject().ActiveSelf());
+}
+
 TEST_F(HudLayoutTest, ALongNameIsShortenedToOneLineOfItsRankingRow) {
   LoadMatch(4);
   TapStart();
@@ -195,10 +278,11 @@ TEST_F(HudLayoutTest, ALongNameIsShortenedToOneLineOfItsRankingRow) {
   EXPECT_EQ(TextOf(hud->rankItemList[1]->nickNameTxt), FitOneLine(Herd(1).nickName, name.fontSize, 1e6f));
 }
 
-TEST_F(HudLayoutTest, TheNextMatchShowsNoTipLeftFromEliminatingTheLastRival) {
+TEST_F(HudLayoutTest, TheNextMatchShowsNoTipLeftFromEliminatingTheLastRivalAndCountsKillsAfresh) {
   LoadMatch(2);
   TapStart();
   control->ReportEnd(1, 0);  // the tip starts and the HUD hides at once
+  ASSERT_EQ(TextOf(hud->killCountTxt), "1");
   ASSERT_TRUE(end->gameObject().ActiveSelf());
   world.Step(150);  // the result's rows slide in
   Tap(end->continueBtn->gameObject());
@@ -206,6 +290,8 @@ TEST_F(HudLayoutTest, TheNextMatchShowsNoTipLeftFromEliminatingTheLastRival) {
   world.Step();
   TapStart();
   EXPECT_FALSE(hud->tipsTransform->gameObject().ActiveSelf());
+  EXPECT_EQ(TextOf(hud->killCountTxt), "0");
+  EXPECT_EQ(TextOf(hud->selfNameTxt), PlayerData::Instance()->NickName().value_or("<none>"));
   for (const WidgetRecord& w : InspectUi(world.engine())) {
     EXPECT_FALSE(w.path.starts_with(kHudRoot + "Tips")) << w.path << " " << w.text;
   }
@@ -240,15 +326,29 @@ TEST_P(ResultLayoutTest, TitleNamesThePlaceRowsSitUnderHeadingsAndTheButtonsFoll
 
   const int place = herds >= 3 ? 3 : herds;
   EXPECT_EQ(TextOf(end->placeTxt), "第" + std::to_string(place) + "名");
+  std::set<std::string> icons;
   for (size_t i = 0; i < end->itemList.size(); ++i) {
     const GameEndItem& row = *end->itemList[i].Get();
     if (!row.gameObject().ActiveSelf()) continue;
+    icons.insert(row.dinasourImg->SpriteName());
     EXPECT_EQ(row.playerBG->ActiveSelf(), static_cast<int>(i) + 1 == place) << "row " << i;
     EXPECT_FALSE(row.nickNameTxt->text.empty());
     EXPECT_LE(EmWidth(row.nickNameTxt->text) * static_cast<float>(row.nickNameTxt->fontSize),
               row.nickNameTxt->GetComponent<engine::RectTransform>()->Size().x)
         << row.nickNameTxt->text;
   }
+  std::set<std::string> everySlot;
+  for (int slot = 0; slot < herds; ++slot) everySlot.insert("kl-" + std::to_string(slot));
+  EXPECT_EQ(icons, everySlot) << "each row shows its herd's slot icon";
+}
+
+TEST_F(MatchScreensTest, ARowHiddenByASmallerMatchShowsAgainForALargerOne) {
+  LoadMatch(10);
+  for (const auto& row : end->itemList) row->gameObject().SetActive(false);  // as a 0-herd table left them
+  end->SetData();
+  int shown = 0;
+  for (const auto& row : end->itemList) shown += row->gameObject().ActiveSelf() ? 1 : 0;
+  EXPECT_EQ(shown, 10);
 }
 
 INSTANTIATE_TEST_SUITE_P(Herds, ResultLayoutTest, ::testing::Values(3, 10));

@@ -44,11 +44,19 @@ TEST(MarkerBandTest, PlacesRunClockwiseRoundALoopWhoseLengthIsThePathsAndComeBac
   EXPECT_EQ(band.PointAt(0), glm::vec2(130, 954));
   EXPECT_EQ(band.PointAt(460), glm::vec2(590, 954));
   EXPECT_EQ(band.PointAt(461), glm::vec2(634, 909));
+  EXPECT_EQ(band.PointAt(460 + 780), glm::vec2(634, 130)) << "a piece's end belongs to it";
   EXPECT_EQ(band.PointAt(band.Length() + 10), band.PointAt(10));
   EXPECT_EQ(band.PointAt(-10), band.PointAt(band.Length() - 10));
   for (float s = 0; s < band.Length(); s += 37) {
     EXPECT_NEAR(band.PlaceOf(band.PointAt(s) - kCentres.Center()), s, 0.05f) << s;
   }
+}
+
+TEST(MarkerBandTest, ABandTooSmallForAMarkerShrinksToOnePointAndStillGivesIt) {
+  const MarkerBand band({{100, 200}, {100, 200}}, kMarker);
+  EXPECT_EQ(band.Length(), 0.0f);
+  EXPECT_EQ(band.PointAt(55), glm::vec2(100, 200));
+  EXPECT_EQ(band.PointAt(band.PlaceOf({1, 0})), glm::vec2(100, 200));
 }
 
 /// The smallest distance round the loop between any two places.
@@ -84,7 +92,8 @@ TEST_P(FanOutTest, NeighboursEndAtLeastSpacingApartEachNearItsWish) {
   for (const FanSlot& slot : slots) {
     EXPECT_GE(slot.place, 0.0f);
     EXPECT_LT(slot.place, c.length);
-    const float d = std::abs(slot.place - c.wishes[static_cast<size_t>(slot.marker)]);
+    const float wish = std::fmod(std::fmod(c.wishes[static_cast<size_t>(slot.marker)], c.length) + c.length, c.length);
+    const float d = std::abs(slot.place - wish);
     EXPECT_LE(std::min(d, c.length - d), c.mostMoved + 0.01f) << "marker " << slot.marker;
   }
 }
@@ -96,7 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FanCase{"NineOnOneSpot", std::vector<float>(9, 1000), 2000, 100, 400},
                       FanCase{"AcrossTheLoopsStart", {1990, 5, 15}, 2000, 100, 100},
                       FanCase{"AClusterPushesItsNeighbour", {500, 510, 520, 640}, 2000, 100, 140},
-                      FanCase{"MoreThanTheLoopHolds", {10, 20, 30, 40, 50}, 300, 100, 180}),
+                      FanCase{"MoreThanTheLoopHolds", {10, 20, 30, 40, 50}, 300, 100, 180},
+                      FanCase{"WishesOffTheLoopComeRound", {-10, 2010, 4000}, 2000, 100, 100}),
     [](const auto& info) { return info.param.name; });
 
 TEST(FanOutTest, OneSlotOrNoneIsLeftAsItIs) {
@@ -129,6 +139,21 @@ TEST(LabelPlacerTest, AWishFarOffTheAreaStillFindsASlotBelowTheTakenEdge) {
   const glm::vec2 size(380, 50);
   ASSERT_EQ(placer.Place({200, 5000}, size), glm::vec2(200, 575));
   EXPECT_EQ(placer.Place({200, 5000}, size), glm::vec2(200, 521));
+}
+
+TEST(LabelPlacerTest, RectanglesOverlapOnlyWhenTheyShareMoreThanAnEdge) {
+  const engine::Rect a{{0, 0}, {10, 10}};
+  struct Case {
+    engine::Rect b;
+    bool overlaps;
+  };
+  for (const Case& c : {Case{{{10, 0}, {20, 10}}, false}, Case{{{-10, 0}, {0, 10}}, false},
+                        Case{{{0, 10}, {10, 20}}, false}, Case{{{0, -10}, {10, 0}}, false},
+                        Case{{{9.9f, 9.9f}, {20, 20}}, true}, Case{{{2, 2}, {3, 3}}, true},
+                        Case{{{-5, -5}, {0.1f, 0.1f}}, true}}) {
+    EXPECT_EQ(Overlaps(a, c.b), c.overlaps) << c.b.min.x << "," << c.b.min.y;
+    EXPECT_EQ(Overlaps(c.b, a), c.overlaps) << c.b.min.x << "," << c.b.min.y;
+  }
 }
 
 TEST(LabelPlacerTest, AFullAreaGivesNoPlaceRatherThanACoveredOne) {

@@ -1,4 +1,4 @@
-#include "engine/render/BlockShape.h"
+#include "engine/shapes/BlockShape.h"
 
 #include <array>
 #include <utility>

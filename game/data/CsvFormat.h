@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace BundleHotFix::csv {
+namespace csv {
 
 using Row = std::vector<std::string>;
 
@@ -59,4 +59,4 @@ std::optional<int> ParseInt(std::string_view text);
 /// A finite decimal float with "." as separator; surrounding white space and one sign allowed.
 std::optional<float> ParseFloat(std::string_view text);
 
-}  // namespace BundleHotFix::csv
+}  // namespace csv

@@ -1,4 +1,4 @@
-#include "BundleHotFix/CsvFormat.h"
+#include "data/CsvFormat.h"
 
 #include <charconv>
 #include <cmath>
@@ -7,7 +7,7 @@
 
 #include "engine/log/Log.h"
 
-namespace BundleHotFix::csv {
+namespace csv {
 namespace {
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
@@ -169,4 +169,4 @@ std::optional<float> ParseFloat(std::string_view text) {
   return negative ? -value : value;
 }
 
-}  // namespace BundleHotFix::csv
+}  // namespace csv

@@ -5,7 +5,7 @@
 #include <map>
 #include <tuple>
 
-#include "engine/render/BlockShape.h"
+#include "engine/shapes/BlockShape.h"
 
 namespace {
 

@@ -1,0 +1,107 @@
+// The dinosaurs as built for drawing: closed and facing out (the renderer culls back faces), standing
+// on the ground, inside the bounds the renderer culls them by, within their footprint, and each its
+// own shape.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <string>
+#include <tuple>
+
+#include "engine/shapes/DinoShapes.h"
+
+namespace {
+
+using engine::Detail;
+using engine::DinoShapes;
+using engine::ShapeMesh;
+
+struct Built {
+  int id;
+  Detail detail;
+  ShapeMesh mesh;
+};
+
+std::vector<Built> AllModels() {
+  std::vector<Built> all;
+  for (const Detail detail : {Detail::Near, Detail::Far}) {
+    for (int id = 0; id < DinoShapes::kCount; ++id) all.push_back({id, detail, DinoShapes::Build(id, detail)});
+  }
+  return all;
+}
+
+std::string Name(const Built& b) { return "model " + std::to_string(b.id) + (b.detail == Detail::Far ? " far" : ""); }
+
+TEST(DinoShapes, EveryTriangleFacesTheWayItsCornersAreLit) {
+  for (const Built& b : AllModels()) {
+    const auto& v = b.mesh.vertices;
+    const auto& index = b.mesh.indices;
+    ASSERT_FALSE(index.empty()) << Name(b);
+    ASSERT_EQ(index.size() % 3, 0u) << Name(b);
+    int against = 0;
+    for (size_t i = 0; i < index.size(); i += 3) {
+      ASSERT_LT(std::max({index[i], index[i + 1], index[i + 2]}), v.size()) << Name(b);
+      const glm::vec3 a = v[index[i]].position, p = v[index[i + 1]].position, c = v[index[i + 2]].position;
+      const glm::vec3 facing = glm::cross(p - a, c - a);
+      const glm::vec3 lit = v[index[i]].normal + v[index[i + 1]].normal + v[index[i + 2]].normal;
+      if (glm::length(facing) > 1e-7f && glm::dot(facing, lit) <= 0.0f) ++against;
+    }
+    EXPECT_EQ(against, 0) << Name(b) << ": triangles turned inside out vanish when back faces are culled";
+  }
+}
+
+TEST(DinoShapes, StandOnTheGroundWithinTheirFootprintAndBounds) {
+  const glm::vec3 centre(0.0f, DinoShapes::kBoundCentreHeight, 0.0f);
+  for (const Built& b : AllModels()) {
+    float lowest = 1e9f, reach = 0.0f, fromCentre = 0.0f;
+    for (const auto& v : b.mesh.vertices) {
+      lowest = std::min(lowest, v.position.y);
+      reach = std::max(reach, std::hypot(v.position.x, v.position.z));
+      fromCentre = std::max(fromCentre, glm::length(v.position - centre));
+    }
+    EXPECT_NEAR(lowest, 0.0f, 0.02f) << Name(b) << ": its feet on the ground";
+    EXPECT_LE(reach, DinoShapes::kFootprint) << Name(b);
+    EXPECT_LE(fromCentre, DinoShapes::kBoundRadius) << Name(b) << ": culled while partly on screen";
+  }
+}
+
+// From above and behind, what the camera sees of a model is its outline on the ground and its height.
+std::tuple<int, int, int, int> Outline(const ShapeMesh& mesh) {
+  glm::vec3 low(1e9f), high(-1e9f);
+  for (const auto& v : mesh.vertices) {
+    low = glm::min(low, v.position);
+    high = glm::max(high, v.position);
+  }
+  const auto cm = [](float f) { return static_cast<int>(std::lround(f * 20.0f)); };
+  return {cm(high.x - low.x), cm(high.y), cm(low.z), cm(high.z)};
+}
+
+TEST(DinoShapes, EachModelHasItsOwnOutlineAndFarOnesAreCheaper) {
+  std::set<std::tuple<int, int, int, int>> outlines;
+  for (int id = 0; id < DinoShapes::kCount; ++id) {
+    const ShapeMesh near = DinoShapes::Build(id, Detail::Near);
+    const ShapeMesh far = DinoShapes::Build(id, Detail::Far);
+    EXPECT_TRUE(outlines.insert(Outline(near)).second) << "model " << id << " looks like another one";
+    EXPECT_LT(far.indices.size() * 2, near.indices.size()) << "model " << id;
+    EXPECT_LT(far.vertices.size() * 2, near.vertices.size()) << "model " << id;
+  }
+  // Unknown ids are the plain model.
+  EXPECT_EQ(Outline(DinoShapes::Build(-1)), Outline(DinoShapes::Build(0)));
+  EXPECT_EQ(Outline(DinoShapes::Build(DinoShapes::kCount)), Outline(DinoShapes::Build(0)));
+}
+
+TEST(DinoShapes, LegsSwingAboutHipsAboveTheirOwnVertices) {
+  for (const Built& b : AllModels()) {
+    int legs = 0;
+    for (const auto& v : b.mesh.vertices) {
+      if (v.limb < 0.5f) continue;
+      ++legs;
+      // A hip at the top of its leg, near it in depth: a swing moves the foot, not the whole body.
+      EXPECT_GE(v.hip.x + 0.25f * DinoShapes::kFootprint, v.position.y) << Name(b);
+      EXPECT_LT(std::abs(v.hip.y - v.position.z), 0.5f * DinoShapes::kFootprint) << Name(b);
+    }
+    EXPECT_GT(legs, 0) << Name(b);
+  }
+}
+
+}  // namespace
