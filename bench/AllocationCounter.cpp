@@ -1,5 +1,7 @@
 #include "AllocationCounter.h"
 
+#include <LinearMath/btAlignedAllocator.h>
+
 #include <cstdlib>
 #include <new>
 
@@ -17,6 +19,16 @@ void* CountedAlignedAlloc(std::size_t size, std::align_val_t align) {
   if (void* p = std::aligned_alloc(alignment, rounded == 0 ? alignment : rounded)) return p;
   throw std::bad_alloc();
 }
+// Bullet allocates through hooks of its own, past operator new.
+void* CountedBulletAlloc(size_t size) {
+  bench::allocationCount.fetch_add(1, std::memory_order_relaxed);
+  return std::malloc(size);
+}
+
+const bool bulletCounted = [] {
+  btAlignedAllocSetCustom(CountedBulletAlloc, std::free);
+  return true;
+}();
 }  // namespace
 
 void* operator new(std::size_t size) { return CountedAlloc(size); }

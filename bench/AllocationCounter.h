@@ -1,6 +1,6 @@
 #pragma once
 // Counts heap allocations of the whole program; the benchmark that includes AllocationCounter.cpp
-// replaces the global operator new to feed it.
+// replaces the global operator new and Bullet's allocation hooks to feed it.
 #include <atomic>
 #include <cstdint>
 

@@ -41,6 +41,11 @@ ArenaLoad::ArenaLoad(const ArenaLoadOptions& options) {
   GatherHerds();
   FillHerds(options.bodiesPerHerd);
   GameControl::Instance()->StartGame();
+  if (!options.hideFarHerds) {
+    for (const auto& ref : GameControl::Instance()->groupList) {
+      if (DinasourGroup* group = ref.Get()) group->StopRoutine("IECheckAndHide");
+    }
+  }
   TopUpWanderers(options.wanderers);
   engine_->RunFrames(10);
 }

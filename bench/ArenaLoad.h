@@ -14,6 +14,8 @@ struct ArenaLoadOptions {
   int bodiesPerHerd = 101;  // MaxMemberCount + 1 at full load
   int wanderers = 51;
   uint64_t seed = 7;
+  /// Whether rival herds far from the player's are hidden, as in a match; a fixed load keeps them all.
+  bool hideFarHerds = true;
   std::function<void(engine::PhysicsSettings&)> physics;  // changes to the scene's own settings
 };
 

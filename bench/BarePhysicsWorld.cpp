@@ -20,55 +20,72 @@ const engine::Collider* FirstCollider(const engine::GameObject& obj, bool trigge
 }
 
 // The same shape type and size as the collider, scaled as the game scales it.
-std::unique_ptr<btCollisionShape> CopyShape(const engine::Collider& collider) {
+ShapeSpec CopyShape(const engine::Collider& collider) {
   auto& source = const_cast<engine::Collider&>(collider).Shape();
-  std::unique_ptr<btCollisionShape> copy;
+  ShapeSpec spec;
   if (auto* sphere = dynamic_cast<btSphereShape*>(&source)) {
-    copy = std::make_unique<btSphereShape>(sphere->getRadius() / sphere->getLocalScaling().x());
+    spec.shape = std::make_unique<btSphereShape>(sphere->getRadius() / sphere->getLocalScaling().x());
   } else if (auto* capsule = dynamic_cast<btCapsuleShape*>(&source)) {
-    copy = std::make_unique<btCapsuleShape>(capsule->getRadius() / capsule->getLocalScaling().x(),
-                                            2.0f * capsule->getHalfHeight() / capsule->getLocalScaling().y());
+    spec.shape = std::make_unique<btCapsuleShape>(capsule->getRadius() / capsule->getLocalScaling().x(),
+                                                  2.0f * capsule->getHalfHeight() / capsule->getLocalScaling().y());
   } else if (auto* box = dynamic_cast<btBoxShape*>(&source)) {
-    copy = std::make_unique<btBoxShape>(box->getHalfExtentsWithMargin() / box->getLocalScaling());
+    spec.shape = std::make_unique<btBoxShape>(box->getHalfExtentsWithMargin() / box->getLocalScaling());
   } else {
-    copy = std::make_unique<btStaticPlaneShape>(btVector3(0, 1, 0), 0.0f);
+    spec.shape = std::make_unique<btStaticPlaneShape>(btVector3(0, 1, 0), 0.0f);
+    spec.ground = true;
   }
-  copy->setLocalScaling(source.getLocalScaling());
-  return copy;
-}
-
-btTransform ShapePose(const engine::Collider& collider) {
+  spec.shape->setLocalScaling(source.getLocalScaling());
+  spec.center = collider.WorldCenter();
   const glm::quat r = collider.transform().Rotation();
-  return btTransform(btQuaternion(r.x, r.y, r.z, r.w), Bt(collider.WorldCenter()));
+  spec.rotation = {r.x, r.y, r.z, r.w};
+  return spec;
 }
-}  // namespace
 
-ArenaSnapshot TakeSnapshot(engine::Engine& engine) {
-  ArenaSnapshot snapshot;
-  for (const auto& obj : engine.Objects()) {
-    if (!obj->ActiveInHierarchy()) continue;
-    if (auto* body = obj->GetComponent<engine::RigidBody>()) {
-      if (!body->InWorld()) continue;
-      BodySpec entry;
-      entry.position = obj->transform().Position();
-      entry.velocity = body->Velocity();
-      entry.mass = body->mass;
-      entry.friction = body->friction;
-      entry.drag = body->drag;
-      entry.solid = body->ShapeCollider();
-      entry.trigger = FirstCollider(*obj, true);
-      snapshot.bodies.push_back(entry);
-      snapshot.sources.push_back(body);
-    } else if (const engine::Collider* solid = FirstCollider(*obj, false)) {
-      snapshot.staticColliders.push_back(solid);
-    }
-  }
-  return snapshot;
+btTransform PoseOf(const glm::vec4& rotation, const glm::vec3& center) {
+  return btTransform(btQuaternion(rotation.x, rotation.y, rotation.z, rotation.w), Bt(center));
 }
 
 std::unique_ptr<btBroadphaseInterface> MakeBroadphase(const engine::PhysicsSettings& settings) {
   if (settings.broadphase == engine::Broadphase::DynamicTree) return std::make_unique<btDbvtBroadphase>();
-  return std::make_unique<btAxisSweep3>(Bt(settings.worldMin), Bt(settings.worldMax), 16384);
+  // As the game's: no tree kept for queries, which this world has none of.
+  return std::make_unique<btAxisSweep3>(Bt(settings.worldMin), Bt(settings.worldMax), 16384, nullptr, true);
+}
+}  // namespace
+
+ArenaRecording::ArenaRecording(engine::Engine& engine, int frames) {
+  for (const auto& obj : engine.Objects()) {
+    if (!obj->ActiveInHierarchy() || obj->GetComponent<engine::RigidBody>()) continue;
+    if (const engine::Collider* solid = FirstCollider(*obj, false)) statics_.push_back(CopyShape(*solid));
+  }
+  const auto& physics = engine.Get<engine::PhysicsWorld>();
+  entries_.reserve(static_cast<size_t>(frames + 1) * (physics.Bodies().size() + 64));
+  frameStart_.reserve(static_cast<size_t>(frames) + 2);
+  RecordFrame(physics);
+}
+
+ArenaRecording::~ArenaRecording() = default;
+
+uint32_t ArenaRecording::IndexOf(const engine::RigidBody& body) {
+  auto [it, added] = index_.try_emplace(&body, static_cast<uint32_t>(bodies_.size()));
+  if (added) {
+    BodySpec spec;
+    spec.solid = CopyShape(*body.ShapeCollider());
+    if (const engine::Collider* trigger = FirstCollider(body.gameObject(), true)) spec.trigger = CopyShape(*trigger);
+    spec.mass = body.mass;
+    spec.friction = body.friction;
+    spec.drag = body.drag;
+    bodies_.push_back(std::move(spec));
+  }
+  return it->second;
+}
+
+void ArenaRecording::RecordFrame(const engine::PhysicsWorld& world) {
+  // The next step starts with the velocity changes of this frame applied.
+  for (const engine::RigidBody* body : world.Bodies()) {
+    const glm::vec3 velocity = body->Velocity() + body->PendingVelocityChange();
+    entries_.push_back({IndexOf(*body), body->ShapeCollider()->WorldCenter(), velocity});
+  }
+  frameStart_.push_back(entries_.size());
 }
 
 struct BarePhysicsWorld::Impl {
@@ -78,79 +95,100 @@ struct BarePhysicsWorld::Impl {
   std::unique_ptr<btBroadphaseInterface> broadphase;
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld world{&dispatcher, broadphase.get(), &solver, &configuration};
-  std::vector<std::unique_ptr<btCollisionShape>> shapes;
-  std::vector<std::unique_ptr<btCollisionObject>> objects;
-  struct Driven {
-    btRigidBody* body;
-    btCollisionObject* trigger;
+  std::vector<std::unique_ptr<btCollisionObject>> statics;
+  struct Mirror {
+    std::unique_ptr<btRigidBody> body;
+    std::unique_ptr<btCollisionObject> trigger;
   };
-  std::vector<Driven> driven;
+  std::vector<Mirror> mirrors;
+  bool flat = false;
 };
 
-BarePhysicsWorld::BarePhysicsWorld(const ArenaSnapshot& snapshot, const engine::PhysicsSettings& settings)
-    : impl_(std::make_unique<Impl>(settings)) {
+BarePhysicsWorld::BarePhysicsWorld(const ArenaRecording& recording, const engine::PhysicsSettings& settings)
+    : recording_(recording), impl_(std::make_unique<Impl>(settings)) {
   Impl& w = *impl_;
-  const bool flat = settings.flatArena;
-  w.world.setGravity(flat ? btVector3(0, 0, 0) : Bt(settings.gravity));
+  w.flat = settings.flatArena;
+  w.world.setGravity(w.flat ? btVector3(0, 0, 0) : Bt(settings.gravity));
   w.world.setForceUpdateAllAabbs(false);
   w.world.getSolverInfo().m_numIterations = settings.solverIterations;
-  for (const engine::Collider* collider : snapshot.staticColliders) {
-    auto& shape = w.shapes.emplace_back(CopyShape(*collider));
+  for (const ShapeSpec& spec : recording.Statics()) {
     auto obj = std::make_unique<btCollisionObject>();
-    obj->setCollisionShape(shape.get());
-    obj->setWorldTransform(ShapePose(*collider));
+    obj->setCollisionShape(spec.shape.get());
+    obj->setWorldTransform(PoseOf(spec.rotation, spec.center));
     obj->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
-    // On a flat arena the ground meets no body.
-    const bool ground = flat && dynamic_cast<const engine::PlaneCollider*>(collider);
+    const bool meetsNothing = w.flat && spec.ground;
     w.world.addCollisionObject(obj.get(), btBroadphaseProxy::StaticFilter,
-                               ground ? 0 : btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
-    w.objects.push_back(std::move(obj));
+                               meetsNothing ? 0 : btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+    w.statics.push_back(std::move(obj));
   }
-  for (const BodySpec& b : snapshot.bodies) {
-    auto& shape = w.shapes.emplace_back(CopyShape(*b.solid));
-    btRigidBody::btRigidBodyConstructionInfo info(b.mass, nullptr, shape.get());
-    auto body = std::make_unique<btRigidBody>(info);
-    body->setWorldTransform(ShapePose(*b.solid));
-    body->setLinearVelocity(Bt(b.velocity));
-    body->setAngularFactor(0.0f);
-    if (flat) body->setLinearFactor(btVector3(1, 0, 1));
-    body->setFriction(b.friction);
-    body->setDamping(b.drag, 0.0f);
-    body->setActivationState(DISABLE_DEACTIVATION);
-    w.world.addRigidBody(body.get());
-    btCollisionObject* trigger = nullptr;
-    if (b.trigger) {
-      auto& triggerShape = w.shapes.emplace_back(CopyShape(*b.trigger));
-      auto ghost = std::make_unique<btCollisionObject>();
-      ghost->setCollisionShape(triggerShape.get());
-      ghost->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
-      ghost->setActivationState(DISABLE_DEACTIVATION);
-      w.world.addCollisionObject(ghost.get());
-      trigger = ghost.get();
-      w.objects.push_back(std::move(ghost));
-    }
-    w.driven.push_back({body.get(), trigger});
-    w.objects.push_back(std::move(body));
+  for (const BodyInFrame* e = recording.Begin(0); e != recording.End(0); ++e) {
+    Enter(e->body);
+    lastFrame_[e->body] = 0;
   }
 }
 
 BarePhysicsWorld::~BarePhysicsWorld() {
-  for (auto& obj : impl_->objects) impl_->world.removeCollisionObject(obj.get());
+  for (uint32_t body : inWorld_) Leave(body);
+  for (auto& obj : impl_->statics) impl_->world.removeCollisionObject(obj.get());
 }
 
-void BarePhysicsWorld::Step(const glm::vec3* changes) {
+void BarePhysicsWorld::Enter(uint32_t index) {
   Impl& w = *impl_;
-  for (size_t i = 0; i < w.driven.size(); ++i) {
-    auto& d = w.driven[i];
-    d.body->setLinearVelocity(d.body->getLinearVelocity() + Bt(changes[i]));
-    if (d.trigger) {
-      d.trigger->setWorldTransform(d.body->getWorldTransform());
-      w.world.updateSingleAabb(d.trigger);
+  if (w.mirrors.size() <= index) w.mirrors.resize(index + 1);
+  if (lastFrame_.size() <= index) lastFrame_.resize(index + 1, -1);
+  Impl::Mirror& mirror = w.mirrors[index];
+  if (!mirror.body) {
+    const BodySpec& spec = recording_.Bodies()[index];
+    btRigidBody::btRigidBodyConstructionInfo info(spec.mass, nullptr, spec.solid.shape.get());
+    mirror.body = std::make_unique<btRigidBody>(info);
+    mirror.body->setWorldTransform(PoseOf(spec.solid.rotation, spec.solid.center));
+    mirror.body->setAngularFactor(0.0f);
+    mirror.body->setFlags(mirror.body->getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
+    if (w.flat) mirror.body->setLinearFactor(btVector3(1, 0, 1));
+    mirror.body->setFriction(spec.friction);
+    mirror.body->setDamping(spec.drag, 0.0f);
+    mirror.body->setActivationState(DISABLE_DEACTIVATION);
+    if (spec.trigger.shape) {
+      mirror.trigger = std::make_unique<btCollisionObject>();
+      mirror.trigger->setCollisionShape(spec.trigger.shape.get());
+      mirror.trigger->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT |
+                                        btCollisionObject::CF_NO_CONTACT_RESPONSE);
+      mirror.trigger->setActivationState(DISABLE_DEACTIVATION);
     }
   }
-  w.world.stepSimulation(1.0f / 60.0f, 0);
+  w.world.addRigidBody(mirror.body.get());
+  if (mirror.trigger) w.world.addCollisionObject(mirror.trigger.get());
+  inWorld_.push_back(index);
 }
 
-int BarePhysicsWorld::BodyCount() const { return static_cast<int>(impl_->driven.size()); }
+void BarePhysicsWorld::Leave(uint32_t body) {
+  Impl::Mirror& mirror = impl_->mirrors[body];
+  if (mirror.trigger) impl_->world.removeCollisionObject(mirror.trigger.get());
+  impl_->world.removeRigidBody(mirror.body.get());
+}
+
+void BarePhysicsWorld::Step(int frame) {
+  Impl& w = *impl_;
+  for (const BodyInFrame* e = recording_.Begin(frame - 1); e != recording_.End(frame - 1); ++e) {
+    if (e->body >= lastFrame_.size() || lastFrame_[e->body] != frame - 1) Enter(e->body);
+    lastFrame_[e->body] = frame;
+    Impl::Mirror& mirror = w.mirrors[e->body];
+    btRigidBody& body = *mirror.body;
+    body.setWorldTransform(PoseOf(recording_.Bodies()[e->body].solid.rotation, e->center));
+    body.setLinearVelocity(Bt(e->velocity));
+    // Triggers follow their bodies into the step, as the game's do.
+    if (mirror.trigger) {
+      mirror.trigger->setWorldTransform(body.getWorldTransform());
+      w.world.updateSingleAabb(mirror.trigger.get());
+    }
+  }
+  // Bodies the game's world no longer holds leave this one too.
+  std::erase_if(inWorld_, [&](uint32_t body) {
+    if (lastFrame_[body] == frame) return false;
+    Leave(body);
+    return true;
+  });
+  w.world.stepSimulation(1.0f / 60.0f, 0);
+}
 
 }  // namespace bench

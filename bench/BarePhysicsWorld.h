@@ -1,52 +1,94 @@
 #pragma once
-// Bullet alone, with the bodies and shapes of a game arena, replaying the velocity changes the game
-// applied step by step: the floor under the game's frame cost.
+// Bullet alone, stepping frame by frame the state the game's world stepped from (the same bodies, each
+// where the game had it, at the velocity the game gave it): the floor under the game's frame cost.
 #include <glm/glm.hpp>
 
+#include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
+
+class btCollisionShape;
 
 namespace engine {
 class Collider;
 class Engine;
+class PhysicsWorld;
 class RigidBody;
 struct PhysicsSettings;
 }  // namespace engine
 
 namespace bench {
 
+/// A copy of a game collider's shape and pose, independent of the game's objects.
+struct ShapeSpec {
+  std::unique_ptr<btCollisionShape> shape;
+  glm::vec3 center{0.0f};
+  glm::vec4 rotation{0, 0, 0, 1};  // x, y, z, w
+  bool ground = false;             // an endless plane: on a flat arena it meets no body
+};
+
 struct BodySpec {
-  glm::vec3 position{0.0f};
-  glm::vec3 velocity{0.0f};
+  ShapeSpec solid;
+  ShapeSpec trigger;  // shape null when the body has none
   float mass = 1.0f;
   float friction = 0.5f;
   float drag = 0.0f;
-  // The solid shape and the optional trigger, as the game's colliders give them.
-  const engine::Collider* solid = nullptr;
-  const engine::Collider* trigger = nullptr;
 };
 
-struct ArenaSnapshot {
-  std::vector<BodySpec> bodies;
-  std::vector<const engine::Collider*> staticColliders;
-  std::vector<engine::RigidBody*> sources;  // the game's bodies, in the order of bodies
+/// One body of the game's world as the next step takes it: where it is and the velocity it steps with.
+struct BodyInFrame {
+  uint32_t body;
+  glm::vec3 center;
+  glm::vec3 velocity;
 };
 
-/// What takes part in the arena's physics right now.
-ArenaSnapshot TakeSnapshot(engine::Engine& engine);
+/// What the game's world held frame after frame, for a bare world to hold the same.
+class ArenaRecording {
+ public:
+  /// Starts with the arena's static colliders and the state its world would step from now.
+  explicit ArenaRecording(engine::Engine& engine, int frames);
+  ~ArenaRecording();
+  /// Notes the state the game's world steps from next; outside the timed work (it may allocate).
+  void RecordFrame(const engine::PhysicsWorld& world);
+
+  /// Frames recorded after the start.
+  int Frames() const { return static_cast<int>(frameStart_.size()) - 2; }
+  /// The bodies recorded after frame f (0 is the start), in the game world's order.
+  const BodyInFrame* Begin(int f) const { return entries_.data() + frameStart_[static_cast<size_t>(f)]; }
+  const BodyInFrame* End(int f) const { return entries_.data() + frameStart_[static_cast<size_t>(f) + 1]; }
+  const std::vector<ShapeSpec>& Statics() const { return statics_; }
+  const std::vector<BodySpec>& Bodies() const { return bodies_; }
+
+ private:
+  uint32_t IndexOf(const engine::RigidBody& body);
+
+  std::vector<ShapeSpec> statics_;
+  std::vector<BodySpec> bodies_;
+  std::vector<BodyInFrame> entries_;
+  std::vector<size_t> frameStart_{0};
+  std::unordered_map<const engine::RigidBody*, uint32_t> index_;
+};
 
 class BarePhysicsWorld {
  public:
-  /// Valid while the arena the snapshot was taken from still exists (shapes are copied from it).
-  BarePhysicsWorld(const ArenaSnapshot& snapshot, const engine::PhysicsSettings& settings);
+  /// Valid while the recording lives.
+  BarePhysicsWorld(const ArenaRecording& recording, const engine::PhysicsSettings& settings);
   ~BarePhysicsWorld();
-  /// One 1/60 s step after giving body i the velocity change changes[i].
-  void Step(const glm::vec3* changes);
-  int BodyCount() const;
+  /// The game's step of frame f (from 1): takes the bodies recorded after frame f - 1, as they were, and
+  /// steps 1/60 s.
+  void Step(int frame);
+  int BodyCount() const { return static_cast<int>(inWorld_.size()); }
 
  private:
   struct Impl;
+  void Enter(uint32_t body);
+  void Leave(uint32_t body);
+
+  const ArenaRecording& recording_;
   std::unique_ptr<Impl> impl_;
+  std::vector<uint32_t> inWorld_;
+  std::vector<int> lastFrame_;  // per body: the last frame it was held, -1 never
 };
 
 }  // namespace bench

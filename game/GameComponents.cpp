@@ -41,6 +41,7 @@
 namespace {
 
 constexpr int kMassLayer = 8;
+constexpr int kHerdLayer = 9;
 
 void RegisterArenaBodies(engine::ComponentRegistry& registry) {
   registry.Register<DinasourAnimatorManager>("DinasourAnimatorManager");
@@ -221,6 +222,8 @@ void RegisterSkinScreens(engine::ComponentRegistry& registry) {
 void RegisterGameComponents(engine::Engine& engine) {
   // Hull parts named "Mass" are moved onto this layer by Util::ChangeClashObjLayer.
   engine.layers().Define(kMassLayer, "Mass");
+  // Herd bodies: the connectivity check asks the physics for this layer alone.
+  engine.layers().Define(kHerdLayer, "Herd");
   auto& registry = engine.Get<engine::ComponentRegistry>();
   registry.Register<StartGame>("StartGame").Field("isCheckFixUpdate", &StartGame::isCheckFixUpdate);
   registry.Register<AndroidManager>("AndroidManager");

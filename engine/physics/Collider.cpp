@@ -17,7 +17,7 @@ Collider::Collider() = default;
 Collider::~Collider() { LeaveWorld(); }
 
 void Collider::OnEnable() { Physics(*this).AddCollider(*this); }
-void Collider::OnDisable() { Physics(*this).RemoveCollider(*this); }
+void Collider::OnDisable() { Physics(*this).ParkCollider(*this); }
 // Destroyed while queued or switched off, OnDisable may not come; the world must forget it all the same.
 void Collider::OnDestroy() { LeaveWorld(); }
 

@@ -40,6 +40,10 @@ class Collider : public Component {
   glm::vec3 WorldCenter() const;
   /// Whether a world-space sphere touches this collider's shape.
   virtual bool TouchesSphere(const glm::vec3& sphereCenter, float sphereRadius) const = 0;
+  /// The component a query that finds this collider is after, as set by that component (which clears
+  /// it as it goes): callers reach it without searching the object's components per hit.
+  Component* QueryTarget() const { return queryTarget_; }
+  void SetQueryTarget(Component* target) { queryTarget_ = target; }
 
  protected:
   virtual std::unique_ptr<btCollisionShape> MakeShape() const = 0;
@@ -56,9 +60,11 @@ class Collider : public Component {
   glm::vec3 lastScale_{1.0f};
   PhysicsWorld* world_ = nullptr;    // the world listing it, while it is listed
   RigidBody* shapedBody_ = nullptr;  // the body using shape_; each side clears this as it goes
-  int worldIndex_ = -1;              // place in the world's static or trigger list
+  Component* queryTarget_ = nullptr;
+  int worldIndex_ = -1;              // place in the world's static, trigger or parked list
   uint32_t physicsId_ = 0;           // names the collider in contact pairs; never reused
   bool listedAsTrigger_ = false;     // which world list holds it; isTrigger may change meanwhile
+  bool parked_ = false;              // kept in Bullet's world, out of play (switched off)
 };
 
 class SphereCollider : public Collider {

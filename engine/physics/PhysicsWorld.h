@@ -5,8 +5,10 @@
 #include <glm/glm.hpp>
 
 #include <array>
+#include <concepts>
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/Layers.h"
@@ -25,6 +27,16 @@ struct RaycastHit {
   glm::vec3 point{0.0f};
   glm::vec3 normal{0.0f};
   float distance = 0.0f;
+};
+
+/// What a sphere query does with the colliders it meets.
+class OverlapVisitor {
+ public:
+  virtual ~OverlapVisitor() = default;
+  /// Whether to pass a collider by before its shape is measured: a cheap check of what is known already.
+  virtual bool Skip(Collider& collider) { return false; }
+  /// A collider touching the sphere; false ends the query.
+  virtual bool Visit(Collider& collider) = 0;
 };
 
 enum class Broadphase {
@@ -68,20 +80,50 @@ class PhysicsWorld final : public FixedStepHandler {
   /// room for every object in the world).
   void OverlapSphere(const glm::vec3& center, float radius, std::vector<Collider*>& out,
                      unsigned layerMask = Layers::kDefaultRaycastMask) const;
+  /// Hands visitor every collider touching the sphere, in the same order as OverlapSphere, until it says
+  /// stop. Shapes are measured where the last step left them (or where they entered since).
+  void ForEachOverlap(const glm::vec3& center, float radius, OverlapVisitor& visitor,
+                      unsigned layerMask = Layers::kDefaultRaycastMask) const;
+  /// The same with visit(Collider&) returning false to stop.
+  template <class F>
+    requires(!std::derived_from<std::remove_cvref_t<F>, OverlapVisitor>)
+  void ForEachOverlap(const glm::vec3& center, float radius, F&& visit,
+                      unsigned layerMask = Layers::kDefaultRaycastMask) const {
+    struct Adapter : OverlapVisitor {
+      explicit Adapter(std::remove_reference_t<F>& f) : f(f) {}
+      bool Visit(Collider& c) override { return static_cast<bool>(f(c)); }
+      std::remove_reference_t<F>& f;
+    } adapter(visit);
+    ForEachOverlap(center, radius, adapter, layerMask);
+  }
 
   const glm::vec3& Gravity() const { return settings_.gravity; }
   const PhysicsSettings& Settings() const { return settings_; }
   int BodyCount() const { return static_cast<int>(bodies_.size()); }
+  /// The bodies taking part in physics, in the world's order.
+  const std::vector<RigidBody*>& Bodies() const { return bodies_; }
 
-  // Registration by the components.
+  // Registration by the components. A switched-off body or collider is parked: it stays in Bullet's
+  // world, meeting nothing and skipped by the solver, so that switching it off and on again costs the
+  // same in a full world as in an empty one; removal is for good (the component goes).
   void AddBody(RigidBody& body);
+  void ParkBody(RigidBody& body);
   void RemoveBody(RigidBody& body);
   void AddCollider(Collider& collider);
+  void ParkCollider(Collider& collider);
   void RemoveCollider(Collider& collider);
 
  private:
   struct Impl;
   void TakeAllOut();
+  void UnparkBody(RigidBody& body);
+  void UnparkCollider(Collider& collider);
+  /// Takes a Bullet object out of play where it stands.
+  void Park(btCollisionObject& object);
+  /// Puts a parked Bullet object back in play and pairs it with what its bounds overlap.
+  void Unpark(btCollisionObject& object, int group, int mask, int activation);
+  /// Drops the broadphase pairs of everything parked since the last step, in one pass.
+  void DropParkedPairs();
   /// Puts the body's Bullet object where its object is (on the ground, on a flat arena).
   void PlaceForPlay(RigidBody& body);
   int MaskOf(const Collider& collider) const;
@@ -108,6 +150,9 @@ class PhysicsWorld final : public FixedStepHandler {
   std::vector<RigidBody*> bodies_;
   std::vector<Collider*> statics_;
   std::vector<Collider*> triggers_;
+  std::vector<RigidBody*> parkedBodies_;
+  std::vector<Collider*> parkedColliders_;
+  bool parkedSinceStep_ = false;
   std::vector<uint64_t> touching_;     // pairs of collider ids touching after the last step
   std::vector<uint64_t> nowTouching_;  // reused scratch
   // Contacts that began in the last step; checked references, as handlers may destroy either side.

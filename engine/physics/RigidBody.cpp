@@ -16,7 +16,7 @@ RigidBody::RigidBody() = default;
 RigidBody::~RigidBody() { ReleaseShape(); }
 
 void RigidBody::OnEnable() { Physics(*this).AddBody(*this); }
-void RigidBody::OnDisable() { Physics(*this).RemoveBody(*this); }
+void RigidBody::OnDisable() { Physics(*this).ParkBody(*this); }
 
 void RigidBody::OnDestroy() {
   Collider* shape = collider_;
@@ -66,6 +66,9 @@ void RigidBody::ApplyMass() {
   const PhysicsSettings& settings = Physics(*this).Settings();
   const btVector3 turning = settings.flatArena ? btVector3(0, 1, 0) : btVector3(1, 1, 1);
   body_->setAngularFactor(freezeRotation ? btVector3(0, 0, 0) : turning);
+  // A body that cannot turn has no gyroscopic impulse for the solver to work out.
+  const int gyroscopic = BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY;
+  body_->setFlags(freezeRotation ? body_->getFlags() & ~gyroscopic : body_->getFlags() | gyroscopic);
   body_->setLinearFactor(settings.flatArena ? btVector3(1, 0, 1) : btVector3(1, 1, 1));
   body_->setDamping(drag, 0.0f);
   if (isKinematic) body_->setCollisionFlags(body_->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);

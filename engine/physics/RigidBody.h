@@ -40,7 +40,8 @@ class RigidBody : public Component {
   void SetMass(float newMass);
   /// The solid collider shaping the body; null once that collider is destroyed.
   Collider* ShapeCollider() const { return collider_; }
-  bool InWorld() const { return worldIndex_ >= 0; }
+  /// Whether the body takes part in physics: enabled and in its world (a switched-off body is parked).
+  bool InWorld() const { return worldIndex_ >= 0 && !parked_; }
 
  private:
   friend class PhysicsWorld;
@@ -56,7 +57,8 @@ class RigidBody : public Component {
   glm::vec3 pendingVelocityChange_{0.0f};
   glm::vec3 appliedVelocityChange_{0.0f};
   glm::vec3 lastPosition_{0.0f};  // where the last step put the object
-  int worldIndex_ = -1;
+  int worldIndex_ = -1;            // place in the world's list of bodies in play, or of parked ones
+  bool parked_ = false;            // kept in Bullet's world, out of play (switched off)
 };
 
 }  // namespace engine

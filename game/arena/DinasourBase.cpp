@@ -5,6 +5,7 @@
 #include "arena/DinasourAnimatorManager.h"
 #include "engine/core/Engine.h"
 #include "engine/log/Log.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
 
 namespace {
@@ -13,6 +14,24 @@ glm::vec3 UnitOrZero(const glm::vec3& v) {
   return lengthSquared > 0.0f ? v / std::sqrt(lengthSquared) : glm::vec3(0.0f);
 }
 }  // namespace
+
+void DinasourBase::Awake() {
+  for (const auto& c : gameObject().Components()) {
+    if (auto* collider = dynamic_cast<engine::Collider*>(c.get())) collider->SetQueryTarget(this);
+  }
+}
+
+void DinasourBase::OnDestroy() {
+  for (const auto& c : gameObject().Components()) {
+    auto* collider = dynamic_cast<engine::Collider*>(c.get());
+    if (collider && collider->QueryTarget() == this) collider->SetQueryTarget(nullptr);
+  }
+}
+
+// Only bodies set themselves as their colliders' query target, so the target is one.
+DinasourBase* DinasourBase::OfCollider(const engine::Collider& collider) {
+  return static_cast<DinasourBase*>(collider.QueryTarget());
+}
 
 void DinasourBase::Init() {
   selfTransform = &transform();

@@ -9,10 +9,12 @@
 #include "foundation/TransformRef.h"
 
 namespace engine {
+class Collider;
 class RigidBody;
 }  // namespace engine
 
 class DinasourAnimatorManager;
+class MemberDinasour;
 
 class DinasourBase : public engine::Component {
  public:
@@ -33,6 +35,14 @@ class DinasourBase : public engine::Component {
   virtual void StopMove();
   /// Changes the rigid body's horizontal velocity to the applied motion and turns the model after it.
   void MoveByForce();
+  /// The herd body this is; null for a wanderer.
+  virtual MemberDinasour* AsMember() { return nullptr; }
+  /// The body whose collider a physics query found; null for any other collider.
+  static DinasourBase* OfCollider(const engine::Collider& collider);
+
+  /// Stands behind the object's colliders in physics queries.
+  void Awake() override;
+  void OnDestroy() override;
 
   float CurSpeed() const { return curSpeed; }
   glm::vec3 CurMoveDirection() const { return curMoveDirection; }

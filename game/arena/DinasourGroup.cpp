@@ -147,23 +147,37 @@ void DinasourGroup::CheckTouchLeader() {
   leader->isTouchLeader = true;
   leader->isCheckTouch = true;
   engine::PhysicsWorld& physics = engine::Physics(*this);
+  // Every herd's bodies come from one template, so they share the leader's layer: the query looks there alone.
+  const unsigned herdLayer = 1u << leader->gameObject().layer;
+  // Marks what a body's sphere meets and queues what was not expanded yet; bodies marked and queued
+  // already (most of what a herd's spheres meet) are passed by before the physics measures them.
+  struct Marker : engine::OverlapVisitor {
+    explicit Marker(std::vector<MemberDinasour*>& queue) : queue(queue) {}
+    static MemberDinasour* Body(engine::Collider& collider) {
+      DinasourBase* found = DinasourBase::OfCollider(collider);
+      return found ? found->AsMember() : nullptr;
+    }
+    bool Skip(engine::Collider& collider) override {
+      const MemberDinasour* body = Body(collider);
+      return !body || (body->isTouchLeader && body->isCheckTouch);
+    }
+    bool Visit(engine::Collider& collider) override {
+      MemberDinasour* body = Body(collider);
+      if (!collider.gameObject().CompareTag("Dinasour")) return true;
+      body->isTouchLeader = true;
+      if (!body->isCheckTouch) {
+        body->isCheckTouch = true;
+        queue.push_back(body);
+      }
+      return true;
+    }
+    std::vector<MemberDinasour*>& queue;
+  } mark(touchQueue_);
   // touchQueue_ only grows while it is walked; head marks its front.
   for (size_t head = 0; head < touchQueue_.size(); ++head) {
-    physics.OverlapSphere(touchQueue_[head]->transform().Position(), groupRange, touchFound_);
-    for (engine::Collider* collider : touchFound_) {
-      engine::GameObject& obj = collider->gameObject();
-      if (!obj.CompareTag("Dinasour")) continue;
-      auto* body = obj.GetComponent<MemberDinasour>();
-      if (!body) continue;
-      body->isTouchLeader = true;
-      if (body->isCheckTouch) continue;
-      body->isCheckTouch = true;
-      touchQueue_.push_back(body);
-    }
+    physics.ForEachOverlap(touchQueue_[head]->transform().Position(), groupRange, mark, herdLayer);
   }
-  // Scratch of this call only: nothing it found is kept for the next.
-  touchQueue_.clear();
-  touchFound_.clear();
+  touchQueue_.clear();  // scratch of this call only: nothing it found is kept for the next
 }
 
 MemberDinasour* DinasourGroup::AddDinasour(glm::vec3 pos, glm::vec3 direction, bool isMove) {

@@ -11,10 +11,6 @@
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
 
-namespace engine {
-class Collider;
-}  // namespace engine
-
 class MemberDinasour;
 
 class DinasourGroup : public engine::Component {
@@ -83,6 +79,5 @@ class DinasourGroup : public engine::Component {
   ArenaPool pool;
   int curCheckTouchFrame = 0;
   bool isShow = true;
-  std::vector<engine::Collider*> touchFound_;  // reused by every sphere query of the check
-  std::vector<MemberDinasour*> touchQueue_;    // the check's first-in-first-out queue
+  std::vector<MemberDinasour*> touchQueue_;  // the check's first-in-first-out queue, reused
 };

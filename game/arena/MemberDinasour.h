@@ -29,6 +29,7 @@ class MemberDinasour : public DinasourBase {
   /// Prepares the body once its herd has set dinasourGroup, isLeader and modelId.
   void Init() override;
   void StartMove() override;
+  MemberDinasour* AsMember() override { return this; }
 
   /// Takes the model of modelId from the pool and puts it under the body.
   void LoadModel(int modelId);

@@ -58,26 +58,22 @@ DinasourBase* NpcControl::CheckRangeDinasour() {
   const DinasourGroup* group = dinasourGrup.Get();
   const MemberDinasour* leader = group ? group->leaderDinasour.Get() : nullptr;
   if (!leader) return nullptr;
-  engine::Physics(*this).OverlapSphere(leader->transform().Position(), checkRange, found_);
   DinasourBase* seen = nullptr;
-  for (engine::Collider* collider : found_) {
-    const engine::GameObject& obj = collider->gameObject();
-    if (!obj.CompareTag("Dinasour")) continue;
-    auto* body = obj.GetComponent<DinasourBase>();
-    if (!body) continue;
+  // The first body of the query's order that is a wanderer or in another herd; the rest are not looked at.
+  engine::Physics(*this).ForEachOverlap(leader->transform().Position(), checkRange, [&](engine::Collider& collider) {
+    DinasourBase* body = DinasourBase::OfCollider(collider);
+    if (!body || !collider.gameObject().CompareTag("Dinasour")) return true;
     if (body->dinasourType == DinasourType::WanderDinasour) {
       seen = body;
-      break;
+      return false;
     }
     // A body typed as a herd member that is not one (or has no herd) is nobody's: skipped.
-    auto* member = dynamic_cast<MemberDinasour*>(body);
+    MemberDinasour* member = body->AsMember();
     const DinasourGroup* otherGroup = member ? member->dinasourGroup.Get() : nullptr;
-    if (otherGroup && otherGroup->groupId != group->groupId) {
-      seen = member;
-      break;
-    }
-  }
-  found_.clear();  // scratch of this look-round only
+    if (!otherGroup || otherGroup->groupId == group->groupId) return true;
+    seen = member;
+    return false;
+  });
   return seen;
 }
 

@@ -1,15 +1,9 @@
 #pragma once
 #include <glm/glm.hpp>
 
-#include <vector>
-
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
-
-namespace engine {
-class Collider;
-}
 
 class DinasourBase;
 class DinasourGroup;
@@ -41,5 +35,4 @@ class NpcControl : public engine::Component {
 
   /// Radius of the look-round, in world units.
   float checkRange = 100.0f;
-  std::vector<engine::Collider*> found_;  // reused by every look-round
 };

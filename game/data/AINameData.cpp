@@ -19,7 +19,6 @@ void AINameData::RefreshData() {
 void AINameData::IndexNames() {
   namePairs_.clear();
   for (int id = 1; id <= DataRow; ++id) namePairs_.insert(PairKey(GetCNName(id), GetENName(id)));
-  indexedRows_ = DataRow;
 }
 
 std::string AINameData::GetCNName(int Id) { return GetProperty("cn", Id); }
@@ -33,7 +32,6 @@ std::string AINameData::GetRandomName() {
 }
 
 bool AINameData::AddName(const std::string& cn, const std::string& es) {
-  if (indexedRows_ != DataRow) IndexNames();  // the rows were replaced behind its back
   if (!namePairs_.insert(PairKey(cn, es)).second) return false;
   const std::string addedId = std::to_string(DataRow + 1);
   if (DataRow == 0) {
@@ -46,6 +44,6 @@ bool AINameData::AddName(const std::string& cn, const std::string& es) {
     DataTable["es_" + addedId] = std::exchange(DataTable["es_" + lastId], es);
   }
   idList.push_back(addedId);
-  indexedRows_ = ++DataRow;
+  ++DataRow;
   return true;
 }

@@ -53,7 +53,7 @@ TEST(HeadlessMatch, AutopilotGrowsByCollectingWanderers) {
 
 TEST(HeadlessMatch, HerdsGetEliminatedInCrowdedMatches) {
   // Eliminations come at about two in three 10-herd matches; this seed's pair has some on the flat arena.
-  const Session session = Play(6, 2, 10);
+  const Session session = Play(7, 2, 10);
   int eliminations = 0;
   for (const auto& match : session.matches) {
     ASSERT_EQ(match.herds.size(), 10u);

@@ -1,97 +1,9 @@
 // A flat arena on both broadphases: bodies, triggers, rays within a shape's height, overlaps, contact
 // order, ray masks and rescaled bodies, through the world's real step and dispatch.
-#include <gtest/gtest.h>
+#include "FlatArenaFixture.h"
 
-#include "FlatArenaSettings.h"
-
-#include <algorithm>
-#include <string>
-#include <vector>
-
-#include "common/TestWorld.h"
-#include "engine/physics/Collider.h"
-#include "engine/physics/PhysicsWorld.h"
-#include "engine/physics/RigidBody.h"
-
+namespace flat_arena_test {
 namespace {
-
-using engine::GameObject;
-
-std::vector<std::string>* sink = nullptr;
-
-class ContactLog : public engine::Component {
- public:
-  void OnCollisionEnter(const engine::Collision& c) override {
-    sink->push_back("collision " + gameObject().name + "<-" + c.gameObject->name);
-  }
-  void OnTriggerEnter(engine::Collider& other) override {
-    sink->push_back("trigger " + gameObject().name + "<-" + other.gameObject().name);
-  }
-};
-
-class FlatArenaWorldTest : public ::testing::TestWithParam<engine::Broadphase> {
- protected:
-  void SetUp() override {
-    sink = &events;
-    physics().Configure(test::FlatArenaSettings(GetParam()));
-    world.engine().CreateObject("Ground").AddComponent<engine::PlaneCollider>();
-  }
-  void TearDown() override { sink = nullptr; }
-
-  engine::PhysicsWorld& physics() { return world.engine().Get<engine::PhysicsWorld>(); }
-
-  // Built switched off so the components' fields are set before they enter the world.
-  GameObject& Make(const std::string& name, glm::vec3 at, int layer = engine::Layers::kDefault) {
-    GameObject& obj = world.engine().CreateObject(name);
-    obj.SetActive(false);
-    obj.layer = layer;
-    obj.transform().SetPosition(at);
-    return obj;
-  }
-
-  GameObject& Box(const std::string& name, glm::vec3 at, glm::vec3 size, int layer = engine::Layers::kDefault) {
-    GameObject& box = Make(name, at, layer);
-    box.AddComponent<engine::BoxCollider>()->size = size;
-    box.SetActive(true);
-    return box;
-  }
-
-  GameObject& Zone(const std::string& name, glm::vec3 at, float radius) {
-    GameObject& obj = Make(name, at);
-    auto* shape = obj.AddComponent<engine::SphereCollider>();
-    shape->radius = radius;
-    shape->isTrigger = true;
-    obj.AddComponent<ContactLog>();
-    obj.SetActive(true);
-    return obj;
-  }
-
-  // An upright capsule of radius 0.5 and height 2: its centre rests 1 above the ground.
-  GameObject& Dino(const std::string& name, glm::vec3 at) {
-    GameObject& obj = Make(name, at);
-    auto* shape = obj.AddComponent<engine::CapsuleCollider>();
-    shape->radius = 0.5f;
-    shape->height = 2.0f;
-    obj.AddComponent<engine::RigidBody>();
-    obj.AddComponent<ContactLog>();
-    obj.SetActive(true);
-    return obj;
-  }
-
-  engine::RigidBody& Body(GameObject& obj) { return *obj.GetComponent<engine::RigidBody>(); }
-
-  std::vector<std::string> Overlapping(glm::vec3 center, float radius) {
-    std::vector<engine::Collider*> found;
-    physics().OverlapSphere(center, radius, found);
-    std::vector<std::string> names;
-    for (auto* c : found) names.push_back(c->gameObject().name);
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  test::TestWorld world;
-  std::vector<std::string> events;
-};
 
 TEST_P(FlatArenaWorldTest, VelocityChangeIgnoresMassAndDragKeepsItsShare) {
   GameObject& light = Dino("Light", {0, 0, 0});
@@ -176,6 +88,110 @@ TEST_P(FlatArenaWorldTest, OverlapSphereListsEveryColliderTouchingTheSphere) {
   EXPECT_EQ(Overlapping({0, 30, 0}, 10.0f), (std::vector<std::string>{})) << "high above it all";
 }
 
+TEST_P(FlatArenaWorldTest, OverlapSphereMeasuresScaledAndTurnedShapes) {
+  // Pairs just inside and just outside a 5-unit sphere round (0, 1, 0), one pair per kind of shape.
+  struct Case {
+    const char* name;
+    glm::vec3 at;
+    glm::vec3 scale;
+    glm::vec3 euler;
+    enum { Sphere, Capsule, Box } kind;
+    bool inside;
+  };
+  const Case cases[] = {
+      {"BigBall", {5.9f, 1, 0}, glm::vec3(2), {}, Case::Sphere, true},  // radius 1
+      {"BigBallOut", {0, 1, 6.1f}, glm::vec3(2), {}, Case::Sphere, false},
+      // Radius 0.25, standing with the top of its axis 0.25 below the query's centre: 5.2 and 5.3 away.
+      {"SmallDino", {3.12f, 0.5f, 4.16f}, glm::vec3(0.5f), {}, Case::Capsule, true},
+      {"SmallDinoOut", {-3.18f, 0.5f, 4.24f}, glm::vec3(0.5f), {}, Case::Capsule, false},
+      // Turned so that a corner points at the query: 4.89 away, and 5.09 for the one further out.
+      {"Diamond", {-6.3f, 1, 0}, glm::vec3(1), {0, 45, 0}, Case::Box, true},
+      {"DiamondOut", {0, 1, -6.5f}, glm::vec3(1), {0, 45, 0}, Case::Box, false},
+  };
+  std::vector<std::string> expected{"Ground"};
+  for (const Case& c : cases) {
+    GameObject& obj = Make(c.name, c.at);
+    obj.transform().SetLocalScale(c.scale);
+    obj.transform().SetLocalEulerAngles(c.euler);
+    if (c.kind == Case::Sphere) obj.AddComponent<engine::SphereCollider>()->radius = 0.5f;
+    if (c.kind == Case::Box) obj.AddComponent<engine::BoxCollider>()->size = glm::vec3(2);
+    if (c.kind == Case::Capsule) {
+      auto* shape = obj.AddComponent<engine::CapsuleCollider>();
+      shape->radius = 0.5f;
+      shape->height = 2.0f;
+    }
+    obj.SetActive(true);
+    if (c.inside) expected.push_back(c.name);
+  }
+  std::sort(expected.begin(), expected.end());
+  world.Step();
+  EXPECT_EQ(Overlapping({0, 1, 0}, 5.0f), expected);
+}
+
+TEST_P(FlatArenaWorldTest, ForEachOverlapMeetsWhatOverlapSphereListsInItsOrderAndStopsWhenTold) {
+  for (int i = 0; i < 12; ++i) {
+    const float angle = 0.5236f * static_cast<float>(i);
+    Dino("D" + std::to_string(i), {(1.0f + i) * std::sin(angle), 0, (1.0f + i) * std::cos(angle)});
+  }
+  world.Step();
+  std::vector<engine::Collider*> listed;
+  physics().OverlapSphere({0, 1, 0}, 20.0f, listed);
+  ASSERT_EQ(listed.size(), 13u);
+  std::vector<engine::Collider*> met;
+  physics().ForEachOverlap({0, 1, 0}, 20.0f, [&met](engine::Collider& c) {
+    met.push_back(&c);
+    return met.size() < 4;
+  });
+  EXPECT_EQ(met, std::vector<engine::Collider*>(listed.begin(), listed.begin() + 4));
+
+  // What a visitor passes by is never handed to it.
+  struct OddOnesOut : engine::OverlapVisitor {
+    bool Skip(engine::Collider& c) override { return c.gameObject().name.size() == 2 && c.gameObject().name[1] % 2; }
+    bool Visit(engine::Collider& c) override {
+      names.push_back(c.gameObject().name);
+      return true;
+    }
+    std::vector<std::string> names;
+  } visitor;
+  physics().ForEachOverlap({0, 1, 0}, 20.0f, visitor);
+  std::sort(visitor.names.begin(), visitor.names.end());
+  EXPECT_EQ(visitor.names, (std::vector<std::string>{"D0", "D10", "D11", "D2", "D4", "D6", "D8", "Ground"}));
+}
+
+// Rival herds react to the first body their look-round meets; nearest first, they hunted the player.
+TEST_P(FlatArenaWorldTest, OnSweepAndPruneASphereQueryMeetsItsEdgeBeforeItsMiddle) {
+  if (GetParam() != engine::Broadphase::SweepAndPrune) GTEST_SKIP() << "the tree keeps an order of its own";
+  for (float d : {2.0f, 17.0f, 9.0f}) Dino("At" + std::to_string(static_cast<int>(d)), {d * 0.6f, 0, d * 0.8f});
+  world.Step();
+  std::vector<std::string> met;
+  physics().ForEachOverlap({0, 1, 0}, 20.0f, [&met](engine::Collider& c) {
+    met.push_back(c.gameObject().name);
+    return true;
+  });
+  EXPECT_EQ(met, (std::vector<std::string>{"At17", "At9", "At2", "Ground"}));
+}
+
+TEST_P(FlatArenaWorldTest, QueriesFollowBodiesAcrossTheArenaAndPastItsBounds) {
+  // The settings bound the world at 100 units; sweep-and-prune holds what strays beyond at the edge.
+  GameObject& walker = Dino("Walker", {60, 0, 0});
+  GameObject& stray = Dino("Stray", {150, 0, 40});
+  Box("Wall", {0, 1, -90}, {180, 2, 2});
+  Body(walker).AddVelocityChange({0, 0, 10});
+  world.StepSeconds(3.0);
+  const float z = walker.transform().Position().z;
+  ASSERT_GT(z, 29.0f);
+  // Spheres of 0.9 at body height stay clear of the ground.
+  EXPECT_EQ(Overlapping({60, 1, z}, 0.9f), (std::vector<std::string>{"Walker"}));
+  EXPECT_TRUE(Overlapping({60, 1, 0}, 0.9f).empty()) << "nothing left where it started";
+  EXPECT_EQ(Overlapping({150, 1, 40}, 0.9f), (std::vector<std::string>{"Stray"}));
+  engine::RaycastHit hit;
+  ASSERT_TRUE(physics().Raycast({140, 1, 40}, {1, 0, 0}, 20.0f, hit));
+  EXPECT_EQ(&hit.collider->gameObject(), &stray);
+  EXPECT_EQ(Overlapping({85, 1, -90}, 0.9f), (std::vector<std::string>{"Wall"})) << "far from the middle of a long wall";
+  ASSERT_TRUE(physics().Raycast({-85, 1, -80}, {0, 0, -1}, 20.0f, hit));
+  EXPECT_EQ(hit.collider->gameObject().name, "Wall");
+}
+
 TEST_P(FlatArenaWorldTest, BodiesLeaveAndComeBackAtRestWhereTheGameMovedThem) {
   GameObject& dino = Dino("Dino", {0, 0, 0});
   Body(dino).AddVelocityChange({1, 0, 0});
@@ -217,9 +233,7 @@ TEST_P(FlatArenaWorldTest, AScaledBodyTakesItsScaledFootprint) {
 
 INSTANTIATE_TEST_SUITE_P(Broadphases, FlatArenaWorldTest,
                          ::testing::Values(engine::Broadphase::DynamicTree, engine::Broadphase::SweepAndPrune),
-                         [](const auto& info) {
-                           return std::string(info.param == engine::Broadphase::DynamicTree ? "DynamicTree"
-                                                                                            : "SweepAndPrune");
-                         });
+                         BroadphaseName);
 
 }  // namespace
+}  // namespace flat_arena_test

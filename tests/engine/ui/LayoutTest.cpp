@@ -122,6 +122,36 @@ TEST(CanvasTest, AnEmptyScreenOrReferenceSizeScalesByOne) {
   }
 }
 
+TEST(CanvasTest, UnderAPlainObjectACanvasIsARootAndARectangleHasOnlyItsOwnSize) {
+  test::UITestWorld world;
+  engine::GameObject& holder = world.engine().CreateObject("SceneRoot");
+  engine::GameObject& popupObj = world.engine().CreateObject("Popup");
+  popupObj.transform().SetParent(&holder.transform(), false);
+  auto* popup = popupObj.AddComponent<engine::Canvas>();
+  EXPECT_TRUE(popup->IsRoot());
+  engine::GameObject& loose = world.engine().CreateObject("Loose");
+  loose.transform().SetParent(&holder.transform(), false);
+  auto* rect = loose.AddComponent<engine::RectTransform>();
+  rect->anchorMin = {0, 0};
+  rect->anchorMax = {1, 1};
+  rect->sizeDelta = {30, 40};
+  EXPECT_EQ(rect->Size(), glm::vec2(30, 40)) << "no parent rectangle to stretch over";
+}
+
+TEST(CanvasTest, ACanvasDisabledAndEnabledAgainTakesPresses) {
+  test::UITestWorld world;
+  engine::Image& sheet = world.AddImage("Sheet", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}});
+  for (int round = 0; round < 2; ++round) {
+    world.canvas().SetEnabled(false);
+    EXPECT_EQ(world.ui().HitTest({270, 480}), nullptr) << round;
+    world.canvas().SetEnabled(true);
+    EXPECT_EQ(world.ui().HitTest({270, 480}), &sheet) << round;
+    std::vector<engine::Canvas*> roots;
+    world.ui().RootCanvases(roots);
+    EXPECT_EQ(roots, std::vector<engine::Canvas*>{&world.canvas()}) << "listed once, round " << round;
+  }
+}
+
 TEST(RectTransformTest, OffsetsReadBackAndSettingThemFillsTheParent) {
   test::UITestWorld world;
   engine::RectTransform& panel = world.AddRect("Panel", {{0, 0}, {1, 1}, {0.3f, 0.7f}, {15, -5}, {-40, -60}});

@@ -199,6 +199,40 @@ TEST_F(PointerTest, TheMouseClicksAndIsClaimedLikeATouch) {
   EXPECT_EQ(reader->mouseDowns, 1) << "a press on the arena reaches gameplay";
 }
 
+TEST_F(PointerTest, AMouseReleasedAndPressedAgainWithinOneFrameClicksTwice) {
+  engine::Input& input = world.engine().input();
+  input.SetMousePosition(kCentre);
+  input.SetMouseButton(0, true);
+  world.Step();
+  input.SetMouseButton(0, false);  // a quick second tap: up and down again before the next frame
+  input.SetMouseButton(0, true);
+  world.Step();
+  EXPECT_EQ(clicks, (std::vector<std::string>{"first", "second"}));
+  world.Step();
+  EXPECT_TRUE(button->IsPressed()) << "the second press holds the button";
+  EXPECT_FALSE(input.GetMouseButton(0)) << "and is the widget's, not gameplay's";
+  input.SetMouseButton(0, false);
+  world.Step();
+  EXPECT_EQ(clicks, (std::vector<std::string>{"first", "second", "first", "second"}));
+  EXPECT_EQ(reader->mouseDowns, 0);
+}
+
+TEST_F(PointerTest, ATouchElsewhereLeavesAHeldMousePressAlone) {
+  engine::Input& input = world.engine().input();
+  input.SetMousePosition(kCentre);
+  input.SetMouseButton(0, true);
+  world.Step();
+  input.PressTouch(3, kCorner);
+  world.Step();
+  input.ReleaseTouch(3);
+  world.Step();
+  world.Step();
+  EXPECT_TRUE(button->IsPressed()) << "the mouse still holds the button";
+  input.SetMouseButton(0, false);
+  world.Step();
+  EXPECT_EQ(clicks, (std::vector<std::string>{"first", "second"}));
+}
+
 // The window reports a held left button both as the mouse and as touch finger 0.
 TEST_F(PointerTest, AMousePressAlsoReportedAsATouchClicksOnce) {
   engine::Input& input = world.engine().input();

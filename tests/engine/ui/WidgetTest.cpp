@@ -38,7 +38,8 @@ TEST(ColorTest, HtmlColoursParse) {
 
 TEST(ColorTest, BadColourTextIsRefusedWithALogLine) {
   engine::LogCapture log;
-  for (const char* text : {"", "#", "FFFFFF", "#FFF", "#FFFFF", "#GG0000", "#12345678A", "#FF FF00", "red"}) {
+  for (const char* text : {"", "#", "FFFFFF", "#FFF", "#FFFFF", "#GG0000", "#1G0000", "#G10000", "#FFFFFFAz",
+                           "#12345678A", "#FF FF00", "red"}) {
     log.Clear();
     EXPECT_FALSE(Color::FromHtml(text)) << '"' << text << '"';
     EXPECT_EQ(log.Count("colour \"" + std::string(text) + "\" is not #RRGGBB"), 1) << '"' << text << '"';
@@ -169,17 +170,17 @@ TEST(UIFileTest, ABadColourOrAMissingSpriteIsReported) {
   EXPECT_TRUE(world.log().Contains("image Icon: no sprite \"no-such\" in Atlas/UIAtlas"));
 }
 
-TEST(ImageTest, AnEngineWithoutAUILeavesANamedSpriteUnresolved) {
+TEST(UIFileTest, AnEngineWithoutAUIBuildsCanvasesAndLeavesNamedSpritesUnresolved) {
   test::TempDir data;
   engine::EngineOptions options;
   options.paths.dataDir = data.path();
   engine::Engine bare(options);
   engine::RegisterUIComponents(bare.Install(std::make_unique<engine::ComponentRegistry>()));
-  const auto doc = nlohmann::json::parse(
-      R"({"name": "Icon", "components": [{"type": "RectTransform"}, {"type": "Image", "sprite": "kl-3"}]})");
-  engine::GameObject* icon = engine::ObjectFile::Instantiate(bare, doc, "inline icon");
-  ASSERT_NE(icon, nullptr);
-  const auto* image = icon->GetComponent<engine::Image>();
+  const auto doc = nlohmann::json::parse(R"({"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+      {"name": "Icon", "components": [{"type": "RectTransform"}, {"type": "Image", "sprite": "kl-3"}]}]})");
+  engine::GameObject* canvas = engine::ObjectFile::Instantiate(bare, doc, "inline canvas");
+  ASSERT_NE(canvas, nullptr);
+  const auto* image = canvas->transform().Find("Icon")->gameObject().GetComponent<engine::Image>();
   EXPECT_EQ(image->GetSprite(), nullptr);
   EXPECT_EQ(image->SpriteName(), "kl-3");
 }

@@ -42,8 +42,8 @@ class ArenaTest : public ::testing::Test {
     engine::GameObject& holder = e.CreateUnbornObject("DinasourPool");
     auto* poolComponent = holder.AddComponent<engine::Pool>();
     poolComponent->poolName = "DinasourPool";
-    poolComponent->templates = {"Prefabs/DinasourGroup", "Prefabs/MemberDinasour", "Prefabs/Dino_Raptor",
-                                "Prefabs/Dino_Trex", "Prefabs/Dino_Stego"};
+    poolComponent->templates = {"Prefabs/DinasourGroup", "Prefabs/MemberDinasour", "Prefabs/WanderDinasour",
+                                "Prefabs/Dino_Raptor",   "Prefabs/Dino_Trex",      "Prefabs/Dino_Stego"};
     e.MakeLive(holder);
     pool = e.Get<::engine::PoolManager>().Get("DinasourPool");
 

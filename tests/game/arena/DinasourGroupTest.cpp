@@ -144,6 +144,67 @@ TEST_F(ArenaTest, ConnectivityFollowsChainsWithinReachOnly) {
   EXPECT_FALSE(straggler->isCheckTouch);
 }
 
+// What stands between a herd's leader and its far member decides whether the chain holds.
+enum class Link { OtherHerdsBody, OwnUntaggedBody, Wanderer, HiddenOwnBody };
+struct LinkCase {
+  Link link;
+  bool holds;
+};
+void PrintTo(const LinkCase& c, std::ostream* os) { *os << static_cast<int>(c.link); }
+
+class ConnectivityLinkTest : public ArenaTest, public ::testing::WithParamInterface<LinkCase> {};
+
+TEST_P(ConnectivityLinkTest, AChainRunsThroughHerdBodiesOfAnyHerdAndNothingElse) {
+  DinasourGroup* herd = MakeHerd(1, {0, 1, 0}, 3);
+  DinasourGroup* other = MakeHerd(2, {0, 1, 60}, 2);
+  // Leader at 0, the far member at 18: only a body at 9 can link them (each 10-unit sphere reaches 9.5).
+  herd->leaderDinasour->transform().SetPosition({0, 1, 0});
+  MemberDinasour* far = Follower(herd, 1);
+  far->transform().SetPosition({18, 1, 0});
+  engine::GameObject* link = nullptr;
+  switch (GetParam().link) {
+    case Link::OtherHerdsBody:
+      link = &Follower(other)->gameObject();
+      break;
+    case Link::OwnUntaggedBody:
+      link = &Follower(herd, 2)->gameObject();
+      link->tag = "Untagged";
+      break;
+    case Link::Wanderer:
+      link = pool->Take("WanderDinasour");
+      break;
+    case Link::HiddenOwnBody:
+      link = &Follower(herd, 2)->gameObject();
+      break;
+  }
+  ASSERT_NE(link, nullptr);
+  link->transform().SetPosition({9, 1, 0});
+  // The own third body stays out of the way unless it is the link.
+  if (GetParam().link != Link::OwnUntaggedBody && GetParam().link != Link::HiddenOwnBody) {
+    Follower(herd, 2)->transform().SetPosition({0, 1, -40});
+  }
+  world.Step();
+  if (GetParam().link == Link::HiddenOwnBody) link->SetActive(false);
+
+  herd->CheckTouchLeader();
+
+  EXPECT_EQ(far->isTouchLeader, GetParam().holds);
+  if (GetParam().link == Link::OtherHerdsBody) {
+    EXPECT_TRUE(Follower(other)->isTouchLeader) << "a body of another herd within reach is marked too";
+    EXPECT_TRUE(Follower(other)->isCheckTouch);
+  }
+}
+
+std::string LinkName(const ::testing::TestParamInfo<LinkCase>& info) {
+  static const char* const names[] = {"OtherHerdsBody", "OwnUntaggedBody", "Wanderer", "HiddenOwnBody"};
+  return names[static_cast<int>(info.param.link)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, ConnectivityLinkTest,
+                         ::testing::Values(LinkCase{Link::OtherHerdsBody, true}, LinkCase{Link::OwnUntaggedBody, false},
+                                           LinkCase{Link::Wanderer, false}, LinkCase{Link::HiddenOwnBody, false}),
+                         LinkName);
+
 TEST_F(ArenaTest, MovingHerdChecksConnectivityEverySixtyFrames) {
   DinasourGroup* herd = MakeHerd(1, {0, 1, 0}, 2);
   herd->moveSpeed = 0;

@@ -92,7 +92,9 @@ TEST(LuaMgr, MissingNamesAndScriptsAreLoggedAndRunNothing) {
   LuaMgr& host = *LuaMgr::Instance();
   ASSERT_NE(host.CreateLuaSciptEnv("env", nullptr), nullptr);
   EXPECT_FALSE(host.ExecuteLua("env", "Scripts/Absent"));
+  const size_t before = w.log().Lines().size();
   host.DisposLuaScriptEnv("env");
+  EXPECT_EQ(w.log().Lines().size(), before) << "disposing of an environment that exists is silent";
   EXPECT_FALSE(host.ExecuteLua("env", "Scripts/Mark"));
   host.DisposLuaScriptEnv("env");
   ASSERT_NE(host.CreateLuaSciptEnv("env", nullptr), nullptr) << "a disposed name is free again";

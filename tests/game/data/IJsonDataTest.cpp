@@ -47,6 +47,18 @@ TEST_F(IJsonDataTest, UndecryptableFileIsKeptAsideAndTheTemplateReturns) {
   EXPECT_EQ(DesCode::DecryptDES(ReadRaw(SaveFile()), DesCode::PassWord()), templateText);
 }
 
+TEST_F(IJsonDataTest, AFileThatCannotBeKeptAsideIsNeverOverwritten) {
+  // Long enough that the kept-aside name (".corrupt-" and a time) exceeds what a folder can hold.
+  const std::string name(240, 'p');
+  std::ofstream(world.dataDir() / name) << "bm90IG91ciBjaXBoZXI=\n";
+  ProbeData* data = ProbeData::Instance();
+  EXPECT_EQ(data->InitData(name, true, true), "");
+  EXPECT_TRUE(world.log().Contains("save file " + name +
+                                   " cannot be read or decrypted and could not be kept aside; it will not be overwritten"));
+  EXPECT_TRUE(data->SaveData("{}"));
+  EXPECT_EQ(ReadRaw(world.dataDir() / name), "bm90IG91ciBjaXBoZXI=\n");
+}
+
 TEST_F(IJsonDataTest, SetWithoutACopyNeverWrites) {
   ProbeData* data = ProbeData::Instance();
   EXPECT_EQ(data->InitData("PlayerData", false, false), templateText);
@@ -68,6 +80,7 @@ TEST_F(IJsonDataTest, NoFileAndNoTemplateGivesTheEmptyText) {
   data->jsonStr = "earlier";
   EXPECT_EQ(data->InitData("NoSuchData", true, false), "");
   EXPECT_EQ(data->jsonStr, "earlier");
+  EXPECT_TRUE(world.log().Contains("no template Data/JSON/NoSuchData"));
   EXPECT_FALSE(std::filesystem::exists(world.dataDir() / "NoSuchData"));
 }
 

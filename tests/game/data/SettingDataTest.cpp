@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include "common/TestFiles.h"
 #include "common/TestWorld.h"
@@ -115,6 +116,21 @@ TEST_F(SettingDataTest, UnfinishedSavesOfAKilledRunAreRemovedAtTheNextStart) {
   EXPECT_EQ(SettingData::Instance()->settingData.musicVol, 1.0f);
   EXPECT_TRUE(world.log().Contains("removed 1 unfinished save file(s) of SettingJsonData"));
   EXPECT_FALSE(std::filesystem::exists(world.dataDir() / "SettingJsonData.tmp-999999999-2"));
+}
+
+TEST_F(SettingDataTest, TheLargestFloatLoadsAndAFileFarTooLargeGivesWayToTheDefaults) {
+  WriteRaw(SaveFile(), R"({"sensitivity":3.4028234663852886e+38})");
+  EXPECT_EQ(SettingData::Instance()->settingData.sensitivity, std::numeric_limits<float>::max());
+
+  SettingData::ReleaseInstance();
+  const std::string huge = R"({"musicVol":0.5,"padding":")" + std::string(2u << 20, ' ') + "\"}";
+  WriteRaw(SaveFile(), huge);
+  EXPECT_EQ(SettingData::Instance()->settingData.musicVol, 1.0f);
+  EXPECT_TRUE(world.log().Contains("save file SettingJsonData is larger than 1048576 bytes; kept as"));
+  EXPECT_NE(ReadRaw(SaveFile()).find("\"musicVol\":1.0"), std::string::npos) << "the defaults are written again";
+  const auto kept = test::KeptAside(world.dataDir(), "SettingJsonData");
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(std::filesystem::file_size(kept.front()), huge.size());
 }
 
 }  // namespace

@@ -153,6 +153,26 @@ TEST(AINameData, AddedNamesJoinTheDrawAndTheLastRowStaysOut) {
   EXPECT_EQ(drawn, (std::set<std::string>{"甲", "丁", "戊", "Able", "Added", "Second"}));
 }
 
+TEST(AINameData, AddNameTellsPairsApartAndForgetsWhatARefreshDrops) {
+  TableAssets assets;
+  assets.Write("AINameData", "id,cn,es\n1,甲,Able\n2,丙,Last\n");
+  test::TestWorld world(assets.World());
+  AINameData::ReleaseInstance();
+  AINameData& names = *AINameData::Instance();
+  EXPECT_TRUE(names.AddName("ab", "c"));
+  EXPECT_TRUE(names.AddName("a", "bc")) << "two names, not their joined text";
+  EXPECT_TRUE(names.AddName("c", "ab"));
+  EXPECT_FALSE(names.AddName("ab", "c"));
+  EXPECT_FALSE(names.AddName("丙", "Last")) << "the row that moved behind the added ones";
+
+  assets.Write("AINameData", "id,cn,es\n1,新,New\n");
+  names.RefreshData();
+  EXPECT_FALSE(names.AddName("新", "New"));
+  EXPECT_TRUE(names.AddName("ab", "c")) << "names added before the refresh are gone";
+  EXPECT_TRUE(names.AddName("甲", "Able"));
+  EXPECT_EQ(names.GetDataRow(), 3);
+}
+
 TEST(MissionData, MissionsByTypeAndByModel) {
   TableAssets assets;
   assets.Write("MissionData",

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "common/EngineFixtures.h"
+#include "common/TestFiles.h"
 #include "common/TestWorld.h"
 #include "data/SettingData.h"
+#include "engine/assets/FolderSource.h"
+#include "engine/assets/Resources.h"
 #include "engine/audio/NullAudioBackend.h"
 #include "services/AudioManager.h"
 
@@ -190,6 +195,24 @@ TEST_F(AudioManagerTest, StopSoundEndsEveryInstanceOfOneId) {
   EXPECT_EQ(audio().GetPlayingAudioNumber("GameOver"), 1);
   audio().StopSoundByName("GameOver");
   EXPECT_EQ(audio().GetPlayingAudioNumber("GameOver"), 0);
+  EXPECT_TRUE(world.log().Lines().empty());
+}
+
+TEST(AudioManager, AContainerTemplateSavedInactiveIsActivatedAndPlays) {
+  FreshServices services;
+  test::TestWorld world;
+  const std::filesystem::path front = world.dataDir() / "front";
+  std::filesystem::create_directories(front / "Audio");
+  std::string container = test::ReadRaw(test::GameAssetsDir() / "Resources/Audio/AudioContainer.json");
+  const size_t brace = container.find('{');
+  ASSERT_NE(brace, std::string::npos);
+  container.insert(brace + 1, R"("active": false, )");
+  test::WriteRaw(front / "Audio/AudioContainer.json", container);
+  world.engine().Get<engine::Resources>().AddSourceInFront(std::make_unique<engine::FolderSource>(front, "Front/"));
+  AudioManager& a = *AudioManager::Instance();
+  EXPECT_TRUE(AudioManager::AudioPool->ActiveSelf());
+  a.PlaySound(SoundName::Get);
+  EXPECT_EQ(a.GetPlayingAudioNumber("Get"), 1);
   EXPECT_TRUE(world.log().Lines().empty());
 }
 

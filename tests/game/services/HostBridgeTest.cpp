@@ -129,6 +129,17 @@ TEST_F(HostBridgeTest, AHostThatRefusesIsLoggedAndTheVideoStaysPending) {
   EXPECT_TRUE(called);
 }
 
+TEST(HostBridge, WithoutAHostEveryEventIsLoggedAsLostAndAVideoStaysPending) {
+  test::TestWorld world;  // no host activity installed
+  AndroidManager* bridge = AndroidManager::Instance();
+  bridge->Init();
+  CollectInfoEvent::SendEvent(CollectEventType::GameEnd);
+  bridge->ShowAds(AdType::DoubleScore, [](bool) {});
+  EXPECT_EQ(world.log().Count("SendEvent GameEnd failed: no host activity"), 1);
+  EXPECT_EQ(world.log().Count("SendEvent Advertisement failed: no host activity"), 1);
+  EXPECT_TRUE(bridge->adsAction);
+}
+
 TEST(BuildSettingAsset, ReadsItsFieldsAndRefusesWrongTypesWithALineNamingWhy) {
   test::TestWorld world;
   BuildSetting read;

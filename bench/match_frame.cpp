@@ -1,0 +1,180 @@
+// Every frame of one whole match at 10 herds, played headless through the screens as the game plays it
+// (hiding, reinforcements, captures and eliminations all live): how far the slowest frames stand above
+// the median one, which is what a player feels as a hitch. Frames are timed by the game thread's CPU
+// clock, so another program taking the core does not count as a hitch; wall-clock figures follow.
+// Usage: match_frame [--seed N] [--herds N]. Ends with "figure" lines.
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "GameComponents.h"
+#include "arena/GameControl.h"
+#include "dinoherd/Autopilot.h"
+#include "dinoherd/DesktopHost.h"
+#include "dinoherd/MatchRunner.h"
+#include "engine/assets/SceneManager.h"
+#include "engine/log/Log.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/runtime/StandardEngine.h"
+#include "ui/UIManager.h"
+
+namespace {
+
+// The boot scene and the screens need a few seconds of game time at most.
+constexpr int kBootFrames = 600;
+constexpr int kSlowestShown = 5;
+
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+double WallSeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+struct Frame {
+  int index;  // within the match
+  double cpu;
+  double wall;
+  int bodies;
+};
+
+struct Options {
+  uint64_t seed = 1;
+  int herds = 10;
+};
+
+bool Parse(int argc, char** argv, Options& options) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if ((arg == "--seed" || arg == "--herds") && i + 1 < argc) {
+      char* end = nullptr;
+      const long long value = std::strtoll(argv[++i], &end, 10);
+      if (*end != '\0' || value < 1) return false;
+      if (arg == "--seed") options.seed = static_cast<uint64_t>(value);
+      if (arg == "--herds") options.herds = static_cast<int>(std::min(value, 10LL));
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+double Percentile(std::vector<double> values, double p) {
+  std::sort(values.begin(), values.end());
+  const size_t at = std::min(values.size() - 1, static_cast<size_t>(p * static_cast<double>(values.size() - 1) + 0.5));
+  return values[at];
+}
+
+bool BootToMainScreen(engine::Engine& engine, int herds) {
+  auto& scenes = engine.Get<engine::SceneManager>();
+  scenes.OnSceneLoaded([&engine, herds](const std::string& name) {
+    if (name != "MainScene") return;
+    if (auto* control = engine.FindObjectOfType<GameControl>()) control->groupCount = herds;
+  });
+  if (scenes.LoadScene("Boot").Failed()) return false;
+  for (int frame = 0; frame < kBootFrames; ++frame) {
+    if (scenes.ActiveSceneName() == "MainScene" && UIManager::Instance()->curUIPanelType == PanelType::MainPanel) {
+      return true;
+    }
+    engine.RunFrame();
+  }
+  return false;
+}
+
+void PrintFigures(const std::vector<Frame>& frames, const std::string& prefix, double Frame::*clock) {
+  std::vector<double> ms;
+  ms.reserve(frames.size());
+  for (const Frame& f : frames) ms.push_back(f.*clock * 1e3);
+  const double median = Percentile(ms, 0.5);
+  const double p99 = Percentile(ms, 0.99);
+  const double max = *std::max_element(ms.begin(), ms.end());
+  std::printf("figure %sframe_p50_ms %.3f ms\n", prefix.c_str(), median);
+  std::printf("figure %sframe_p99_over_median %.3f ratio\n", prefix.c_str(), p99 / median);
+  std::printf("figure %sframe_max_over_median %.3f ratio\n", prefix.c_str(), max / median);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (!Parse(argc, argv, options)) {
+    std::fprintf(stderr, "usage: match_frame [--seed N] [--herds 1..10]\n");
+    return 2;
+  }
+  engine::Log::Init(engine::LogLevel::Error);
+  const std::filesystem::path dataDir =
+      std::filesystem::temp_directory_path() / ("dinoherd-match-frame-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dataDir);
+  std::filesystem::create_directories(dataDir);
+  int code = 0;
+  {
+    engine::EngineOptions engineOptions;
+    engineOptions.seed = options.seed;
+    engineOptions.paths.dataDir = dataDir;
+    engineOptions.paths.assetsDir = DINO_ASSETS_DIR;
+    auto engine = engine::CreateStandardEngine(std::move(engineOptions));
+    RegisterGameComponents(*engine);
+    engine->Install<engine::HostActivity>(
+        std::make_unique<dinoherd::DesktopHost>(*engine, dataDir / "analytics.jsonl", dinoherd::AdsAnswer::None));
+    if (!BootToMainScreen(*engine, options.herds)) {
+      std::fprintf(stderr, "match_frame: the game did not reach its main screen\n");
+      code = 1;
+    } else {
+      const auto& physics = engine->Get<engine::PhysicsWorld>();
+      std::vector<Frame> frames;
+      frames.reserve(7200);
+      dinoherd::Autopilot autopilot(*engine, options.seed);
+      dinoherd::MatchRunner runner(*engine, autopilot, options.seed);
+      runner.SetFrameStep([&] {
+        // The frame that ends the match counts; the screens' frames around it do not.
+        const bool inMatch = GameControl::Instance() && GameControl::Instance()->MatchRunning();
+        const double cpu = ThreadSeconds();
+        const double wall = WallSeconds();
+        engine->RunFrame();
+        if (inMatch) {
+          frames.push_back(
+              {static_cast<int>(frames.size()), ThreadSeconds() - cpu, WallSeconds() - wall, physics.BodyCount()});
+        }
+        return true;
+      });
+      const dinoherd::MatchResult result = runner.PlayOne();
+      std::printf("%s\n", dinoherd::FormatResult(1, result).c_str());
+      if (frames.empty()) {
+        std::fprintf(stderr, "match_frame: no frame of a running match\n");
+        code = 1;
+      } else {
+        std::vector<Frame> slowest = frames;
+        std::sort(slowest.begin(), slowest.end(), [](const Frame& a, const Frame& b) { return a.cpu > b.cpu; });
+        double bodies = 0.0;
+        int mostBodies = 0;
+        for (const Frame& f : frames) {
+          bodies += f.bodies;
+          mostBodies = std::max(mostBodies, f.bodies);
+        }
+        std::printf("%zu frames in the match; bodies in physics: mean %.1f, most %d\n", frames.size(),
+                    bodies / static_cast<double>(frames.size()), mostBodies);
+        std::printf("slowest frames (match frame: CPU ms, bodies):");
+        for (int i = 0; i < kSlowestShown && i < static_cast<int>(slowest.size()); ++i) {
+          std::printf(" %d: %.3f, %d;", slowest[static_cast<size_t>(i)].index, slowest[static_cast<size_t>(i)].cpu * 1e3,
+                      slowest[static_cast<size_t>(i)].bodies);
+        }
+        std::printf("\n");
+        PrintFigures(frames, "", &Frame::cpu);
+        PrintFigures(frames, "wall_", &Frame::wall);
+      }
+    }
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(dataDir, ec);
+  return code;
+}
