@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/core/Engine.h"
+#include "foundation/GameRoot.h"
 
 AINameData::AINameData() { RefreshData(); }
 
@@ -26,7 +27,7 @@ std::string AINameData::GetCNName(int Id) { return GetProperty("cn", Id); }
 std::string AINameData::GetENName(int Id) { return GetProperty("es", Id); }
 
 std::string AINameData::GetRandomName() {
-  engine::Random& random = engine::Engine::Current().random();
+  engine::Random& random = GameRoot::Current().engine().random();
   const int id = random.Range(1, DataRow);
   return random.Range(0.0f, 1.0f) > 0.5f ? GetENName(id) : GetCNName(id);
 }

@@ -58,7 +58,6 @@ TEST(LuaGameApi, AHotFixScriptCannotLeaveAFinalizerBehind) {
 
 TEST(LuaGameApi, RivalNamesAreCheckedCappedAndFoundInConstantTime) {
   ScriptWorld w(Files{{"Resources/Data/CSV/AINameData.csv", "id,cn,es\n1,龙一,One\n2,龙二,Two\n3,龙三,Three\n"}});
-  AINameData::ReleaseInstance();
   LuaMgr::Instance();
   const std::string longName(65, 'x');
   struct Case {
@@ -110,7 +109,6 @@ TEST(LuaGameApi, RivalNamesAreCheckedCappedAndFoundInConstantTime) {
   const auto errors = ErrorsIn(w);
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0].find("at most 1000 rival names"), std::string::npos) << errors[0];
-  AINameData::ReleaseInstance();
 }
 
 TEST(LuaGameApi, AFloodOfGameLogLinesIsCutAndHeldToTheRate) {

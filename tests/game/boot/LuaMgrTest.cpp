@@ -141,7 +141,6 @@ TEST(LuaMgr, RunawayScriptsAreStoppedAndTheGameGoesOn) {
 
 TEST(LuaMgr, ScriptsReadTheProfile) {
   ScriptWorld w(Files{});
-  PlayerData::ReleaseInstance();
   PlayerData& profile = *PlayerData::Instance();
   profile.SetScore(1234);
   profile.SetHightCount(77);
@@ -153,7 +152,6 @@ TEST(LuaMgr, ScriptsReadTheProfile) {
   profile.SetNickName("Rex");
   EXPECT_TRUE(w.Run(show));
   EXPECT_EQ(w.Texts(), (std::vector<std::string>{"1234 77 nil", "1234 77 Rex"}));
-  PlayerData::ReleaseInstance();
 }
 
 TEST(LuaMgr, ScriptsOfAPinnedEngineSeeItsCalendarAndGameClock) {

@@ -17,11 +17,7 @@ class ProbeData : public IJsonData<ProbeData> {};
 
 class IJsonDataTest : public testing::Test {
  protected:
-  void SetUp() override {
-    ProbeData::ReleaseInstance();
-    templateText = *world.engine().Get<::engine::Resources>().LoadText("Data/JSON/PlayerData");
-  }
-  void TearDown() override { ProbeData::ReleaseInstance(); }
+  void SetUp() override { templateText = *world.engine().Get<::engine::Resources>().LoadText("Data/JSON/PlayerData"); }
   std::filesystem::path SaveFile() const { return world.dataDir() / "PlayerData"; }
 
   test::TestWorld world;
@@ -35,7 +31,7 @@ TEST_F(IJsonDataTest, EncryptedCopyIsOneBase64LineAndReadsBackPlain) {
   EXPECT_EQ(onDisk.find('\n'), onDisk.size() - 1);
   EXPECT_EQ(onDisk.find('{'), std::string::npos);
 
-  ProbeData::ReleaseInstance();
+  world.ForgetGameState();
   EXPECT_EQ(ProbeData::Instance()->InitData("PlayerData", true, true), templateText);
   EXPECT_FALSE(world.log().Contains("kept as"));
 }

@@ -17,8 +17,6 @@ using test::WriteRaw;
 
 class PlayerDataTest : public testing::Test {
  protected:
-  void SetUp() override { PlayerData::ReleaseInstance(); }
-  void TearDown() override { PlayerData::ReleaseInstance(); }
   std::filesystem::path SaveFile() const { return world.dataDir() / "PlayerData"; }
 
   test::TestWorld world;
@@ -43,7 +41,7 @@ TEST_F(PlayerDataTest, FirstLaunchCopiesTheTemplateAndLaterLaunchesReadTheCopy) 
   profile->SetNickName("Rex");
   profile->GetSkinInfoById(3)->state = SkinItemState::Try;
   ASSERT_TRUE(profile->SaveData());
-  PlayerData::ReleaseInstance();
+  world.ForgetGameState();
 
   PlayerData* again = PlayerData::Instance();
   EXPECT_EQ(again->Score(), 1200);
@@ -105,7 +103,7 @@ TEST_F(PlayerDataTest, DamagedProfileIsKeptAsideAndNeverOverwritten) {
     SCOPED_TRACE(content.substr(0, 60));
     for (const auto& old : KeptAside(world.dataDir(), "PlayerData")) std::filesystem::remove(old);
     WriteRaw(SaveFile(), content);
-    PlayerData::ReleaseInstance();
+    world.ForgetGameState();
     world.log().Clear();
 
     PlayerData* profile = PlayerData::Instance();
@@ -175,7 +173,7 @@ TEST_F(PlayerDataTest, TheErrorLineNamesTheKeyAndWhatWasWanted) {
     SCOPED_TRACE(c.content);
     for (const auto& old : KeptAside(world.dataDir(), "PlayerData")) std::filesystem::remove(old);
     WriteRaw(SaveFile(), c.content);
-    PlayerData::ReleaseInstance();
+    world.ForgetGameState();
     world.log().Clear();
     PlayerData::Instance();
     ASSERT_FALSE(world.log().Lines().empty());

@@ -15,8 +15,6 @@ using test::WriteRaw;
 
 class SettingDataTest : public testing::Test {
  protected:
-  void SetUp() override { SettingData::ReleaseInstance(); }
-  void TearDown() override { SettingData::ReleaseInstance(); }
   std::filesystem::path SaveFile() const { return world.dataDir() / "SettingJsonData"; }
 
   test::TestWorld world;
@@ -41,7 +39,7 @@ TEST_F(SettingDataTest, ChangesSurviveASaveAndVolumesKeepTheirShortForm) {
   settings->SetLanguage(LanguageType::Russian);
   ASSERT_TRUE(settings->SaveData());
   EXPECT_NE(ReadRaw(SaveFile()).find(R"("musicVol":0.3,)"), std::string::npos);
-  SettingData::ReleaseInstance();
+  world.ForgetGameState();
 
   EXPECT_EQ(SettingData::Instance()->settingData.musicVol, 0.3f);
   EXPECT_EQ(SettingData::Instance()->Language(), LanguageType::Russian);
@@ -96,7 +94,7 @@ TEST_F(SettingDataTest, DamagedFileIsKeptAsideAndDefaultsAreWritten) {
     SCOPED_TRACE(content.substr(0, 60));
     for (const auto& old : test::KeptAside(world.dataDir(), "SettingJsonData")) std::filesystem::remove(old);
     WriteRaw(SaveFile(), content);
-    SettingData::ReleaseInstance();
+    world.ForgetGameState();
     world.log().Clear();
 
     SettingData* settings = SettingData::Instance();
@@ -122,7 +120,7 @@ TEST_F(SettingDataTest, TheLargestFloatLoadsAndAFileFarTooLargeGivesWayToTheDefa
   WriteRaw(SaveFile(), R"({"sensitivity":3.4028234663852886e+38})");
   EXPECT_EQ(SettingData::Instance()->settingData.sensitivity, std::numeric_limits<float>::max());
 
-  SettingData::ReleaseInstance();
+  world.ForgetGameState();
   const std::string huge = R"({"musicVol":0.5,"padding":")" + std::string(2u << 20, ' ') + "\"}";
   WriteRaw(SaveFile(), huge);
   EXPECT_EQ(SettingData::Instance()->settingData.musicVol, 1.0f);
