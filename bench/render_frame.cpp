@@ -14,9 +14,9 @@
 
 #include "ArenaLoad.h"
 #include "engine/platform/Window.h"
-#include "engine/visual/Visuals.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/UiRenderer.h"
+#include "engine/visual/Visuals.h"
 
 namespace {
 
