@@ -96,9 +96,6 @@ double RunPeer(const Release& release, const test::TestHttpServer& server) {
 
 /// One update of a fresh install from the server; seconds until the report, 0 when it failed.
 double RunUpdate(const Release& release, test::TestHttpServer& server) {
-  UpdateAssetBundle::ReleaseInstance();
-  BundleHotFix::Loom::ReleaseInstance();
-  BundleHotFix::HotFixConfig::ReleaseInstance();
   test::TestWorld world;
   BundleHotFix::HotFixConfig::Instance()->updatePublicKey = release.keys.publicKeyBase64;
   const fs::path folder = world.dataDir() / "ServerExtensionData";
@@ -119,8 +116,7 @@ double RunUpdate(const Release& release, test::TestHttpServer& server) {
   const double seconds = Seconds(start);
   const bool complete = finished == std::vector<bool>{true} &&
                         test::ReadRaw(folder / release.packs.back().name) == release.packs.back().bytes;
-  while (BundleHotFix::Loom::numThreads > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  BundleHotFix::HotFixConfig::ReleaseInstance();
+  while (BundleHotFix::Loom::numThreads() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   if (!complete) std::fprintf(stderr, "hotupdate: the update did not complete\n");
   return complete ? seconds : 0.0;
 }

@@ -17,6 +17,7 @@
 #include "boot/StartGame.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/core/Layers.h"
+#include "foundation/GameRoot.h"
 #include "foundation/RefFields.h"
 #include "services/AdManager.h"
 #include "services/AndroidManager.h"
@@ -220,6 +221,7 @@ void RegisterSkinScreens(engine::ComponentRegistry& registry) {
 }  // namespace
 
 void RegisterGameComponents(engine::Engine& engine) {
+  GameRoot::Start(engine);
   // Hull parts named "Mass" are moved onto this layer by Util::ChangeClashObjLayer.
   engine.layers().Define(kMassLayer, "Mass");
   // Herd bodies: the connectivity check asks the physics for this layer alone.

@@ -83,6 +83,7 @@ GameHost::GameHost(const Options& options, WindowOpener openWindow, std::unique_
     : options_(options), openWindow_(std::move(openWindow)), replay_(std::move(replay)) {
   engine::Log::Init(options.logLevel);
   OpenWindow();
+  if (!window_) quitSignal_ = std::make_unique<QuitSignal>();
   auto engineOptions = MakeEngineOptions(options, window_ != nullptr);
   if (replay_) engineOptions.fixedClock = !replay_->Recorded().header.realClock;
   dataFolderProblem_ = DataFolderProblem(engineOptions.paths.dataDir);
@@ -166,6 +167,7 @@ bool GameHost::StartWindow() {
 
 bool GameHost::StepFrame() {
   double delta = engine::Time::kFixedDeltaTime;
+  if (quitSignal_ && quitSignal_->Asked()) quit_ = true;
   if (window_) {
     if (!window_->Pump()) quit_ = true;
     const double now = SecondsNow();
@@ -370,6 +372,7 @@ int GameHost::PlayHeadless() {
     }
     gameSeconds += result.gameSeconds;
     std::printf("%s\n", FormatResult(played, result).c_str());
+    if (result.ending == "quit") break;
   }
   std::printf("profile: score %d, best size %d\n", PlayerData::Instance()->Score(),
               PlayerData::Instance()->HightCount());

@@ -4,6 +4,7 @@
 
 #include "dinoherd/CommandLine.h"
 #include "dinoherd/GameWindow.h"
+#include "dinoherd/QuitSignal.h"
 #include "dinoherd/Recording.h"
 #include "dinoherd/ReplayFeed.h"
 #include "engine/core/Engine.h"
@@ -73,6 +74,8 @@ class GameHost {
   std::unique_ptr<engine::Engine> engine_;
   std::unique_ptr<Recording> recording_;
   std::unique_ptr<ReplayFeed> replay_;
+  /// Headless only: the window's own events carry its quit.
+  std::unique_ptr<QuitSignal> quitSignal_;
   /// A replay in the window keeps the recorded pace: the wall time each frame is due.
   double replayDue_ = -1.0;
   double lastFrameTime_ = -1.0;

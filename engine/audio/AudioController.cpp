@@ -9,7 +9,7 @@
 namespace engine {
 
 void AudioController::Awake() {
-  Engine& engine = Engine::Current();
+  Engine& engine = gameObject().engine();
   AudioSystem& audio = engine.Get<AudioSystem>();
   Resources& resources = engine.Get<Resources>();
   for (const AudioCategorySetting& category : categories) audio.AddCategory(category);

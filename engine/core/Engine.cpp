@@ -7,14 +7,6 @@
 #include "engine/prefs/Prefs.h"
 
 namespace engine {
-namespace {
-// Engines alive in this process, newest last; Current() is only a default for code without one at hand.
-std::vector<Engine*>& LiveEngines() {
-  static std::vector<Engine*> engines;
-  return engines;
-}
-}  // namespace
-
 // Frees happen at the end of the outermost destroy; the null slots they leave are compacted then.
 class Engine::DestroyScope {
  public:
@@ -36,9 +28,7 @@ Engine::Engine(EngineOptions options)
       prefs_(std::make_unique<Prefs>(paths_.dataDir / "prefs.json")),
       device_(std::make_unique<DeviceInfo>(paths_.dataDir)),
       objectTable_(&ObjectTable::Acquire()),
-      stageHandlers_(static_cast<size_t>(kStageCount)) {
-  LiveEngines().push_back(this);
-}
+      stageHandlers_(static_cast<size_t>(kStageCount)) {}
 
 Engine::~Engine() {
   inFrame_ = false;
@@ -50,15 +40,7 @@ Engine::~Engine() {
   // Services go after every object, newest first: a module may rely on those installed before it.
   while (!services_.empty()) services_.pop_back();
   ObjectTable::Release(*objectTable_);
-  std::erase(LiveEngines(), this);
 }
-
-Engine& Engine::Current() {
-  assert(!LiveEngines().empty());
-  return *LiveEngines().back();
-}
-
-bool Engine::HasCurrent() { return !LiveEngines().empty(); }
 
 void Engine::AddStageHandler(Stage stage, StageHandler& handler) {
   stageHandlers_[static_cast<size_t>(stage)].push_back(&handler);

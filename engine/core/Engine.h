@@ -48,10 +48,6 @@ class Engine {
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
-  /// The most recently created engine that still lives; several may live at once (tests, previews).
-  static Engine& Current();
-  static bool HasCurrent();
-
   Time& time() { return time_; }
   Input& input() { return input_; }
   Random& random() { return random_; }

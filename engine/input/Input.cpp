@@ -126,10 +126,14 @@ void Input::BeginFrame() {
   for (int b = 0; b < kMouseButtons; ++b) {
     // A claim lasts through the frame that reports the release.
     if (mouseUp_[b] || !mouseWasHeld_[b]) mouseClaimed_[b] = false;
-    mouseDown_[b] = mousePressedSince_[b];
+    // Held, then released and pressed again since: this frame ends the first press and the next one
+    // begins the second, so no reader sees the new press before the old one's end.
+    const bool pressAgain = mouseWasHeld_[b] && mouseReleasedSince_[b] && mousePressedSince_[b];
+    mouseDown_[b] = mousePressedSince_[b] && !pressAgain;
     mouseUp_[b] = mouseReleasedSince_[b];
-    mouseWasHeld_[b] = mouseHeld_[b];
-    mousePressedSince_[b] = mouseReleasedSince_[b] = false;
+    mouseWasHeld_[b] = mouseHeld_[b] && !pressAgain;
+    mousePressedSince_[b] = pressAgain;
+    mouseReleasedSince_[b] = pressAgain && !mouseHeld_[b];
   }
 }
 

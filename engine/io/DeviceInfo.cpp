@@ -41,7 +41,7 @@ std::string Trim(std::string s) {
 const std::string& DeviceInfo::UniqueIdentifier() {
   if (!uniqueId_.empty()) return uniqueId_;
   std::string machineId;
-  if (ReadWholeFile("/etc/machine-id", machineId) && !Trim(machineId).empty()) {
+  if (ReadWholeFile(machineIdFile_, machineId) && !Trim(machineId).empty()) {
     uniqueId_ = DigestOfMachineId(Trim(machineId));
     if (!uniqueId_.empty()) return uniqueId_;
   }

@@ -7,7 +7,8 @@ namespace engine {
 /// Facts about the machine the game runs on.
 class DeviceInfo {
  public:
-  explicit DeviceInfo(std::filesystem::path dataDir) : dataDir_(std::move(dataDir)) {}
+  explicit DeviceInfo(std::filesystem::path dataDir, std::filesystem::path machineIdFile = "/etc/machine-id")
+      : dataDir_(std::move(dataDir)), machineIdFile_(std::move(machineIdFile)) {}
 
   /// Stable per machine, 32 hexadecimal digits: a digest of the machine id, or a random id kept in the data folder.
   const std::string& UniqueIdentifier();
@@ -20,6 +21,7 @@ class DeviceInfo {
 
  private:
   std::filesystem::path dataDir_;
+  std::filesystem::path machineIdFile_;
   std::string uniqueId_;
   int graphicsDeviceId_ = 0;
 };

@@ -331,6 +331,7 @@ const char* PlainFind(WorkMeter& meter, const char* s1, size_t l1, const char* s
     l1 -= static_cast<size_t>(init - s1);
     s1 = init;
   }
+  meter.Tick(static_cast<long long>(l1) / kBytesPerStep);  // the stretch memchr searched in vain
   return nullptr;
 }
 

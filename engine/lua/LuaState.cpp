@@ -82,21 +82,17 @@ struct LuaState::Access {
     LuaState& self = From(L);
     const int every = lua_gethookcount(L);
     self.instructionsUsed_ += every;
-    if (self.Stopped()) self.StopEntry(L, self.timeSpent_);
-    if (self.instructionsUsed_ > self.limits_.instructionBudget) self.StopEntry(L, false);
-    if (self.limits_.clock() > self.deadline_) self.StopEntry(L, true);
+    self.CheckEntry(L);
     if (every != kHookEvery) lua_sethook(L, Hook, LUA_MASKCOUNT, kHookEvery);
   }
 
-  // load() that accepts text chunks only, whatever mode the script asks for.
+  // load() that accepts text chunks only, whatever mode the script asks for. The library's load runs
+  // in this very call, so that its errors name load and the script's line.
   static int TextOnlyLoad(lua_State* L) {
     if (lua_gettop(L) < 3) lua_settop(L, 3);
     lua_pushliteral(L, "t");
     lua_replace(L, 3);
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_insert(L, 1);
-    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
-    return lua_gettop(L);
+    return lua_tocfunction(L, lua_upvalueindex(1))(L);
   }
 
   // print() writes one information line to the engine log instead of standard output.
@@ -242,21 +238,26 @@ struct LuaState::Access {
   }
 
   // os.date: the machine's zone is replaced by the pinned one, so the text is the same everywhere.
+  // The format stays a Lua string: the library's date may raise on it, and a long jump would skip the
+  // destructor of a C++ copy. The library's date runs in this very call, so its errors name date.
   static int PinnedDate(lua_State* L) {
     const LuaWorldPin& pin = *From(L).pin_;
-    const std::string format = luaL_optstring(L, 1, "%c");
-    const lua_Integer when = lua_isnoneornil(L, 2) ? PinnedNow(pin) : luaL_checkinteger(L, 2);
-    lua_settop(L, 0);
-    lua_pushvalue(L, lua_upvalueindex(1));
-    if (format.starts_with('!')) {
-      lua_pushlstring(L, format.data(), format.size());
-      lua_pushinteger(L, when);
-    } else {
-      lua_pushstring(L, ("!" + format).c_str());
-      lua_pushinteger(L, when + pin.utcOffsetSeconds);
+    size_t length = 0;
+    const char* format = luaL_optlstring(L, 1, "%c", &length);
+    lua_Integer when = lua_isnoneornil(L, 2) ? PinnedNow(pin) : luaL_checkinteger(L, 2);
+    const bool utc = length > 0 && format[0] == '!';
+    lua_settop(L, 2);
+    lua_pushlstring(L, format, length);  // the default too, in place of a missing argument
+    if (!utc) {
+      lua_pushliteral(L, "!");
+      lua_insert(L, -2);
+      lua_concat(L, 2);
+      when += pin.utcOffsetSeconds;
     }
-    lua_call(L, 2, 1);
-    return 1;
+    lua_replace(L, 1);
+    lua_pushinteger(L, when);
+    lua_replace(L, 2);
+    return lua_tocfunction(L, lua_upvalueindex(1))(L);
   }
 
   static int PinnedClock(lua_State* L) {
@@ -269,12 +270,12 @@ struct LuaState::Access {
     lua_getfield(L, LUA_REGISTRYINDEX, LUA_LOADED_TABLE);
     lua_getfield(L, -1, "os");
     const int os = lua_gettop(L);
-    lua_pushcfunction(L, PinnedTime);
+    lua_pushcfunction(L, Guarded<PinnedTime>);
     lua_setfield(L, os, "time");
     lua_getfield(L, os, "date");
-    lua_pushcclosure(L, PinnedDate, 1);
+    lua_pushcclosure(L, Guarded<PinnedDate>, 1);
     lua_setfield(L, os, "date");
-    lua_pushcfunction(L, PinnedClock);
+    lua_pushcfunction(L, Guarded<PinnedClock>);
     lua_setfield(L, os, "clock");
     lua_pop(L, 2);
   }
@@ -362,9 +363,13 @@ LuaState& LuaState::From(lua_State* L) { return **static_cast<LuaState**>(lua_ge
 void LuaState::Charge(lua_State* L, int64_t units) {
   LuaState& self = From(L);
   self.instructionsUsed_ += units;
-  if (self.Stopped()) self.StopEntry(L, self.timeSpent_);
-  if (self.instructionsUsed_ > self.limits_.instructionBudget) self.StopEntry(L, false);
-  if (self.limits_.clock() > self.deadline_) self.StopEntry(L, true);
+  self.CheckEntry(L);
+}
+
+void LuaState::CheckEntry(lua_State* L) {
+  if (Stopped()) StopEntry(L, timeSpent_);
+  if (instructionsUsed_ > limits_.instructionBudget) StopEntry(L, false);
+  if (limits_.clock() > deadline_) StopEntry(L, true);
 }
 
 void LuaState::ChargeGrowth(size_t bytes) {

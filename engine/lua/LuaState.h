@@ -134,6 +134,8 @@ class LuaState : public std::enable_shared_from_this<LuaState> {
   void Emit(LogLevel level, const std::string& line);
   // Counts memory the state grew by; the allocator cannot raise, so the next instruction will.
   void ChargeGrowth(size_t bytes);
+  // Ends the running entry once its budget or its time is spent (and again at every later check).
+  void CheckEntry(lua_State* L);
   // Ends the running entry: every later instruction fails, so a pcall in the script cannot swallow it.
   [[noreturn]] void StopEntry(lua_State* L, bool outOfTime);
   bool Stopped() const { return budgetSpent_ || timeSpent_; }

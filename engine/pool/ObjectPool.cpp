@@ -14,8 +14,6 @@ void ObjectPool::AddTemplate(std::string templateName, std::string path) {
   slots_[std::move(templateName)].path = std::move(path);
 }
 
-bool ObjectPool::HasTemplate(std::string_view templateName) const { return slots_.find(templateName) != slots_.end(); }
-
 std::shared_ptr<const nlohmann::json> ObjectPool::Template(std::string_view templateName, Slot*& slot) {
   auto it = slots_.find(templateName);
   if (it == slots_.end()) {
@@ -46,6 +44,7 @@ GameObject* ObjectPool::TakeIdle(Slot& slot, const nlohmann::json* current) {
     }
     if (!obj) {
       members_.erase(member);
+      ++slot.discarded;
       continue;
     }
     member->second.idle = false;
@@ -115,7 +114,13 @@ int ObjectPool::InUseCount(std::string_view templateName) const {
 }
 
 int ObjectPool::LostCount(std::string_view templateName) const {
-  return CountMembers(templateName, [](const Member& m) { return !m.object; });
+  return CountMembers(templateName, [](const Member& m) { return !m.idle && !m.object; });
+}
+
+int ObjectPool::DiscardedCount(std::string_view templateName) const {
+  auto it = slots_.find(templateName);
+  if (it == slots_.end()) return 0;
+  return it->second.discarded + CountMembers(templateName, [](const Member& m) { return m.idle && !m.object; });
 }
 
 std::vector<std::string> ObjectPool::TemplateNames() const {

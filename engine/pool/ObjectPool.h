@@ -35,7 +35,6 @@ class ObjectPool {
 
   /// Registers the template at resource path under templateName; it is read from the resources at each build.
   void AddTemplate(std::string templateName, std::string path);
-  bool HasTemplate(std::string_view templateName) const;
 
   /// The oldest returned object of that template, else a new one; active, under the pool's transform
   /// when new. Null (with a log line) for an unknown template or a template that does not build.
@@ -46,12 +45,15 @@ class ObjectPool {
   /// Builds count idle objects ahead of time so a match never waits on a file.
   void Preload(std::string_view templateName, int count);
 
+  // Every object built is counted in exactly one of idle, in use, lost and discarded.
   int IdleCount(std::string_view templateName) const;
   int CreatedCount(std::string_view templateName) const;
   /// Objects of that template taken and not returned that still exist.
   int InUseCount(std::string_view templateName) const;
   /// Objects of that template destroyed while they were not in the pool: a leak when nonzero.
   int LostCount(std::string_view templateName) const;
+  /// Objects of that template destroyed while waiting in the pool, by the pool (a replaced template) or not.
+  int DiscardedCount(std::string_view templateName) const;
   /// Every registered template name, sorted.
   std::vector<std::string> TemplateNames() const;
 
@@ -60,6 +62,7 @@ class ObjectPool {
     std::string path;
     std::deque<const GameObject*> idle;  // keys of members_, oldest first
     int created = 0;
+    int discarded = 0;  // idle members destroyed and dropped from members_
   };
   // An object this pool built; the checked reference tells when it was destroyed behind the pool's back.
   struct Member {

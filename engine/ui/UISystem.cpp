@@ -58,6 +58,7 @@ void UISystem::DispatchMouse() {
   const Input& input = engine_.input();
   const MouseButtonState button = input.RawMouseButton(kLeftMouseButton);
   const glm::vec2 position = input.MousePosition();
+  // Input holds back a press that followed this frame's release, so a down here came before any up.
   if (button.down) Handle(kMousePointerId, TouchPhase::Began, position);
   if (button.up) {
     Handle(kMousePointerId, TouchPhase::Ended, position);

@@ -6,11 +6,16 @@
 #include "engine/core/Engine.h"
 #include "engine/log/Log.h"
 #include "engine/prefs/Prefs.h"
+#include "foundation/GameRoot.h"
 
 namespace BundleHotFix {
 namespace {
 
 constexpr const char* kDataPathKey = "DataPath";
+
+struct FilePathState {
+  std::string applicationDataPath;
+};
 
 std::string WithoutTrailingSeparators(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
@@ -19,14 +24,19 @@ std::string WithoutTrailingSeparators(std::string path) {
 
 }  // namespace
 
-void AssetBundleFilePath::Init() { applicationDataPath = engine::Engine::Current().paths().assetsDir.string(); }
+std::string& AssetBundleFilePath::applicationDataPath() {
+  return GameRoot::Current().Get<FilePathState>().applicationDataPath;
+}
+
+void AssetBundleFilePath::Init() { applicationDataPath() = GameRoot::Current().engine().paths().assetsDir.string(); }
 
 std::string AssetBundleFilePath::ApplicationDataPath() {
-  return applicationDataPath.empty() ? engine::Engine::Current().paths().assetsDir.string() : applicationDataPath;
+  const std::string& captured = applicationDataPath();
+  return captured.empty() ? GameRoot::Current().engine().paths().assetsDir.string() : captured;
 }
 
 std::string AssetBundleFilePath::RootPath() {
-  engine::Engine& engine = engine::Engine::Current();
+  engine::Engine& engine = GameRoot::Current().engine();
   const std::string dataDir = WithoutTrailingSeparators(engine.paths().dataDir.string());
   engine::Prefs& prefs = engine.prefs();
   if (dataDir.empty()) {
@@ -49,7 +59,7 @@ std::string AssetBundleFilePath::StreamingPath() { return ApplicationDataPath() 
 
 std::string AssetBundleFilePath::GetStreamingPath_for_www() {
   const std::filesystem::path packaged =
-      std::filesystem::absolute(engine::Engine::Current().paths().StreamingAssetsDir());
+      std::filesystem::absolute(GameRoot::Current().engine().paths().StreamingAssetsDir());
   return "file://" + packaged.string() + "/";
 }
 

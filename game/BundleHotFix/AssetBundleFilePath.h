@@ -8,8 +8,8 @@ namespace BundleHotFix {
 
 class AssetBundleFilePath {
  public:
-  /// The application data path captured by Init; empty before.
-  static inline std::string applicationDataPath;
+  /// The application data path captured by Init; empty before. Kept per game root: a new engine starts empty.
+  static std::string& applicationDataPath();
 
   /// Captures the application data path; the update driver calls it on the main thread at its creation.
   static void Init();

@@ -5,6 +5,7 @@
 #include "engine/assets/Resources.h"
 #include "engine/core/Engine.h"
 #include "engine/log/Log.h"
+#include "foundation/GameRoot.h"
 
 namespace BundleHotFix {
 namespace {
@@ -36,11 +37,16 @@ bool ReadField(HotFixConfig& config, const std::string& key, const Json& value) 
   return true;
 }
 
+struct LoadedConfig {
+  std::unique_ptr<HotFixConfig> instance;
+};
+
 }  // namespace
 
 HotFixConfig* HotFixConfig::Instance() {
+  std::unique_ptr<HotFixConfig>& instance = GameRoot::Current().Get<LoadedConfig>().instance;
   if (instance) return instance.get();
-  const std::optional<std::string> text = engine::Engine::Current().Get<engine::Resources>().LoadText(assetName);
+  const std::optional<std::string> text = GameRoot::Current().engine().Get<engine::Resources>().LoadText(assetName);
   if (!text) {
     engine::Log::Error("HotFixConfig: the settings asset is missing from the built-in resources");
     return nullptr;

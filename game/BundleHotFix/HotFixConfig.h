@@ -25,15 +25,11 @@ class HotFixConfig {
   std::vector<PathStruct> assetDirectoryList;         // folders the pack tool packs
   std::string updatePublicKey;                        // Base64 of the release's Ed25519 public key; empty: no updates
 
-  /// The settings asset, loaded at first use and then kept; null (one error line) when absent or malformed.
+  /// The settings asset, loaded at first use and then kept (per game root); null (one error line) when
+  /// absent or malformed.
   static HotFixConfig* Instance();
   /// The settings in text; nothing after one error line naming label when malformed.
   static std::optional<HotFixConfig> Parse(std::string_view text, std::string_view label);
-  /// Tests only: forgets the loaded asset.
-  static void ReleaseInstance() { instance.reset(); }
-
- private:
-  static inline std::unique_ptr<HotFixConfig> instance;
 };
 
 }  // namespace BundleHotFix

@@ -7,9 +7,17 @@
 #include "engine/assets/Resources.h"
 #include "engine/core/Engine.h"
 #include "engine/log/Log.h"
+#include "foundation/GameRoot.h"
 
 namespace BundleHotFix {
 namespace {
+
+struct PackCache {
+  bool isLoadFromBundle = true;
+  std::map<std::string, std::shared_ptr<engine::ResourcePack>, std::less<>> bundleDic;
+};
+
+PackCache& Cache() { return GameRoot::Current().Get<PackCache>(); }
 
 std::string ShortName(std::string_view path) {
   const size_t slash = path.rfind('/');
@@ -21,13 +29,19 @@ std::string ShortName(std::string_view path) {
 }
 
 void CloseAndForget(std::string_view bundleName) {
-  const auto it = LoadAssetsManager::bundleDic.find(bundleName);
-  if (it == LoadAssetsManager::bundleDic.end() || !it->second || !it->second->IsOpen()) return;
+  const auto it = LoadAssetsManager::bundleDic().find(bundleName);
+  if (it == LoadAssetsManager::bundleDic().end() || !it->second || !it->second->IsOpen()) return;
   it->second->Close();
-  LoadAssetsManager::bundleDic.erase(it);
+  LoadAssetsManager::bundleDic().erase(it);
 }
 
 }  // namespace
+
+bool& LoadAssetsManager::isLoadFromBundle() { return Cache().isLoadFromBundle; }
+
+std::map<std::string, std::shared_ptr<engine::ResourcePack>, std::less<>>& LoadAssetsManager::bundleDic() {
+  return Cache().bundleDic;
+}
 
 std::string LoadAssetsManager::GetBundleOptionalFilePath(std::string_view bundleName) const {
   return AssetBundleFilePath::ServerExtensionDataPath() + std::string(bundleName);
@@ -51,7 +65,7 @@ const engine::PackManifest* LoadAssetsManager::BundleManifest() {
 }
 
 std::shared_ptr<engine::ResourcePack> LoadAssetsManager::GetAssetBundleByName(std::string_view bundleName) {
-  if (!isLoadFromBundle) return nullptr;
+  if (!isLoadFromBundle()) return nullptr;
   bundleTag.clear();
   return GetAssetBundle(bundleName);
 }
@@ -59,7 +73,7 @@ std::shared_ptr<engine::ResourcePack> LoadAssetsManager::GetAssetBundleByName(st
 std::shared_ptr<engine::ResourcePack> LoadAssetsManager::GetAssetBundle(std::string_view bundleName) {
   if (bundleTag.contains(bundleName)) return nullptr;
   bundleTag.emplace(bundleName, true);
-  if (const auto cached = bundleDic.find(bundleName); cached != bundleDic.end()) return cached->second;
+  if (const auto cached = bundleDic().find(bundleName); cached != bundleDic().end()) return cached->second;
   walk_.push_back("GetAssetBundle(" + std::string(bundleName) + ")");
   std::shared_ptr<engine::ResourcePack> pack;
   try {
@@ -76,7 +90,7 @@ std::shared_ptr<engine::ResourcePack> LoadAssetsManager::OpenWithDependencies(st
   if (!manifest) throw std::runtime_error("no pack manifest to name the dependencies of " + std::string(bundleName));
   for (const std::string& dependency : manifest->GetAllDependencies(bundleName)) GetAssetBundle(dependency);
   std::shared_ptr<engine::ResourcePack> pack = engine::ResourcePack::Open(GetBundleOptionalFilePath(bundleName));
-  bundleDic[std::string(bundleName)] = pack;
+  bundleDic()[std::string(bundleName)] = pack;
   return pack;
 }
 
@@ -108,16 +122,14 @@ void LoadAssetsManager::UnLoadWithDependen(std::string_view bundleName) {
 }
 
 void LoadAssetsManager::UnLoadAllBundle() {
-  for (auto& [name, pack] : bundleDic) {
+  for (auto& [name, pack] : bundleDic()) {
     if (pack) pack->Close();
   }
-  bundleDic.clear();
+  bundleDic().clear();
   totalAssetBundle.reset();
   _BundleManifest.reset();
   // Templates parsed from the packs are the assets loaded from them.
-  if (engine::Engine::HasCurrent()) {
-    if (auto* resources = engine::Engine::Current().Find<engine::Resources>()) resources->UnloadAll();
-  }
+  if (auto* resources = GameRoot::Current().engine().Find<engine::Resources>()) resources->UnloadAll();
 }
 
 void LoadAssetsManager::LogCaught(std::string_view message) const {

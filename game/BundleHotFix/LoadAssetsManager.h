@@ -18,10 +18,10 @@ namespace BundleHotFix {
 
 class LoadAssetsManager : public SingletonBase<LoadAssetsManager> {
  public:
-  /// While false no pack is opened and every pack request yields nothing.
-  static inline bool isLoadFromBundle = true;
-  /// Every pack opened so far by name; a pack that failed to open is held as null.
-  static inline std::map<std::string, std::shared_ptr<engine::ResourcePack>, std::less<>> bundleDic;
+  /// While false no pack is opened and every pack request yields nothing. Class-wide, kept per game root.
+  static bool& isLoadFromBundle();
+  /// Every pack opened so far by name; a pack that failed to open is held as null. Class-wide, kept per game root.
+  static std::map<std::string, std::shared_ptr<engine::ResourcePack>, std::less<>>& bundleDic();
 
   /// Names visited during the current top-level request; stops the dependency walk at a cycle.
   std::map<std::string, bool, std::less<>> bundleTag;

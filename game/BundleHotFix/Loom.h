@@ -17,17 +17,18 @@ struct DelayedQueueItem {
 };
 
 /// The main-thread queue: every frame it runs the actions queued since the last frame, then the
-/// delayed ones that have come due. Class-wide calls may come from any thread. The dispatcher it makes
-/// itself survives scene loads, so its queue outlives the scene that first used it; when a dispatcher
-/// goes anyway, the next use on the main thread makes another.
+/// delayed ones that have come due. Class-wide calls may come from any thread; their state (the
+/// dispatcher in use, the worker threads, the counters) belongs to the game root, and a work item hands
+/// back to the root that started it. The dispatcher it makes itself survives scene loads, so its queue outlives the
+/// scene that first used it; when a dispatcher goes anyway, the next use on the main thread makes another.
 class Loom : public engine::Component {
  public:
   using Action = std::function<void()>;
 
   /// Work items that run at once; more wait in the pool's queue.
-  static inline int maxThreads = 8;
+  static constexpr int maxThreads = 8;
   /// Work items handed out and not yet finished.
-  static inline std::atomic<int> numThreads{0};
+  static std::atomic<int>& numThreads();
 
   /// The dispatcher in use (set up at the first call), or null once it has gone with its scene.
   static Loom* Instance();
@@ -42,24 +43,19 @@ class Loom : public engine::Component {
   static void RunAsync(Action action);
   /// Runs a work item on its pool thread; an error it raises is logged, and its slot is freed in every case.
   static void RunAction(const Action& action);
-  /// Tests only: forgets the dispatcher and the run's set-up flag.
-  static void ReleaseInstance();
 
   void Awake() override;
   void Update() override;
   void OnDisable() override { Forget(); }
   void OnDestroy() override { Forget(); }
 
- private:
-  void Forget();
-  static double QueueTime();
+  struct Runner;
 
-  static inline std::mutex instanceLock;
-  static inline Loom* _instance = nullptr;
-  static inline std::atomic<bool> initialized{false};
-  // Engine time is main-thread state: workers use the time of the last dispatch instead.
-  static inline std::atomic<double> dispatchTime{0.0};
-  static inline std::atomic<std::thread::id> mainThread;
+ private:
+  /// The runner of the work item this thread runs, else the game root's.
+  static Runner& ThisRunner();
+  void Forget();
+  static double QueueTime(const Runner& runner);
 
   std::mutex _actionsLock;
   std::vector<Action> _actions;

@@ -8,11 +8,8 @@ namespace BundleHotFix {
 template <class T>
 class MonoSingletonBase : public engine::Component {
  public:
-  static T* Instance() { return singleton_detail::FindOrCreateComponent<T>(instance); }
+  static T* Instance() { return singleton_detail::FindOrCreateComponent<T>(); }
   virtual void Init() = 0;
-
- protected:
-  static inline engine::Ref<T> instance;
 };
 
 }  // namespace BundleHotFix

@@ -1,6 +1,4 @@
 #pragma once
-#include <memory>
-
 #include "foundation/SingletonAccess.h"
 
 namespace BundleHotFix {
@@ -10,13 +8,8 @@ template <class T>
 class SingletonBase {
  public:
   virtual ~SingletonBase() = default;
-  static T* Instance() { return singleton_detail::ConstructOnce<T>(instance); }
+  static T* Instance() { return singleton_detail::ConstructOnce<T>(); }
   virtual void Init() {}
-  /// Tests only: forgets the instance so the next use constructs a fresh one.
-  static void ReleaseInstance() { instance.reset(); }
-
- protected:
-  static inline std::unique_ptr<T> instance;
 };
 
 }  // namespace BundleHotFix

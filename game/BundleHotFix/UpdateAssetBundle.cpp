@@ -19,6 +19,7 @@
 #include "engine/io/AtomicFile.h"
 #include "engine/log/Log.h"
 #include "engine/prefs/Prefs.h"
+#include "foundation/GameRoot.h"
 
 namespace BundleHotFix {
 namespace {
@@ -187,10 +188,18 @@ void RunDownload(const WorkerContext& context, DownloadJob job) {
 
 }  // namespace
 
-void UpdateAssetBundle::ReleaseInstance() {
-  instance.Reset();
-  isFirstUpdate = true;
-}
+namespace {
+struct UpdateRun {
+  bool isFirstUpdate = true;
+  engine::Ref<UpdateAssetBundle> instance;
+};
+
+UpdateRun& ThisRun() { return GameRoot::Current().Get<UpdateRun>(); }
+}  // namespace
+
+bool& UpdateAssetBundle::isFirstUpdate() { return ThisRun().isFirstUpdate; }
+
+UpdateAssetBundle* UpdateAssetBundle::Instance() { return ThisRun().instance.Get(); }
 
 bool UpdateAssetBundle::isDownloadingFile() const { return gameObject().engine().prefs().GetInt(kDownloadingKey) == 1; }
 
@@ -199,7 +208,7 @@ void UpdateAssetBundle::SetDownloadingFile(bool downloading) {
 }
 
 void UpdateAssetBundle::Awake() {
-  instance = this;
+  ThisRun().instance = this;
   AssetBundleFilePath::Init();
 }
 
@@ -235,8 +244,8 @@ void UpdateAssetBundle::StartUpdate() {
     Report(false);
     return;
   }
-  if (!isFirstUpdate) return;
-  isFirstUpdate = false;
+  if (!isFirstUpdate()) return;
+  isFirstUpdate() = false;
   started_ = true;
   const std::string folder = UpdateFolder();
   files_->SetFolder(folder);

@@ -38,7 +38,8 @@ class UpdateAssetBundle : public engine::Component {
   static constexpr int64_t maxSignatureBytes = 1024;
 
   /// Cleared by the first StartUpdate that finds updates on; later calls in the run do nothing.
-  static inline bool isFirstUpdate = true;
+  /// Class-wide, kept per game root.
+  static bool& isFirstUpdate();
 
   bool isAutoStart = true;
   bool isOpenUpdateAssets = true;
@@ -63,9 +64,7 @@ class UpdateAssetBundle : public engine::Component {
   std::string serverVerName;
 
   /// The driver registered last, or null once it is gone.
-  static UpdateAssetBundle* Instance() { return instance.Get(); }
-  /// Tests only: a fresh run (no driver, isFirstUpdate set again).
-  static void ReleaseInstance();
+  static UpdateAssetBundle* Instance();
 
   /// The abort flag of transfers: a transfer stops before its next piece and the update reports nothing.
   bool isClose() const { return control_->isClose; }
@@ -110,8 +109,6 @@ class UpdateAssetBundle : public engine::Component {
   void RejectPack(const std::string& fileName, const std::string& reason);
 
  private:
-  static inline engine::Ref<UpdateAssetBundle> instance;
-
   std::string UpdateFolder() const;
   std::string PublicKey() const;
   void Report(bool isOk);

@@ -17,6 +17,7 @@
 #include "engine/core/Engine.h"
 #include "engine/lua/LuaBinding.h"
 #include "engine/lua/LuaState.h"
+#include "foundation/GameRoot.h"
 
 // Lua raises errors with a long jump, which skips C++ destructors: every function here raises only
 // while it holds nothing that needs one, and leaves the game work to plain functions. Each is
@@ -44,7 +45,7 @@ GameControl* RequireControl(lua_State* L) {
 }
 
 WanderDinasourGenerator* RequireGenerator(lua_State* L) {
-  auto* generator = engine::Engine::Current().FindObjectOfType<WanderDinasourGenerator>();
+  auto* generator = GameRoot::Current().engine().FindObjectOfType<WanderDinasourGenerator>();
   if (!generator) luaL_error(L, "no wanderer generator in the scene");
   return generator;
 }

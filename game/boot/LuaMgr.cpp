@@ -7,6 +7,7 @@
 #include "engine/assets/Resources.h"
 #include "engine/core/Engine.h"
 #include "engine/log/Log.h"
+#include "foundation/GameRoot.h"
 
 namespace {
 // Hot-fix scripts are small; these stop a broken or hostile one long before a player would notice.
@@ -14,9 +15,15 @@ constexpr engine::LuaLimits kLimits{.memoryBytes = 16u << 20, .instructionBudget
 
 std::optional<std::string> LoadBuiltInModule(const std::string& filePath) {
   engine::Log::Info(filePath);
-  return engine::Engine::Current().Get<engine::Resources>().LoadText(filePath);
+  return GameRoot::Current().engine().Get<engine::Resources>().LoadText(filePath);
 }
+
+struct LuaHostState {
+  std::shared_ptr<engine::LuaState> luaEnv;
+};
 }  // namespace
+
+std::shared_ptr<engine::LuaState>& LuaMgr::luaEnv() { return GameRoot::Current().Get<LuaHostState>().luaEnv; }
 
 void LuaMgr::Awake() {
   Init();
@@ -25,23 +32,23 @@ void LuaMgr::Awake() {
 
 void LuaMgr::Init() {
   evnDic.clear();
-  luaEnv = engine::LuaState::Create(kLimits);
-  if (!luaEnv) return;
+  luaEnv() = engine::LuaState::Create(kLimits);
+  if (!luaEnv()) return;
   // A recorded or replayed run pins the calendar and the random draws scripts see, so it plays alike.
   engine::Engine& engine = gameObject().engine();
   if (const auto* pin = engine.Find<engine::LuaWorldPin>()) {
     engine::LuaWorldPin pinned = *pin;
     pinned.elapsed = [&engine] { return engine.time().TimeSinceStart(); };
-    luaEnv->Pin(std::move(pinned));
+    luaEnv()->Pin(std::move(pinned));
   }
-  luaEnv->SetModuleLoader(LoadBuiltInModule);
-  LuaGameApi::Install(*luaEnv);
+  luaEnv()->SetModuleLoader(LoadBuiltInModule);
+  LuaGameApi::Install(*luaEnv());
 }
 
 void LuaMgr::HotFix() {
-  if (!luaEnv) return;
+  if (!luaEnv()) return;
   for (const std::string& script : ResourceMgr::Instance()->LoadAllLuaSctipt()) {
-    if (!luaEnv->Run(script, "chunk")) return;
+    if (!luaEnv()->Run(script, "chunk")) return;
   }
 }
 
@@ -50,19 +57,19 @@ const engine::LuaRef* LuaMgr::CreateLuaSciptEnv(const std::string& scriptEnvName
     engine::Log::Error("exit same name " + scriptEnvName);
     return nullptr;
   }
-  if (!luaEnv) return nullptr;
-  engine::LuaRef env = luaEnv->NewTable();
+  if (!luaEnv()) return nullptr;
+  engine::LuaRef env = luaEnv()->NewTable();
   {
-    engine::LuaRef meta = luaEnv->NewTable();
-    if (!luaEnv->SetField(meta, "__index", luaEnv->Globals()) || !luaEnv->SetMetatable(env, meta)) return nullptr;
+    engine::LuaRef meta = luaEnv()->NewTable();
+    if (!luaEnv()->SetField(meta, "__index", luaEnv()->Globals()) || !luaEnv()->SetMetatable(env, meta)) return nullptr;
   }  // the environment keeps its metatable alive
   if (compt) {
     engine::LuaRef self;
-    luaEnv->Protected([&](lua_State* L) {
+    luaEnv()->Protected([&](lua_State* L) {
       LuaGameApi::PushComponent(L, *compt);
-      self = luaEnv->PopRef(L);
+      self = luaEnv()->PopRef(L);
     });
-    if (!luaEnv->SetField(env, "self", self)) return nullptr;
+    if (!luaEnv()->SetField(env, "self", self)) return nullptr;
   }
   return &evnDic.emplace(scriptEnvName, std::move(env)).first->second;
 }
@@ -82,11 +89,11 @@ bool LuaMgr::ExecuteLua(const std::string& scriptEnvName, const std::string& pat
     engine::Log::Error("Script is null " + path);
     return false;
   }
-  return luaEnv->Run(*text, scriptEnvName, &env->second);
+  return luaEnv()->Run(*text, scriptEnvName, &env->second);
 }
 
 std::optional<std::string> LuaMgr::LoadLuaScript(const std::string& filePath) {
-  std::optional<std::string> text = engine::Engine::Current().Get<engine::Resources>().LoadText(filePath);
+  std::optional<std::string> text = GameRoot::Current().engine().Get<engine::Resources>().LoadText(filePath);
   if (!text) engine::Log::Error("Load Fail " + filePath);
   return text;
 }

@@ -12,8 +12,8 @@
 
 class LuaMgr : public MonoSingletonBase<LuaMgr> {
  public:
-  /// The one interpreter state; every Init replaces it.
-  static inline std::shared_ptr<engine::LuaState> luaEnv;
+  /// The one interpreter state; every Init replaces it. Class-wide, kept per game root.
+  static std::shared_ptr<engine::LuaState>& luaEnv();
   /// Script environments by name.
   std::map<std::string, engine::LuaRef> evnDic;
 

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/core/Engine.h"
+#include "foundation/GameRoot.h"
 
 AINameData::AINameData() { RefreshData(); }
 
@@ -19,7 +20,6 @@ void AINameData::RefreshData() {
 void AINameData::IndexNames() {
   namePairs_.clear();
   for (int id = 1; id <= DataRow; ++id) namePairs_.insert(PairKey(GetCNName(id), GetENName(id)));
-  indexedRows_ = DataRow;
 }
 
 std::string AINameData::GetCNName(int Id) { return GetProperty("cn", Id); }
@@ -27,13 +27,12 @@ std::string AINameData::GetCNName(int Id) { return GetProperty("cn", Id); }
 std::string AINameData::GetENName(int Id) { return GetProperty("es", Id); }
 
 std::string AINameData::GetRandomName() {
-  engine::Random& random = engine::Engine::Current().random();
+  engine::Random& random = GameRoot::Current().engine().random();
   const int id = random.Range(1, DataRow);
   return random.Range(0.0f, 1.0f) > 0.5f ? GetENName(id) : GetCNName(id);
 }
 
 bool AINameData::AddName(const std::string& cn, const std::string& es) {
-  if (indexedRows_ != DataRow) IndexNames();  // the rows were replaced behind its back
   if (!namePairs_.insert(PairKey(cn, es)).second) return false;
   const std::string addedId = std::to_string(DataRow + 1);
   if (DataRow == 0) {
@@ -46,6 +45,6 @@ bool AINameData::AddName(const std::string& cn, const std::string& es) {
     DataTable["es_" + addedId] = std::exchange(DataTable["es_" + lastId], es);
   }
   idList.push_back(addedId);
-  indexedRows_ = ++DataRow;
+  ++DataRow;
   return true;
 }

@@ -20,8 +20,8 @@ class AINameData : public ICSVData<AINameData> {
   bool AddName(const std::string& cn, const std::string& es);
 
  private:
-  // Every row's pair of names, so that AddName finds one in constant time however many scripts add.
+  // Every row's pair of names, so that AddName finds one in constant time however many scripts add;
+  // made again by RefreshData, the one other way the rows change.
   std::unordered_set<std::string> namePairs_;
-  int indexedRows_ = -1;
   void IndexNames();
 };

@@ -14,6 +14,7 @@
 #include "engine/log/Log.h"
 #include "foundation/DesCode.h"
 #include "foundation/FileTool.h"
+#include "foundation/GameRoot.h"
 #include "foundation/SingletonBase.h"
 
 template <class T>
@@ -43,7 +44,7 @@ class IJsonData : public SingletonBase<T> {
         return jsonStr;
       }
     }
-    auto text = engine::Engine::Current().Get<::engine::Resources>().LoadText(std::string(path) + fileName);
+    auto text = GameRoot::Current().engine().Get<::engine::Resources>().LoadText(std::string(path) + fileName);
     if (!text) {
       engine::Log::Warning("no template " + std::string(path) + fileName);
       return {};

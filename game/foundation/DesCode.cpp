@@ -12,6 +12,7 @@
 #include "engine/io/DeviceInfo.h"
 #include "engine/log/Log.h"
 #include "engine/prefs/Prefs.h"
+#include "foundation/GameRoot.h"
 
 #ifndef DINO_DES_IV
 #error "DINO_DES_IV (16 hexadecimal digits) must be set by the build"
@@ -173,7 +174,7 @@ std::string PasswordFromIdentifier(std::string_view identifier) {
 const std::array<unsigned char, 8> DesCode::Keys = ParseBlock(DINO_DES_IV);
 
 std::string DesCode::PassWord() {
-  engine::Engine& engine = engine::Engine::Current();
+  engine::Engine& engine = GameRoot::Current().engine();
   std::string password = engine.prefs().GetString(kPasswordKey);
   if (!password.empty()) return password;
   engine::Log::Info("key in null.");

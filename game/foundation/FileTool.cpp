@@ -7,6 +7,7 @@
 #include "engine/io/AtomicFile.h"
 #include "engine/log/Log.h"
 #include "engine/prefs/Prefs.h"
+#include "foundation/GameRoot.h"
 
 namespace {
 constexpr const char* kDataPathKey = "DataPath";
@@ -32,7 +33,7 @@ std::optional<std::string> ReadText(const std::filesystem::path& file) {
 }  // namespace
 
 std::string FileTool::RootPath() {
-  engine::Engine& engine = engine::Engine::Current();
+  engine::Engine& engine = GameRoot::Current().engine();
   const std::string dataDir = WithoutTrailingSeparators(engine.paths().dataDir.string());
   engine::Prefs& prefs = engine.prefs();
   if (dataDir.empty()) {

@@ -6,12 +6,9 @@
 template <class T>
 class MonoSingletonBase : public engine::Component {
  public:
-  static T* Instance() { return singleton_detail::FindOrCreateComponent<T>(instance); }
+  static T* Instance() { return singleton_detail::FindOrCreateComponent<T>(); }
   /// The component when one is awake, else null; never creates one.
-  static T* Find() { return singleton_detail::FindComponent<T>(instance); }
+  static T* Find() { return singleton_detail::FindComponent<T>(); }
   /// The service's start-up work; called by the start-up code, never by the base. Must bear a second call.
   virtual void Init() = 0;
-
- protected:
-  static inline engine::Ref<T> instance;
 };

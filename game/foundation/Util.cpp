@@ -17,6 +17,7 @@
 #include "engine/io/DeviceInfo.h"
 #include "engine/log/Log.h"
 #include "foundation/ConvertTool.h"
+#include "foundation/GameRoot.h"
 
 namespace {
 
@@ -335,7 +336,7 @@ std::string Util::GetUniqueIdentifier() {
   // Not the engine's seeded source: an identifier must not replay with a match seed, nor shift its draws.
   thread_local std::mt19937 generator{std::random_device{}()};
   std::uniform_int_distribution<int> draw(1, 999999);
-  engine::DeviceInfo& device = engine::Engine::Current().device();
+  engine::DeviceInfo& device = GameRoot::Current().engine().device();
   return Md5Func(std::to_string(device.GraphicsDeviceId()) + device.DeviceName() + device.UniqueIdentifier() +
                  std::to_string(DateTime::Now().ticks) + std::to_string(draw(generator)));
 }

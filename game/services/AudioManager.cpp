@@ -6,6 +6,7 @@
 #include "engine/assets/ObjectFile.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/Engine.h"
+#include "foundation/GameRoot.h"
 
 namespace {
 constexpr const char* kContainerTemplate = "Audio/AudioContainer";
@@ -23,22 +24,34 @@ engine::GameObject& CreateContainer(engine::Engine& host) {
   // Without its template (logged by the loader) the facade still stands, and plays nothing.
   return container ? *container : host.CreateObject("AudioContainer");
 }
+
+struct AudioClassState {
+  engine::Ref<AudioManager> _instance;
+  engine::Ref<engine::GameObject> AudioPool;
+  std::vector<std::string> audioOnceSameTime;
+};
+
+AudioClassState& ClassState() { return GameRoot::Current().Get<AudioClassState>(); }
 }  // namespace
 
+engine::Ref<AudioManager>& AudioManager::_instance() { return ClassState()._instance; }
+engine::Ref<engine::GameObject>& AudioManager::AudioPool() { return ClassState().AudioPool; }
+std::vector<std::string>& AudioManager::audioOnceSameTime() { return ClassState().audioOnceSameTime; }
+
 AudioManager* AudioManager::Instance() {
-  if (AudioManager* alive = _instance.Get()) return alive;
-  engine::Engine& engine = engine::Engine::Current();
+  if (AudioManager* alive = _instance().Get()) return alive;
+  engine::Engine& engine = GameRoot::Current().engine();
   engine::GameObject& container = CreateContainer(engine);
   container.name = "AudioContainer";
   container.SetActive(true);
   container.MarkPersistent();
-  AudioPool = &container;
+  AudioPool() = &container;
   AudioManager* created = container.AddComponent<AudioManager>();
-  _instance = created;
+  _instance() = created;
   return created;
 }
 
-engine::AudioSystem& AudioManager::Audio() { return engine::Engine::Current().Get<engine::AudioSystem>(); }
+engine::AudioSystem& AudioManager::Audio() const { return gameObject().engine().Get<engine::AudioSystem>(); }
 
 float AudioManager::MusicVolume() const { return Audio().CategoryVolume(kMusicCategory); }
 
@@ -78,7 +91,8 @@ void AudioManager::PlaySound(const std::string& audioName) {
 
 void AudioManager::PlaySound(const std::string& audioId, float volumn, float delay) {
   if (!SettingData::Instance()->IsOpenSound()) return;
-  const bool once = std::find(audioOnceSameTime.begin(), audioOnceSameTime.end(), audioId) != audioOnceSameTime.end();
+  const bool once =
+      std::find(audioOnceSameTime().begin(), audioOnceSameTime().end(), audioId) != audioOnceSameTime().end();
   if (once && GetPlayingAudioNumber(audioId) > 0) return;
   Audio().Play(audioId, volumn);
 }

@@ -14,11 +14,12 @@ class AudioManager : public engine::Component {
   /// The facade; the first use builds the audio container and attaches the facade to it.
   static AudioManager* Instance();
 
-  static inline engine::Ref<AudioManager> _instance;
+  // The class-wide fields belong to the game root: a new engine builds its own container.
+  static engine::Ref<AudioManager>& _instance();
   /// The audio container every sound and the music play under.
-  static inline engine::Ref<engine::GameObject> AudioPool;
+  static engine::Ref<engine::GameObject>& AudioPool();
   /// Ids of sounds that must not overlap themselves; the game lists none.
-  static inline std::vector<std::string> audioOnceSameTime;
+  static std::vector<std::string>& audioOnceSameTime();
 
   /// The music started last; stale once it has stopped.
   engine::AudioHandle musicHandle;
@@ -61,5 +62,5 @@ class AudioManager : public engine::Component {
   int GetPlayingAudioNumber(const std::string& audioId) const;
 
  private:
-  static engine::AudioSystem& Audio();
+  engine::AudioSystem& Audio() const;
 };

@@ -6,16 +6,23 @@
 #include "engine/assets/Resources.h"
 #include "engine/core/Engine.h"
 #include "engine/log/Log.h"
+#include "foundation/GameRoot.h"
 
 namespace {
 constexpr const char* kAssetPath = "BuildSetting";
 }
 
+namespace {
+struct LoadedBuildSetting {
+  std::unique_ptr<BuildSetting> _instance;
+};
+}  // namespace
+
 BuildSetting& BuildSetting::Instance() {
-  static std::unique_ptr<BuildSetting> _instance;
+  std::unique_ptr<BuildSetting>& _instance = GameRoot::Current().Get<LoadedBuildSetting>()._instance;
   if (_instance) return *_instance;
   _instance = std::make_unique<BuildSetting>();
-  const auto text = engine::Engine::Current().Get<engine::Resources>().LoadText(kAssetPath);
+  const auto text = GameRoot::Current().engine().Get<engine::Resources>().LoadText(kAssetPath);
   if (!text) {
     engine::Log::Error(std::string(kAssetPath) + " load fail; the build's defaults apply");
   } else if (BuildSetting parsed; Parse(*text, parsed)) {

@@ -40,7 +40,7 @@ void MainPanel::Init() {
   OnClick(settingBtn, [this] { SettingOnClick(); });
   OnClick(skinBtn, [this] { SkinOnClick(); });
   OnClick(addBtnGO, [this] { AddOnClick(); });
-  MatchEndLinks::checkUnLock = [] {
+  MatchEndLinks::checkUnLock() = [] {
     if (MainPanel* main = Instance.Get()) main->CheckUnLock();
   };
 }

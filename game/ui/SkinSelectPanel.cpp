@@ -42,7 +42,7 @@ engine::Button* ChildButton(const TransformRef& container, SkinInfoState state) 
 void SkinSelectPanel::Init() {
   Instance = this;
   BasePanel::Init();
-  MatchEndLinks::useTryCount = [] {
+  MatchEndLinks::useTryCount() = [] {
     if (SkinSelectPanel* panel = Instance.Get()) panel->UseTryCount();
   };
   WireButtons();

@@ -5,10 +5,16 @@
 #include "engine/assets/Resources.h"
 #include "engine/core/Engine.h"
 #include "engine/log/Log.h"
+#include "foundation/GameRoot.h"
 
 namespace {
 constexpr const char* kAssetPath = "UIPanelData";
-std::unique_ptr<UIPanelData> _instance;
+
+struct LoadedPanelData {
+  std::unique_ptr<UIPanelData> _instance;
+};
+
+std::unique_ptr<UIPanelData>& Loaded() { return GameRoot::Current().Get<LoadedPanelData>()._instance; }
 
 bool Fail(const std::string& place, const std::string& message) {
   engine::Log::Error(std::string(kAssetPath) + ": " + place + ": " + message);
@@ -18,19 +24,19 @@ bool Fail(const std::string& place, const std::string& message) {
 }  // namespace
 
 UIPanelData& UIPanelData::Instance() {
-  if (!_instance) RefreshData();
-  return *_instance;
+  if (!Loaded()) RefreshData();
+  return *Loaded();
 }
 
 void UIPanelData::RefreshData() {
   auto fresh = std::make_unique<UIPanelData>();
-  const auto text = engine::Engine::Current().Get<engine::Resources>().LoadText(kAssetPath);
+  const auto text = GameRoot::Current().engine().Get<engine::Resources>().LoadText(kAssetPath);
   if (!text) {
     engine::Log::Error(std::string(kAssetPath) + " load fail; no screen is created at start-up");
   } else if (UIPanelData parsed; Parse(*text, parsed)) {
     *fresh = std::move(parsed);
   }
-  _instance = std::move(fresh);
+  Loaded() = std::move(fresh);
 }
 
 PanelLayerType UIPanelData::GetPanelLayerType(PanelType panelType) const {

@@ -15,8 +15,6 @@ namespace {
 class ScreenPilotTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    PlayerData::ReleaseInstance();
-    SettingData::ReleaseInstance();
     ASSERT_TRUE(world.engine().Get<::engine::SceneManager>().LoadScene("MainScene").Loaded());
     world.Step(12);
     UIManager& screens = *UIManager::Instance();
@@ -26,7 +24,6 @@ class ScreenPilotTest : public ::testing::Test {
     ASSERT_EQ(pilot.Shown(), PanelType::SkinSelectPanel);
     skins = SkinSelectPanel::Instance.Get();
   }
-  void TearDown() override { PlayerData::ReleaseInstance(); }
 
   test::TestWorld world;
   dinoherd::ScreenPilot pilot{world.engine(), 1};

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "BundleHotFix/LoadAssetsManager.h"
 #include "common/TestFiles.h"
 #include "engine/assets/PackManifest.h"
 #include "engine/assets/ResourcePackWriter.h"
@@ -34,16 +33,5 @@ inline void WriteManifest(const std::filesystem::path& folder,
   WritePack(folder, std::string(engine::PackManifest::packName),
             {{std::string(engine::PackManifest::assetName), manifest.ToText()}});
 }
-
-/// Forgets every pack, the manifest and the switches of the run-wide pack loader, now and at its end.
-struct FreshPackLoader {
-  FreshPackLoader() { Reset(); }
-  ~FreshPackLoader() { Reset(); }
-  static void Reset() {
-    BundleHotFix::LoadAssetsManager::Instance()->UnLoadAllBundle();
-    BundleHotFix::LoadAssetsManager::isLoadFromBundle = true;
-    BundleHotFix::LoadAssetsManager::ReleaseInstance();
-  }
-};
 
 }  // namespace test

@@ -8,6 +8,7 @@
 #include "GameComponents.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/runtime/StandardEngine.h"
+#include "foundation/GameRoot.h"
 
 #ifndef DINO_ASSETS_DIR
 #error "DINO_ASSETS_DIR must name the assets folder"
@@ -43,6 +44,8 @@ TestWorld::TestWorld(TestWorldOptions options) {
 }
 
 TestWorld::~TestWorld() { engine_.reset(); }
+
+void TestWorld::ForgetGameState() { engine_->Get<GameRoot>().Reset(); }
 
 void TestWorld::StepSeconds(double seconds) {
   const int frames = static_cast<int>(std::ceil(seconds * engine::Time::kFixedStepsPerSecond - 1e-9));

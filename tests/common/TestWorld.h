@@ -39,6 +39,9 @@ class TestWorld {
   engine::LogCapture& log() { return log_; }
   const std::filesystem::path& dataDir() const { return data_.path(); }
   void Step(int frames = 1) { engine_->RunFrames(frames); }
+  /// Forgets every piece of game state, as the next start of the game begins: each service and
+  /// class-wide value is made anew at its next use. The scene and the data folder stay.
+  void ForgetGameState();
   /// Runs frames until the game clock has advanced by seconds.
   void StepSeconds(double seconds);
 

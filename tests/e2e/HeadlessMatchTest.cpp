@@ -23,8 +23,6 @@ struct Session {
 
 /// Plays seeded headless matches in the real main scene with the touch autopilot, from a fresh profile.
 Session Play(uint64_t seed, int matches, int herds = 3) {
-  PlayerData::ReleaseInstance();
-  SettingData::ReleaseInstance();
   test::TestWorld world({.seed = seed, .assetsDir = {}});
   EXPECT_TRUE(world.engine().Get<::engine::SceneManager>().LoadScene("MainScene").Loaded());
   world.engine().FindObjectOfType<GameControl>()->groupCount = herds;

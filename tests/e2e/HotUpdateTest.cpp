@@ -47,10 +47,6 @@ TEST(HotUpdate, AReleaseBuiltByThePackToolUpdatesTheGameItsTablesAndItsScripts) 
                (work.path() / "keys/release.key").string()});
   test::TestHttpServer server(work.path() / "release");
 
-  BundleHotFix::UpdateAssetBundle::ReleaseInstance();
-  BundleHotFix::Loom::ReleaseInstance();
-  BundleHotFix::HotFixConfig::ReleaseInstance();
-  AINameData::ReleaseInstance();
   test::TempDir data;
   dinoherd::Options options;
   options.headless = true;
@@ -81,9 +77,6 @@ TEST(HotUpdate, AReleaseBuiltByThePackToolUpdatesTheGameItsTablesAndItsScripts) 
   EXPECT_EQ(log.find("Seasonal names"), std::string::npos) << "the built-in script is not run in pack mode";
   EXPECT_GT(server.CountRequests("GET", "/resources.data.csv.n.gz"), 0);
   EXPECT_TRUE(fs::exists(data.path() / "ServerExtensionData/resources.lua.n"));
-  BundleHotFix::HotFixConfig::ReleaseInstance();
-  BundleHotFix::UpdateAssetBundle::ReleaseInstance();
-  AINameData::ReleaseInstance();
 }
 
 // An update that takes seconds of real time (a slow server) ends before the boot's limit starts: the
@@ -96,9 +89,6 @@ TEST(HotUpdate, ALongUpdateStillBootsIntoTheMainSceneAndShowsItsProgressOnStanda
   test::TestHttpServer server(work.path() / "release");
   server.SetFault("/resources.lua.n.gz", {.stallMs = 1200});  // its HEAD and its GET: 2.4 s
 
-  BundleHotFix::UpdateAssetBundle::ReleaseInstance();
-  BundleHotFix::Loom::ReleaseInstance();
-  BundleHotFix::HotFixConfig::ReleaseInstance();
   test::TempDir data;
   dinoherd::Options options;
   options.headless = true;
@@ -126,8 +116,6 @@ TEST(HotUpdate, ALongUpdateStillBootsIntoTheMainSceneAndShowsItsProgressOnStanda
     EXPECT_GE(lines, 2u) << "a line a second while the update runs";
     EXPECT_LE(static_cast<double>(lines), seconds) << "not more than once a second";
   }
-  BundleHotFix::HotFixConfig::ReleaseInstance();
-  BundleHotFix::UpdateAssetBundle::ReleaseInstance();
 }
 
 }  // namespace

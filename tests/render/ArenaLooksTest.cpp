@@ -23,9 +23,6 @@ namespace {
 
 class ArenaLooks : public ::testing::Test {
  protected:
-  ArenaLooks() { PlayerData::ReleaseInstance(); }
-  ~ArenaLooks() override { PlayerData::ReleaseInstance(); }
-
   void LoadArena(int herds) {
     ASSERT_TRUE(world.engine().Get<engine::SceneManager>().LoadScene("MainScene").Loaded());
     GameControl::Instance()->groupCount = herds;

@@ -91,14 +91,8 @@ nlohmann::ordered_json Record(const PlayerData& profile) {
 
 class ScreenSoak : public ::testing::TestWithParam<int> {
  protected:
-  void SetUp() override {
-    PlayerData::ReleaseInstance();
-    SettingData::ReleaseInstance();
-  }
-  void TearDown() override {
-    PlayerData::ReleaseInstance();
-    SettingData::ReleaseInstance();
-  }
+  void SetUp() override {}
+  void TearDown() override {}
 };
 
 TEST_P(ScreenSoak, MatchesKeepPoolsHerdsScoreAndSaveSound) {

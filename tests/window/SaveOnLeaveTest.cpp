@@ -140,4 +140,42 @@ TEST_F(SaveOnLeave, FocusLossSavesWhileTheGamePlaysOn) {
   EXPECT_EQ(game->Wait(kQuitLimit), std::optional<int>(0)) << Errors();
 }
 
+// Headless there is no window to close: a signal is the quit, and nothing played so far is lost.
+TEST_F(SaveOnLeave, AHeadlessRunStoppedBySignalSavesAndFinishesItsRecording) {
+  const fs::path replay = folder_.path() / "run.replay";
+  auto game = Start({"--headless", "--matches", "1000", "--record", replay.string()});
+  ASSERT_TRUE(test::WaitFor(
+      [&] {
+        return !game->Running() || test::ReadRaw(DataDir() / "analytics.jsonl").find("GameEnd") != std::string::npos;
+      },
+      kStartLimit))
+      << Errors();
+  ASSERT_TRUE(game->Running()) << Errors();
+  game->Signal(SIGINT);
+  ASSERT_EQ(game->Wait(kQuitLimit), std::optional<int>(0)) << Errors();
+
+  const std::string out = test::ReadRaw(folder_.path() / "stdout.txt");
+  nlohmann::json profile = ReadJson(ProfileFile());
+  EXPECT_GT(profile["playerInfo"]["score"].get<int>(), kSavedScore) << "the finished match's score was saved";
+  EXPECT_NE(out.find("profile: score " + profile["playerInfo"]["score"].dump() + ","), std::string::npos) << out;
+  EXPECT_NE(out.find("(quit, "), std::string::npos) << "the match under way ends as a quit: " << out;
+  const std::string recorded = test::ReadRaw(replay);
+  EXPECT_NE(recorded.find("\nend "), std::string::npos) << "the recording is finished";
+
+  // The recording holds the whole run: played back, it ends the same way.
+  auto again = std::make_unique<test::ChildProcess>(
+      std::vector<std::string>{DINOHERD_BINARY, "--headless", "--replay", replay.string()}, std::vector<std::string>{},
+      folder_.path() / "replayed.txt", folder_.path() / "replay-errors.txt");
+  ASSERT_EQ(again->Wait(kQuitLimit), std::optional<int>(0)) << test::ReadRaw(folder_.path() / "replay-errors.txt");
+  auto matchLines = [](const std::string& text) {
+    std::string lines;
+    for (size_t at = text.find("match "); at != std::string::npos; at = text.find("\nmatch ", at + 1)) {
+      if (text[at] == '\n') ++at;
+      lines += text.substr(at, text.find('\n', at) - at) + "\n";
+    }
+    return lines;
+  };
+  EXPECT_EQ(matchLines(test::ReadRaw(folder_.path() / "replayed.txt")), matchLines(out));
+}
+
 }  // namespace

@@ -67,3 +67,16 @@ TEST(AudioController, AnUnknownItemKeyStopsTheLoad) {
 }
 
 }  // namespace
+
+namespace {
+
+// With two engines alive, a container built in the older one configures the older one's audio.
+TEST(AudioController, AContainerConfiguresTheAudioOfItsOwnEngine) {
+  test::FixtureWorld older;
+  test::FixtureWorld newer;
+  ASSERT_NE(older.Build("Audio/Container"), nullptr);
+  EXPECT_TRUE(older.engine().Get<engine::AudioSystem>().HasItem("Beep"));
+  EXPECT_FALSE(newer.engine().Get<engine::AudioSystem>().HasItem("Beep"));
+}
+
+}  // namespace

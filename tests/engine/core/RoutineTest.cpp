@@ -16,9 +16,9 @@ engine::Routine CountFrames(int& ticks) {
   }
 }
 
-engine::Routine NoteFrameAfterSeconds(double seconds, uint64_t& resumedFrame) {
+engine::Routine NoteFrameAfterSeconds(Host& host, double seconds, uint64_t& resumedFrame) {
   co_await engine::WaitSeconds(seconds);
-  resumedFrame = engine::Engine::Current().time().FrameCount();
+  resumedFrame = host.gameObject().engine().time().FrameCount();
 }
 
 struct Fixture {
@@ -102,7 +102,7 @@ TEST_P(WaitSecondsTest, ResumesOnTheFirstFrameAtOrAfterTheDueTime) {
   Fixture f;
   f.world.Step(c.framesBeforeStart);
   uint64_t resumed = 0;
-  f.host->StartRoutine("Wait", NoteFrameAfterSeconds(c.seconds, resumed));
+  f.host->StartRoutine("Wait", NoteFrameAfterSeconds(*f.host, c.seconds, resumed));
 
   f.world.Step(static_cast<int>(c.resumeFrame) - c.framesBeforeStart - 1);
   EXPECT_EQ(resumed, 0u) << "one frame early";
@@ -115,12 +115,14 @@ INSTANTIATE_TEST_SUITE_P(FixedClock, WaitSecondsTest,
                                            SecondsCase{0, 0.1, 6}, SecondsCase{0, 0.501, 31}, SecondsCase{5, 0.0, 6}));
 
 engine::Routine WaitForInner(Host& host, std::vector<std::string>& journal) {
-  const engine::RoutineHandle inner = host.StartRoutine("Inner", [](std::vector<std::string>& j) -> engine::Routine {
-    co_await engine::WaitSeconds(0.1);
-    j.push_back("inner done " + std::to_string(engine::Engine::Current().time().FrameCount()));
-  }(journal));
+  const engine::Time& time = host.gameObject().engine().time();
+  const engine::RoutineHandle inner =
+      host.StartRoutine("Inner", [](std::vector<std::string>& j, const engine::Time& clock) -> engine::Routine {
+        co_await engine::WaitSeconds(0.1);
+        j.push_back("inner done " + std::to_string(clock.FrameCount()));
+      }(journal, time));
   co_await engine::WaitRoutine(inner);
-  journal.push_back("outer resumes " + std::to_string(engine::Engine::Current().time().FrameCount()));
+  journal.push_back("outer resumes " + std::to_string(time.FrameCount()));
 }
 
 TEST(Routine, WaitingForAnotherRoutineResumesInTheFrameAfterItEnds) {
@@ -141,16 +143,16 @@ TEST(Routine, WaitingForAStoppedRoutineResumesTheNextFrame) {
   EXPECT_EQ(journal, (std::vector<std::string>{"outer resumes 3"}));
 }
 
-engine::Routine NoteFrameWhen(const bool& condition, uint64_t& resumedFrame) {
+engine::Routine NoteFrameWhen(Host& host, const bool& condition, uint64_t& resumedFrame) {
   co_await engine::WaitUntil([&condition] { return condition; });
-  resumedFrame = engine::Engine::Current().time().FrameCount();
+  resumedFrame = host.gameObject().engine().time().FrameCount();
 }
 
 TEST(Routine, WaitUntilResumesInTheFirstLaterFrameWhereTheConditionHolds) {
   Fixture f;
   bool ready = false;
   uint64_t resumed = 0;
-  f.host->StartRoutine("Wait", NoteFrameWhen(ready, resumed));
+  f.host->StartRoutine("Wait", NoteFrameWhen(*f.host, ready, resumed));
   f.world.Step(3);
   EXPECT_EQ(resumed, 0u);
   ready = true;
@@ -159,7 +161,7 @@ TEST(Routine, WaitUntilResumesInTheFirstLaterFrameWhereTheConditionHolds) {
 
   // A condition that already holds still waits for the next frame.
   resumed = 0;
-  f.host->StartRoutine("Wait", NoteFrameWhen(ready, resumed));
+  f.host->StartRoutine("Wait", NoteFrameWhen(*f.host, ready, resumed));
   EXPECT_EQ(resumed, 0u);
   f.world.Step();
   EXPECT_EQ(resumed, 5u);

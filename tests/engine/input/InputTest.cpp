@@ -114,24 +114,47 @@ TEST(Input, WithoutMultiTouchOnlyTheFirstFingerIsEverReported) {
       false);
 }
 
-TEST(Input, MouseClickWithinOneFrameReportsDownAndUp) {
-  test::TestWorld world;
-  Input& input = world.engine().input();
-  input.SetMousePosition({30, 40});
-  input.SetMouseButton(0, true);
-  input.SetMouseButton(0, false);
-  world.Step();
-  EXPECT_TRUE(input.GetMouseButtonDown(0));
-  EXPECT_TRUE(input.GetMouseButtonUp(0));
-  EXPECT_EQ(input.MousePosition(), glm::vec2(30, 40));
+struct MouseFrame {
+  std::vector<bool> edges;  // button 0 set down (true) or up (false) before the frame, in order
+  bool down, held, up;      // what the frame then reports
+};
 
-  input.SetMouseButton(0, true);
-  world.Step();
-  world.Step();
-  EXPECT_TRUE(input.GetMouseButton(0));
-  EXPECT_FALSE(input.GetMouseButtonDown(0));
-  EXPECT_FALSE(input.GetMouseButtonUp(0));
-  EXPECT_FALSE(input.GetMouseButton(7));
+TEST(Input, MouseEdgesReachTheFramesInTheOrderTheyCame) {
+  const struct {
+    const char* name;
+    std::vector<MouseFrame> frames;
+  } cases[] = {
+      {"a click within one frame", {{{true, false}, true, true, true}, {{}, false, false, false}}},
+      {"a press held", {{{true}, true, true, false}, {{}, false, true, false}, {{false}, false, false, true}}},
+      // The release ends the first press this frame; the second press begins on the next.
+      {"released and pressed again within one frame",
+       {{{true}, true, true, false},
+        {{false, true}, false, false, true},
+        {{}, true, true, false},
+        {{}, false, true, false},
+        {{false}, false, false, true}}},
+      {"released, pressed and released again within one frame",
+       {{{true}, true, true, false},
+        {{false, true, false}, false, false, true},
+        {{}, true, true, true},
+        {{}, false, false, false}}},
+  };
+  for (const auto& c : cases) {
+    test::TestWorld world;
+    Input& input = world.engine().input();
+    input.SetMousePosition({30, 40});
+    for (size_t frame = 0; frame < c.frames.size(); ++frame) {
+      const MouseFrame& want = c.frames[frame];
+      for (const bool down : want.edges) input.SetMouseButton(0, down);
+      world.Step();
+      const std::string where = std::string(c.name) + ", frame " + std::to_string(frame + 1);
+      EXPECT_EQ(input.GetMouseButtonDown(0), want.down) << where;
+      EXPECT_EQ(input.GetMouseButton(0), want.held) << where;
+      EXPECT_EQ(input.GetMouseButtonUp(0), want.up) << where;
+      EXPECT_FALSE(input.GetMouseButton(7)) << where;
+    }
+    EXPECT_EQ(input.MousePosition(), glm::vec2(30, 40)) << c.name;
+  }
 }
 
 // What a recording hears and a replay feeds back must make the very same frames.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -95,7 +96,8 @@ TEST(AtomicFile, LeftoversOfWritersThatNoLongerRunAreRemoved) {
       {"PlayerData.tmp-" + own + "-0", false},  // this process may be writing it right now
       {"PlayerData.tmp-1-0", false},            // init runs, whoever it is
       {"PlayerData.tmp-999999999-", false},     {"PlayerData.tmp-x-1", false},
-      {"PlayerData.tmp-999999999-1a", false},   {"Other.tmp-999999999-0", false},
+      {"PlayerData.tmp-999999999-1a", false},   {"PlayerData.tmp-999999999x-0", false},
+      {"PlayerData.tmp-0-0", false},            {"Other.tmp-999999999-0", false},
       {"PlayerData.corrupt-20240101T000000Z", false},
   };
   for (const Case& c : cases) std::ofstream(dir.path() / c.name) << "half";
@@ -142,16 +144,58 @@ TEST(AtomicFile, AWriterKilledHalfWayLeavesTheOldFileAndALeftoverTheNextStartRem
   GTEST_SKIP() << "the child finished its write before it could be killed, 20 times";
 }
 
-TEST(DeviceInfo, UniqueIdentifierIsStableHexAndCanBeOverridden) {
+TEST(AtomicFile, AWriteThatFailsHalfWayKeepsTheOldFile) {
   test::TempDir dir;
-  engine::DeviceInfo device(dir.path());
-  const std::string id = device.UniqueIdentifier();
-  EXPECT_EQ(id.size(), 32u);
-  EXPECT_EQ(id.find_first_not_of("0123456789abcdef"), std::string::npos) << id;
-  EXPECT_EQ(engine::DeviceInfo(dir.path()).UniqueIdentifier(), id);
+  const fs::path file = dir.path() / "PlayerData";
+  ASSERT_TRUE(engine::WriteFileAtomically(file, "old"));
+  // In a child: past a file size limit, write fails (EFBIG) as on a full disk.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{4096, 4096};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::string error;
+    const bool written = engine::WriteFileAtomically(file, std::string(1 << 20, 'n'), &error);
+    ::_exit(!written && error.find("cannot write") != std::string::npos ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the write must fail with a reason";
+  std::string text;
+  ASSERT_TRUE(engine::ReadWholeFile(file, text));
+  EXPECT_EQ(text, "old");
+  EXPECT_EQ(FileCount(dir.path()), 1u) << "no temporary is left";
+}
 
+TEST(DeviceInfo, TheIdentifierIsADigestOfTheMachineIdOrARandomOneKept) {
+  test::TempDir dir;
+  const fs::path machineId = dir.path() / "machine-id";
+  std::ofstream(machineId) << "3d1219c7c4c5404aaa1f6d2a48adfda4\n";
+  // The first 16 bytes of SHA-256("dinoherd-device:3d1219c7c4c5404aaa1f6d2a48adfda4").
+  const std::string digest = engine::DeviceInfo(dir.path() / "a", machineId).UniqueIdentifier();
+  EXPECT_EQ(digest, engine::DeviceInfo(dir.path() / "b", machineId).UniqueIdentifier()) << "the same machine";
+  std::ofstream(machineId) << "3d1219c7c4c5404aaa1f6d2a48adfda5\n";
+  EXPECT_NE(engine::DeviceInfo(dir.path() / "a", machineId).UniqueIdentifier(), digest) << "another machine";
+  EXPECT_EQ(digest.size(), 32u);
+  EXPECT_FALSE(fs::exists(dir.path() / "a" / "device-id")) << "nothing kept when the machine has an id";
+
+  // Without a machine id: random, kept in the data folder and read back; different folders differ.
+  const fs::path none = dir.path() / "no-machine-id";
+  fs::create_directories(dir.path() / "c");
+  fs::create_directories(dir.path() / "d");
+  const std::string random = engine::DeviceInfo(dir.path() / "c", none).UniqueIdentifier();
+  EXPECT_EQ(random.size(), 32u);
+  EXPECT_EQ(random.find_first_not_of("0123456789abcdef"), std::string::npos) << random;
+  EXPECT_EQ(engine::DeviceInfo(dir.path() / "c", none).UniqueIdentifier(), random);
+  EXPECT_NE(engine::DeviceInfo(dir.path() / "d", none).UniqueIdentifier(), random);
+  std::ofstream(dir.path() / "d" / "device-id") << "short\n";
+  EXPECT_EQ(engine::DeviceInfo(dir.path() / "d", none).UniqueIdentifier().size(), 32u) << "a short one is replaced";
+
+  engine::DeviceInfo device(dir.path() / "c", none);
   device.OverrideUniqueIdentifier("test-device");
   EXPECT_EQ(device.UniqueIdentifier(), "test-device");
+  EXPECT_FALSE(device.DeviceName().empty());
 }
 
 }  // namespace

@@ -159,4 +159,19 @@ TEST(GzipStream, MissingInputOrUnwritableOutputFail) {
   EXPECT_NE(error.find("cannot open for writing"), std::string::npos) << error;
 }
 
+TEST(GzipStream, ABufferSizeOfZeroMeansTheDefaultAndAFolderIsAReadError) {
+  GzipFiles f;
+  const std::string content = Sample(20000);
+  test::WriteRaw(f.in, Gzip(content));
+  std::string error;
+  ASSERT_TRUE(engine::GzipStream::DecompressFile(f.in, f.out, 1 << 20, &error, 0)) << error;
+  EXPECT_EQ(test::ReadRaw(f.out), content);
+
+  engine::GzipStream folder(f.dir.path());
+  char piece[16];
+  EXPECT_EQ(folder.Read(piece, sizeof piece), 0u);
+  EXPECT_TRUE(folder.Failed());
+  EXPECT_NE(folder.Error().find("read error"), std::string::npos) << folder.Error();
+}
+
 }  // namespace

@@ -132,6 +132,33 @@ TEST_F(CountedLibraryTest, OneLongLibraryCallEndsWithTheBudgetLine) {
   }
 }
 
+TEST_F(CountedLibraryTest, ManySmallCallsAddUpToTheBudget) {
+  // Each call costs about 400 steps, too few to fill a batch of the meter: what is left over at the
+  // end of a call counts all the same, so the loop ends after some 2,500 calls, not 100,000.
+  const std::vector<std::string> calls = {
+      "string.find(s, 'abc', 1, true)", "string.find(long, 'x', 1, true)", "string.find(short, 'b*c')",
+      "string.match(short, 'b*c')",     "string.gsub(short, 'b*c', '')",
+      "for _ in string.gmatch(short, 'b*c') do end",
+      "table.concat(list)",             "table.move(list, 1, 100, 1, {})",
+      "table.insert(list, 1, 'x') table.remove(list, 1)",
+  };
+  auto lua = engine::LuaState::Create(kTightLimits);
+  ASSERT_NE(lua, nullptr);
+  for (const std::string& call : calls) {
+    SCOPED_TRACE(call);
+    EXPECT_FALSE(lua->Run("s = string.rep('ab', 400) short = string.rep('ab', 100) long = string.rep('a', 40000) list = {} "
+                          "for i = 1, 100 do list[i] = 'x' end n = 0 while true do n = n + 1 " + call + " end",
+                          "loop"));
+    lua_Integer calls = 0;
+    ASSERT_TRUE(lua->Protected([&](lua_State* L) {
+      lua_getglobal(L, "n");
+      calls = lua_tointeger(L, -1);
+    }));
+    EXPECT_GT(calls, 100);
+    EXPECT_LT(calls, 10000);
+  }
+}
+
 TEST_F(CountedLibraryTest, CountedFunctionsAnswerAsTheLibraryDoes) {
   const std::vector<std::string> expressions = {
       // table
@@ -168,6 +195,8 @@ TEST_F(CountedLibraryTest, CountedFunctionsAnswerAsTheLibraryDoes) {
       "collectgarbage('nonsense')", "collectgarbage('step')", "collectgarbage()",
       "getmetatable(setmetatable({}, {__index = {a = 1}})).__index.a", "setmetatable({}, 5)", "setmetatable(5, {})",
       "setmetatable(setmetatable({}, {__metatable = 'x'}), {})", "setmetatable({}, nil)",
+      "load(5)", "load('return 1 +')", "load('return 6 * 7')()", "load('return x', 'name', 't', {x = 3})()",
+      "load(string.dump(print), 'bin', 'b')",
       // patterns
       "string.find('abc', 'b', 1, true)", "string.find('a.b', '.', 1, true)", "string.find('abc', '')",
       "string.find('abc', '', 10)", "string.find('abc', 'c', -1)", "string.find('abc', 'x', 1, true)",
@@ -188,6 +217,8 @@ TEST_F(CountedLibraryTest, CountedFunctionsAnswerAsTheLibraryDoes) {
       "string.match(']', '[]]')", "string.match('^', '[%^]')", "string.match('abcabc', '(a)(b)c%1%2')",
       "string.match('x', '%f[x')", "string.match('abc', '%bx')", "string.find('abc', 'b', 2.5)",
       "string.match('the end', '%w+$')", "string.find('a$b', '$b')", "string.match('  x', '^(%s*)$')",
+      "string.rep('', 1 << 40, 'x')", "string.rep('x', 1 << 40, '')", "collect('abc', '', 10)",
+      "collect('abc', 'x*', 10)", "collect('abc', 'x*', 4)", "collect('abc', 'x*', -1)",
   };
   TwoStates states;
   for (const std::string& expression : expressions) {

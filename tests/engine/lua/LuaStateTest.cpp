@@ -3,11 +3,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/Deadline.h"
@@ -239,6 +241,11 @@ TEST_F(LuaStateTest, APinnedStateReadsThePinnedCalendarInAnyZone) {
       "os.time{year = 2023, month = 11, day = 14} == 1700000000 - 11 * 3600 - 13 * 60 - 20",
       "os.clock() == 0",
       "not pcall(os.time, {year = 2023, month = 11})",
+      // A format the library refuses fails as the library's date does, naming it.
+      "select(2, pcall(function() return os.date('%Ez') end))"
+      ":find(\"bad argument #1 to 'date' %(invalid conversion specifier '%%Ez'%)\")",
+      "os.date('!%H', 3600) == '01'",
+      "os.date() == os.date('%c')",
   };
   for (const std::string& check : atStart) EXPECT_TRUE(lua->Run("assert(" + check + ")", "probe")) << check;
   elapsed = 90.75;
@@ -400,6 +407,53 @@ TEST_F(LuaStateTest, ScriptLinesAreCutAndKeptToARate) {
   expected += " [202 more bytes]";
   EXPECT_EQ(Texts(engine::LogLevel::Info), std::vector<std::string>{expected});
   EXPECT_EQ(Texts(engine::LogLevel::Warning), std::vector<std::string>{"lua: 1 script log lines were dropped"});
+
+  world_.log().Clear();
+  EXPECT_TRUE(lua->Run("print(string.rep('\\x80', 1500))", "no letters"));
+  EXPECT_EQ(Texts(engine::LogLevel::Info), std::vector<std::string>{" [1500 more bytes]"})
+      << "bytes that are all inside letters cut to nothing";
+}
+
+TEST_F(LuaStateTest, EveryFailureLeavesTheStackAsItWas) {
+  auto lua = NewState();
+  engine::LuaRef number;
+  ASSERT_TRUE(lua->Protected([&](lua_State* L) {
+    lua_pushinteger(L, 5);
+    number = lua->PopRef(L);
+  }));
+  const std::vector<std::pair<const char*, std::function<bool()>>> failures = {
+      {"a syntax error", [&] { return lua->Run("this is not lua", "chunk"); }},
+      {"a runtime error", [&] { return lua->Run("error('no')", "chunk"); }},
+      {"the budget", [&] { return lua->Run("while true do end", "chunk"); }},
+      {"the memory cap", [&] { return lua->Run("local t = {} while true do t[#t + 1] = {} end", "chunk"); }},
+      {"a call of no function", [&] { return lua->Call(number, "call"); }},
+      {"a list that is none", [&] { return lua->CallEach(number, "event"); }},
+      {"a host exception", [&] { return lua->Protected([](lua_State*) { throw std::runtime_error("x"); }); }},
+  };
+  for (const auto& [name, fail] : failures) {
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(fail()) << name;
+    EXPECT_EQ(lua_gettop(lua->Raw()), 0) << name;
+  }
+}
+
+TEST_F(LuaStateTest, HostValuesAreSetAndReleased) {
+  auto lua = NewState();
+  engine::LuaRef table = lua->NewTable();
+  engine::LuaRef meta = lua->NewTable();
+  engine::LuaRef fallback = lua->NewTable();
+  ASSERT_TRUE(lua->SetField(fallback, "answer", table));
+  ASSERT_TRUE(lua->SetField(meta, "__index", fallback));
+  ASSERT_TRUE(lua->SetMetatable(table, meta));
+  ASSERT_TRUE(lua->SetField(lua->Globals(), "held", table));
+  EXPECT_TRUE(lua->Run("assert(held.answer == held) weak = setmetatable({}, {__mode = 'v'}) weak[1] = held "
+                       "held = nil",
+                       "check"));
+  // Held by the host only: released, whether by Reset or by holding another value, it may go.
+  table.Reset();
+  EXPECT_TRUE(lua->Run("collectgarbage() assert(weak[1] ~= nil, 'the fallback still holds it')", "check"));
+  fallback = lua->NewTable();
+  meta = lua->NewTable();
+  EXPECT_TRUE(lua->Run("collectgarbage() assert(weak[1] == nil, 'released')", "check"));
 }
 
 TEST_F(LuaStateTest, ErrorValuesAreDescribedAndCut) {

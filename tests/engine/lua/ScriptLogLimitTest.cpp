@@ -23,6 +23,8 @@ TEST(ScriptLogLimit, ABurstThenASteadyRateAndACountOfWhatWasDropped) {
       {500ms, true, 3, false},   {500ms, false, 0, false}, {1000ms, true, 1, false},
       {10000ms, true, 0, false}, {10000ms, true, 0, false}, {10000ms, true, 0, false},
       {10000ms, false, 0, true}, {9000ms, false, 0, false},  // a clock that steps back gives nothing back
+      {20000ms, true, 2, false}, {19000ms, true, 0, false},  // nor does it take anything away
+      {19000ms, true, 0, false}, {19000ms, false, 0, true},
   };
   engine::ScriptLogLimit limit(3, 2);
   const auto start = engine::ScriptLogLimit::Clock::time_point(1h);

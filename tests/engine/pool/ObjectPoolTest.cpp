@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/EngineFixtures.h"
@@ -104,26 +107,55 @@ TEST(ObjectPool, AnIdleObjectDestroyedMeanwhileIsNotHandedOut) {
   EXPECT_TRUE(next->IsAlive());
   EXPECT_EQ(f.pool->CreatedCount("Body"), 2);
   EXPECT_EQ(f.pool->IdleCount("Body"), 0);
-  EXPECT_EQ(f.pool->LostCount("Body"), 0) << "destroyed while waiting in the pool is no leak";
 }
 
-TEST(ObjectPool, CountsTellObjectsInUseFromIdleAndLostOnes) {
+struct Counts {
+  int created, idle, inUse, lost, discarded;
+  bool operator==(const Counts&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Counts& c) {
+  return out << "created " << c.created << ", idle " << c.idle << ", in use " << c.inUse << ", lost " << c.lost
+             << ", discarded " << c.discarded;
+}
+
+Counts CountsOf(const engine::ObjectPool& pool, std::string_view name) {
+  return {pool.CreatedCount(name), pool.IdleCount(name), pool.InUseCount(name), pool.LostCount(name),
+          pool.DiscardedCount(name)};
+}
+
+// Every object a pool built is at each moment idle, in use, lost (destroyed while out: a leak) or
+// discarded (destroyed while waiting in the pool: no leak).
+TEST(ObjectPool, EveryObjectBuiltIsIdleInUseLostOrDiscarded) {
   Fixture f;
-  engine::GameObject* kept = f.Take();
-  engine::GameObject* returned = f.Take();
-  engine::GameObject* lost = f.Take();
-  ASSERT_TRUE(kept && returned && lost);
-  f.pool->Return(*returned);
-  engine::GameObject::Destroy(*lost);
-  f.world.Step();
-  EXPECT_EQ(f.pool->CreatedCount("Body"), 3);
-  EXPECT_EQ(f.pool->IdleCount("Body"), 1);
-  EXPECT_EQ(f.pool->InUseCount("Body"), 1);
-  EXPECT_EQ(f.pool->LostCount("Body"), 1);
-  EXPECT_EQ(f.pool->InUseCount("Nothing"), 0);
+  std::vector<engine::GameObject*> out;
+  const struct {
+    const char* step;
+    std::function<void()> act;
+    Counts want;
+  } steps[] = {
+      {"preloaded", [] {}, {1, 1, 0, 0, 0}},
+      {"three taken", [&] { out = {f.Take(), f.Take(), f.Take()}; }, {3, 0, 3, 0, 0}},
+      {"one returned, one destroyed while out",
+       [&] {
+         f.pool->Return(*out[1]);
+         engine::GameObject::Destroy(*out[2]);
+       },
+       {3, 1, 1, 1, 0}},
+      {"the returned one destroyed while waiting", [&] { engine::GameObject::Destroy(*out[1]); }, {3, 0, 1, 1, 1}},
+      {"one more taken", [&] { out.push_back(f.Take()); }, {4, 0, 2, 1, 1}},
+  };
+  for (const auto& s : steps) {
+    s.act();
+    f.world.Step();
+    EXPECT_EQ(CountsOf(*f.pool, "Body"), s.want) << s.step;
+  }
+  EXPECT_EQ(CountsOf(*f.pool, "Nothing"), (Counts{0, 0, 0, 0, 0}));
+}
+
+TEST(ObjectPool, CountsAndNamesOfTemplatesAndPools) {
+  Fixture f;
   EXPECT_EQ(f.pool->TemplateNames(), std::vector<std::string>{"Body"});
-  EXPECT_TRUE(f.pool->HasTemplate("Body"));
-  EXPECT_FALSE(f.pool->HasTemplate("Nothing"));
   EXPECT_EQ(f.world.engine().Get<::engine::PoolManager>().Names(),
             (std::vector<std::string>{"DinasourPool", "UIItemPool"}));
 }
@@ -220,7 +252,7 @@ TEST(ObjectPool, ATemplateReplacedInTheCacheBetweenTwoTakesGivesTheNewValuesToTh
   EXPECT_EQ(CountOf(afterReturn), 5);
   f.world.Step();
   EXPECT_EQ(firstRef.Get(), nullptr) << "it is destroyed instead";
-  EXPECT_EQ(f.pool->LostCount("Body"), 0) << "the pool destroyed it itself";
+  EXPECT_EQ(CountsOf(*f.pool, "Body"), (Counts{4, 0, 3, 0, 1})) << "the pool discarded it itself";
   EXPECT_EQ(f.world.log().CountAt(engine::LogLevel::Error), 0);
 }
 

@@ -199,7 +199,7 @@ TEST_F(PointerTest, TheMouseClicksAndIsClaimedLikeATouch) {
   EXPECT_EQ(reader->mouseDowns, 1) << "a press on the arena reaches gameplay";
 }
 
-TEST_F(PointerTest, AMouseReleasedAndPressedAgainWithinOneFrameClicksOnceThatFrame) {
+TEST_F(PointerTest, AMouseReleasedAndPressedAgainWithinOneFrameClicksTwice) {
   engine::Input& input = world.engine().input();
   input.SetMousePosition(kCentre);
   input.SetMouseButton(0, true);
@@ -208,6 +208,13 @@ TEST_F(PointerTest, AMouseReleasedAndPressedAgainWithinOneFrameClicksOnceThatFra
   input.SetMouseButton(0, true);
   world.Step();
   EXPECT_EQ(clicks, (std::vector<std::string>{"first", "second"}));
+  world.Step();
+  EXPECT_TRUE(button->IsPressed()) << "the second press holds the button";
+  EXPECT_FALSE(input.GetMouseButton(0)) << "and is the widget's, not gameplay's";
+  input.SetMouseButton(0, false);
+  world.Step();
+  EXPECT_EQ(clicks, (std::vector<std::string>{"first", "second", "first", "second"}));
+  EXPECT_EQ(reader->mouseDowns, 0);
 }
 
 TEST_F(PointerTest, ATouchElsewhereLeavesAHeldMousePressAlone) {

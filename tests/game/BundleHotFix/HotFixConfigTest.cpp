@@ -50,20 +50,17 @@ TEST(HotFixConfig, RefusesMalformedSettingsWithOneLine) {
 
 TEST(HotFixConfig, TheShippedAssetLoadsWithoutAKey) {
   test::TestWorld world;
-  HotFixConfig::ReleaseInstance();
   HotFixConfig* config = HotFixConfig::Instance();
   ASSERT_NE(config, nullptr);
   EXPECT_EQ(HotFixConfig::Instance(), config) << "kept after the first load";
   EXPECT_EQ(config->updatePublicKey, "");
   ASSERT_EQ(config->assetDirectoryList.size(), 4u);
   EXPECT_EQ(config->assetDirectoryList[3].path, "BundleHotFix/Example/Prefab") << "the example scene's pack";
-  HotFixConfig::ReleaseInstance();
 }
 
 TEST(HotFixConfig, AMissingAssetGivesOneLineAndNothing) {
   test::TempDir assets;
   test::TestWorld world(test::TestWorldOptions{.assetsDir = assets.path()});
-  HotFixConfig::ReleaseInstance();
   EXPECT_EQ(HotFixConfig::Instance(), nullptr);
   EXPECT_EQ(world.log().CountAt(engine::LogLevel::Error), 1);
 }

@@ -17,7 +17,6 @@ using BundleHotFix::LoadAssetsManager;
 // A test world whose update folder the packs are written to, with a fresh run-wide pack loader.
 struct UpdateFolder {
   test::TestWorld world;
-  test::FreshPackLoader fresh;
   std::filesystem::path folder = BundleHotFix::AssetBundleFilePath::ServerExtensionDataPath();
   LoadAssetsManager& loader = *LoadAssetsManager::Instance();
 
@@ -25,8 +24,8 @@ struct UpdateFolder {
     test::WritePack(folder, name, {{"Data/a.txt", text}});
   }
   std::shared_ptr<engine::ResourcePack> Cached(const std::string& name) const {
-    const auto it = LoadAssetsManager::bundleDic.find(name);
-    return it == LoadAssetsManager::bundleDic.end() ? nullptr : it->second;
+    const auto it = LoadAssetsManager::bundleDic().find(name);
+    return it == LoadAssetsManager::bundleDic().end() ? nullptr : it->second;
   }
   std::string TextOf(const std::string& bundleName) {
     const auto asset = loader.LoadAsset(bundleName, "a");
@@ -55,7 +54,7 @@ TEST(LoadAssetsManager, ACycleOpensBothPacksOnceAndStopsAtTheNameAlreadyVisited)
   const auto b = w.Cached("b.n");
   ASSERT_NE(b, nullptr) << "the dependency is opened before the pack";
   EXPECT_TRUE(b->IsOpen());
-  EXPECT_EQ(LoadAssetsManager::bundleDic.size(), 2u);
+  EXPECT_EQ(LoadAssetsManager::bundleDic().size(), 2u);
   EXPECT_EQ(w.loader.bundleTag.size(), 2u);
 
   EXPECT_EQ(w.loader.GetAssetBundleByName("b.n"), b) << "a cached pack is not opened again";
@@ -71,7 +70,7 @@ TEST(LoadAssetsManager, ASharedDependencyIsOpenedOnceAndItsSecondVisitInTheSameR
   for (const char* name : {"a.n", "b.n", "c.n"}) w.Pack(name);
 
   ASSERT_NE(w.loader.GetAssetBundleByName("a.n"), nullptr);
-  EXPECT_EQ(LoadAssetsManager::bundleDic.size(), 3u);
+  EXPECT_EQ(LoadAssetsManager::bundleDic().size(), 3u);
   EXPECT_EQ(w.loader.GetAssetBundle("b.n"), nullptr) << "visited in this request";
   EXPECT_EQ(w.loader.GetAssetBundle("a.n"), nullptr);
   EXPECT_NE(w.loader.GetAssetBundleByName("b.n"), nullptr) << "a new request may have it";
@@ -86,7 +85,7 @@ TEST(LoadAssetsManager, AMissingPackIsCachedEmptyAndNeverOpenedAgain) {
   EXPECT_NE(w.loader.GetAssetBundleByName("a.n"), nullptr) << "a pack does not need its dependencies to open";
   EXPECT_NE(w.loader.GetAssetBundleByName("c.n"), nullptr);
   EXPECT_EQ(w.loader.GetAssetBundleByName("gone.n"), nullptr);
-  ASSERT_TRUE(LoadAssetsManager::bundleDic.contains("gone.n"));
+  ASSERT_TRUE(LoadAssetsManager::bundleDic().contains("gone.n"));
   EXPECT_EQ(w.Cached("gone.n"), nullptr);
   EXPECT_EQ(w.NotOpened("gone.n"), 1) << "the file was tried once";
 
@@ -103,7 +102,7 @@ TEST(LoadAssetsManager, WithoutAManifestEveryRequestFailsWithATraceAndIsNotCache
   UpdateFolder w;
   w.Pack("a.n");
   EXPECT_EQ(w.loader.GetAssetBundleByName("a.n"), nullptr);
-  EXPECT_FALSE(LoadAssetsManager::bundleDic.contains("a.n"));
+  EXPECT_FALSE(LoadAssetsManager::bundleDic().contains("a.n"));
   EXPECT_TRUE(w.loader.bundleTag.contains("a.n"));
   const std::string walk =
       "no pack manifest to name the dependencies of a.n\n  at LoadAssetsManager.GetAssetBundle(a.n)";
@@ -137,11 +136,11 @@ TEST(LoadAssetsManager, WhileSwitchedOffNoPackIsOpened) {
   UpdateFolder w;
   test::WriteManifest(w.folder, {{"a.n", {}}});
   w.Pack("a.n");
-  LoadAssetsManager::isLoadFromBundle = false;
+  LoadAssetsManager::isLoadFromBundle() = false;
   EXPECT_EQ(w.loader.GetAssetBundleByName("a.n"), nullptr);
   EXPECT_EQ(w.loader.LoadAsset("a.n", "a"), std::nullopt);
   EXPECT_EQ(w.loader.GetAllPrefabNameInBundle("a.n"), std::nullopt);
-  EXPECT_TRUE(LoadAssetsManager::bundleDic.empty());
+  EXPECT_TRUE(LoadAssetsManager::bundleDic().empty());
 }
 
 TEST(LoadAssetsManager, AssetsAreFoundByNameAndAMissingOneIsNothing) {
@@ -185,7 +184,7 @@ TEST(LoadAssetsManager, APackUnloadedAloneOrWithItsDependenciesIsOpenedAfreshFro
 
   w.loader.UnLoadAssetBundle("a.n");
   EXPECT_FALSE(held->IsOpen()) << "closed, though still held";
-  EXPECT_FALSE(LoadAssetsManager::bundleDic.contains("a.n"));
+  EXPECT_FALSE(LoadAssetsManager::bundleDic().contains("a.n"));
   EXPECT_NE(w.Cached("b.n"), nullptr) << "its dependency stays";
   w.Pack("a.n", "a two");
   w.Pack("b.n", "b two");
@@ -194,7 +193,7 @@ TEST(LoadAssetsManager, APackUnloadedAloneOrWithItsDependenciesIsOpenedAfreshFro
 
   const auto b = w.Cached("b.n");
   w.loader.UnLoadWithDependen("a.n");
-  EXPECT_TRUE(LoadAssetsManager::bundleDic.empty());
+  EXPECT_TRUE(LoadAssetsManager::bundleDic().empty());
   EXPECT_FALSE(b->IsOpen());
   EXPECT_EQ(w.TextOf("b.n"), "b two");
 }
@@ -209,14 +208,14 @@ TEST(LoadAssetsManager, AfterUnloadingEverythingTheManifestIsReadAgain) {
   test::WriteManifest(w.folder, {{"a.n", {"c.n"}}});
   w.loader.UnLoadAssetBundle("a.n");
   ASSERT_NE(w.loader.GetAssetBundleByName("a.n"), nullptr);
-  EXPECT_FALSE(LoadAssetsManager::bundleDic.contains("c.n")) << "the manifest held still says a.n needs nothing";
+  EXPECT_FALSE(LoadAssetsManager::bundleDic().contains("c.n")) << "the manifest held still says a.n needs nothing";
 
   const auto a = w.Cached("a.n");
   w.loader.UnLoadAllBundle();
   EXPECT_FALSE(a->IsOpen());
-  EXPECT_TRUE(LoadAssetsManager::bundleDic.empty());
+  EXPECT_TRUE(LoadAssetsManager::bundleDic().empty());
   ASSERT_NE(w.loader.GetAssetBundleByName("a.n"), nullptr);
-  EXPECT_TRUE(LoadAssetsManager::bundleDic.contains("c.n")) << "the new manifest names c.n";
+  EXPECT_TRUE(LoadAssetsManager::bundleDic().contains("c.n")) << "the new manifest names c.n";
 }
 
 }  // namespace

@@ -32,9 +32,8 @@ bool WaitFor(Condition condition, std::chrono::milliseconds limit = 5000ms) {
 
 class LoomTest : public ::testing::Test {
  protected:
-  LoomTest() { Loom::ReleaseInstance(); }
   ~LoomTest() override {
-    EXPECT_TRUE(WaitFor([] { return Loom::numThreads == 0; })) << "work items still running";
+    EXPECT_TRUE(WaitFor([] { return Loom::numThreads() == 0; })) << "work items still running";
   }
   test::TestWorld world;
   std::vector<std::string> journal;
@@ -148,7 +147,7 @@ TEST_F(LoomTest, ANinthWorkItemIsQueuedBehindEightWithoutHoldingTheMainThread) {
   const auto before = Clock::now();
   Loom::RunAsync([&ninthRan] { ninthRan = true; });
   EXPECT_LT(Clock::now() - before, 20ms) << "RunAsync waited for a slot";
-  EXPECT_EQ(Loom::numThreads, 9);
+  EXPECT_EQ(Loom::numThreads(), 9);
   int framesMeanwhile = 0;
   for (; framesMeanwhile < 20; ++framesMeanwhile) world.Step();
   EXPECT_FALSE(ninthRan) << "the ninth ran past the cap";
@@ -159,7 +158,7 @@ TEST_F(LoomTest, ANinthWorkItemIsQueuedBehindEightWithoutHoldingTheMainThread) {
 
 TEST_F(LoomTest, AFailingWorkItemFreesItsSlotAndIsLogged) {
   for (int i = 0; i < 8; ++i) Loom::RunAsync([] { throw std::runtime_error("unpack failed"); });
-  ASSERT_TRUE(WaitFor([] { return Loom::numThreads == 0; })) << "a failed item kept its slot";
+  ASSERT_TRUE(WaitFor([] { return Loom::numThreads() == 0; })) << "a failed item kept its slot";
   std::atomic<bool> ran{false};
   Loom::RunAsync([&ran] { ran = true; });
   EXPECT_TRUE(WaitFor([&] { return ran.load(); }));
@@ -193,6 +192,30 @@ TEST_F(LoomTest, ADispatcherThatIsGoneIsReplacedByTheNextUseOnTheMainThreadOnly)
   EXPECT_NE(second, first);
   world.Step();
   EXPECT_EQ(journal, std::vector<std::string>{"from the main thread"});
+}
+
+// A work item belongs to the game it was started by: its hand-back reaches that game's dispatcher even
+// while a newer engine is the current one.
+TEST_F(LoomTest, AWorkItemHandsBackToTheGameThatStartedIt) {
+  Loom::Instance();
+  std::promise<void> newerUp;
+  const std::shared_future<void> started = newerUp.get_future().share();
+  std::atomic<bool> queued{false};
+  Loom::RunAsync([this, started, &queued] {
+    started.wait();
+    Loom::QueueOnMainThread([this] { journal.push_back("handed back"); });
+    queued = true;
+  });
+  {
+    test::TestWorld newer;
+    newerUp.set_value();
+    ASSERT_TRUE(WaitFor([&] { return queued.load(); }));
+    newer.Step(2);
+    EXPECT_EQ(newer.engine().Find("Loom"), nullptr) << "the newer game made a dispatcher for another's work";
+    EXPECT_TRUE(journal.empty());
+  }
+  world.Step();
+  EXPECT_EQ(journal, std::vector<std::string>{"handed back"});
 }
 
 }  // namespace

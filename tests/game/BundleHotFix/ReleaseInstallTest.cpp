@@ -46,7 +46,7 @@ class ReleaseInstall : public test::UpdateFixture {
     if (driver) {
       WaitForWorkers();
       world.engine().DestroyImmediate(driver->gameObject());
-      UpdateAssetBundle::ReleaseInstance();
+      FreshRun();
     }
     server.ClearFaults();
     fs::remove_all(updateDir());
@@ -66,7 +66,7 @@ class ReleaseInstall : public test::UpdateFixture {
   void RunToTheEnd(UpdateAssetBundle& d) {
     d.StartUpdate();
     EXPECT_TRUE(
-        StepUntil([&] { return !finished.empty() || (d.files().Killed() && BundleHotFix::Loom::numThreads == 0); }));
+        StepUntil([&] { return !finished.empty() || (d.files().Killed() && BundleHotFix::Loom::numThreads() == 0); }));
     world.Step(3);
   }
   /// The update is served r4 with its pack a damaged: it fails, whatever is in use.

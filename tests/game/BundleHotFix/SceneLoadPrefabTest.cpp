@@ -36,7 +36,6 @@ constexpr const char* kPack = "bundlehotfix.example.prefab.n";
 // through the pack tool unless a test writes its own.
 struct ExampleScene {
   test::TestWorld world;
-  test::FreshPackLoader fresh;
   std::filesystem::path folder = BundleHotFix::AssetBundleFilePath::ServerExtensionDataPath();
 
   void InstallShippedRelease() { test::InstallDinopackRelease(test::GameAssetsDir() / "Resources", folder); }
@@ -97,8 +96,6 @@ TEST(SceneLoadPrefab, TheShippedSceneUpdatesFromItsServerAndThenPlacesTheObjects
   std::string publicKey;
   test::BuildDinopackRelease(test::GameAssetsDir() / "Resources", release.path(), publicKey);
   test::TestHttpServer server(release.path());
-  BundleHotFix::UpdateAssetBundle::ReleaseInstance();
-  BundleHotFix::HotFixConfig::ReleaseInstance();
   BundleHotFix::HotFixConfig::Instance()->updatePublicKey = publicKey;
   ASSERT_TRUE(w.world.engine().Get<engine::SceneManager>().LoadScene("BundleHotFixExample").Loaded());
   BundleHotFix::UpdateAssetBundle* driver = BundleHotFix::UpdateAssetBundle::Instance();
@@ -112,9 +109,7 @@ TEST(SceneLoadPrefab, TheShippedSceneUpdatesFromItsServerAndThenPlacesTheObjects
   EXPECT_TRUE(w.world.log().Contains("完成资源更新"));
   EXPECT_EQ(server.CountRequests("GET", std::string("/") + kPack + ".gz"), 1);
   ExpectTheFiveObjectsPlaced(w);
-  while (BundleHotFix::Loom::numThreads > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  BundleHotFix::HotFixConfig::ReleaseInstance();
-  BundleHotFix::UpdateAssetBundle::ReleaseInstance();
+  while (BundleHotFix::Loom::numThreads() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 TEST(SceneLoadPrefab, AnObjectThePackLacksIsSkippedAndTheOthersArePlaced) {

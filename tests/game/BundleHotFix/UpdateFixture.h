@@ -92,18 +92,11 @@ inline std::string ListText(const std::vector<Pack>& packs) {
 class UpdateFixture : public ::testing::Test {
  public:
   UpdateFixture() {
-    UpdateAssetBundle::ReleaseInstance();
-    BundleHotFix::Loom::ReleaseInstance();
-    BundleHotFix::HotFixConfig::ReleaseInstance();
     keys = *BundleHotFix::ReleaseSignature::GenerateKeyPair();
     BundleHotFix::HotFixConfig::Instance()->updatePublicKey = keys.publicKeyBase64;
     fs::create_directories(updateDir());
   }
-  ~UpdateFixture() override {
-    WaitForWorkers();
-    BundleHotFix::HotFixConfig::ReleaseInstance();
-    UpdateAssetBundle::ReleaseInstance();
-  }
+  ~UpdateFixture() override { WaitForWorkers(); }
 
   fs::path updateDir() const { return world.dataDir() / "ServerExtensionData"; }
   fs::path Local(const std::string& file) const { return updateDir() / file; }
@@ -204,14 +197,19 @@ class UpdateFixture : public ::testing::Test {
   }
   /// Lets the workers of an ended update finish and hand back, a few frames more.
   void WaitForWorkers() {
-    StepUntil([] { return BundleHotFix::Loom::numThreads == 0; });
+    StepUntil([] { return BundleHotFix::Loom::numThreads() == 0; });
     world.Step(3);
+  }
+  /// The game state of a new start (the release key set again); the scene and the folders stay.
+  void FreshRun() {
+    world.ForgetGameState();
+    BundleHotFix::HotFixConfig::Instance()->updatePublicKey = keys.publicKeyBase64;
   }
   /// A second start of the game on the same folder: the old driver gone, a fresh run.
   UpdateAssetBundle& Restart(UpdateAssetBundle& old) {
     WaitForWorkers();
     world.engine().DestroyImmediate(old.gameObject());
-    UpdateAssetBundle::ReleaseInstance();
+    FreshRun();
     finished.clear();
     downloads.clear();
     decompresses.clear();

@@ -96,7 +96,7 @@ TEST_F(UpdateSafety, TransferFaultsAreRetriedAndTheUpdateCompletes) {
     Standard();
     mark = server.Requests().size();
     c.arrange(*this);
-    UpdateAssetBundle::ReleaseInstance();
+    FreshRun();
     finished.clear();
     ASSERT_TRUE(Run(MakeDriver()));
     EXPECT_EQ(finished, std::vector<bool>{true});
@@ -148,7 +148,7 @@ TEST_F(UpdateSafety, ABadPackIsDeletedAndEndsTheUpdateOnceAfterTheTransferStoppe
     c.arrange(*this);
     // b's transfer is running when a fails: the end must wait for it to stop.
     server.SetFault("/b.n.gz", {.stallMs = 300});
-    UpdateAssetBundle::ReleaseInstance();
+    FreshRun();
     finished.clear();
     const int errors = Errors();
     UpdateAssetBundle& driver = MakeDriver();
@@ -215,7 +215,7 @@ TEST_F(UpdateSafety, AReleaseWhoseSignatureDoesNotCoverItsFilesIsRefusedBeforeAn
     SCOPED_TRACE(label);
     Standard();
     arrange(*this);
-    UpdateAssetBundle::ReleaseInstance();
+    FreshRun();
     finished.clear();
     const int errors = Errors();
     ASSERT_TRUE(Run(MakeDriver()));
@@ -254,7 +254,7 @@ TEST_F(UpdateSafety, AListNamingAPackTheUpdateCannotUseEndsTheUpdateBeforeAnyFil
     Sign("3\n1.1.0\n", test::ListText({a, {name, 1, "evil"}}));
     Installed(2, "1.1.0", {{"a.n", 1, "old a"}});
     const std::string list = ReadRaw(Local("ResourceInfoData.csv"));
-    UpdateAssetBundle::ReleaseInstance();
+    FreshRun();
     finished.clear();
     world.log().Clear();
     ASSERT_TRUE(Run(MakeDriver()));
@@ -298,7 +298,7 @@ TEST_F(UpdateSafety, AnExceptionOnAWorkerIsThatPacksFailureAndTheUpdateReports) 
     fs::remove_all(updateDir());
     fs::create_directories(updateDir());
     Standard();
-    UpdateAssetBundle::ReleaseInstance();
+    FreshRun();
     finished.clear();
     world.log().Clear();
     UpdateAssetBundle& driver = MakeDriver();
@@ -388,7 +388,7 @@ TEST_F(UpdateSafety, OversizedSmallFilesEndTheUpdateLikeAnUnreachableServer) {
     SCOPED_TRACE(file);
     Standard();
     WriteRaw(Served(file), content);
-    UpdateAssetBundle::ReleaseInstance();
+    FreshRun();
     finished.clear();
     const int errors = Errors();
     ASSERT_TRUE(Run(MakeDriver()));

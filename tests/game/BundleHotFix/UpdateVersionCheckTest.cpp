@@ -160,7 +160,7 @@ TEST_F(UpdateVersionCheck, ABadVersionFileEndsTheUpdateWithAnError) {
     Installed(4, "1.0.0", {});
     finished.clear();
     const int errors = world.log().CountAt(engine::LogLevel::Error);
-    UpdateAssetBundle::ReleaseInstance();
+    FreshRun();
     ASSERT_TRUE(Run(MakeDriver()));
     EXPECT_EQ(finished, std::vector<bool>{true});
     EXPECT_GT(world.log().CountAt(engine::LogLevel::Error), errors);

@@ -24,18 +24,9 @@
 
 namespace arena_test {
 
-/// Forgets the plain services between tests; each test world has its own data folder.
-inline void ReleaseServices() {
-  PlayerData::ReleaseInstance();
-  ModelData::ReleaseInstance();
-  AINameData::ReleaseInstance();
-  MissionData::ReleaseInstance();
-}
-
 class ArenaTest : public ::testing::Test {
  protected:
-  explicit ArenaTest(test::TestWorldOptions options = {}) : world(std::move(options)) { ReleaseServices(); }
-  ~ArenaTest() override { ReleaseServices(); }
+  explicit ArenaTest(test::TestWorldOptions options = {}) : world(std::move(options)) {}
 
   void SetUp() override {
     engine::Engine& e = world.engine();

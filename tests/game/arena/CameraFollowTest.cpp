@@ -115,7 +115,6 @@ TEST_F(CameraFollowTest, GameModeGlidesAfterTheLeaderUntilStopped) {
 
 // The arena scene's own camera values: the prepared player's herd is in view in both modes.
 TEST(ArenaCamera, TheSceneCameraFramesThePlayersHerdInGameAndSkinMode) {
-  PlayerData::ReleaseInstance();
   test::TestWorld world;
   ASSERT_TRUE(world.engine().Get<::engine::SceneManager>().LoadScene("MainScene").Loaded());
   world.Step();
@@ -145,7 +144,6 @@ TEST(ArenaCamera, TheSceneCameraFramesThePlayersHerdInGameAndSkinMode) {
   world.Step(60);
   // The skin screen's tiles cover the lower part; the preview stands in the gap above them.
   expectLeaderAt("skin", 0.62f, 0.85f);
-  PlayerData::ReleaseInstance();
 }
 
 }  // namespace

@@ -29,9 +29,6 @@ class GameControlTest : public ::testing::Test {
     return doc ? (*doc)["components"][0]["initMenberCount"].get<int>() : -1;
   }
 
-  GameControlTest() { ReleaseServices(); }
-  ~GameControlTest() override { ReleaseServices(); }
-
   /// The arena scene with the player on skinId and groupCount herds, prepared by its first frame.
   GameControl& LoadArena(int skinId, int groupCount) {
     PlayerData::Instance()->SetCurUseSkinId(skinId);

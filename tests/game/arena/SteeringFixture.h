@@ -30,7 +30,6 @@ inline float HeadingDegrees(const glm::vec3& v) { return glm::degrees(std::atan2
 class SteeringFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    PlayerData::ReleaseInstance();
     engine::Engine& e = world.engine();
     input = e.CreateObject("DirectionInput").AddComponent<DirectionInput>();
     input->Init();
@@ -49,7 +48,6 @@ class SteeringFixture : public ::testing::Test {
     ground.AddComponent<engine::BoxCollider>()->size = {2000, 2, 2000};
     ground.SetActive(true);
   }
-  void TearDown() override { PlayerData::ReleaseInstance(); }
 
   /// A herd container at the origin with its start point at initPos, not yet filled.
   DinasourGroup& MakeHerd(int groupId, glm::vec3 initPos, int members) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -57,7 +58,6 @@ TEST(LuaGameApi, AHotFixScriptCannotLeaveAFinalizerBehind) {
 
 TEST(LuaGameApi, RivalNamesAreCheckedCappedAndFoundInConstantTime) {
   ScriptWorld w(Files{{"Resources/Data/CSV/AINameData.csv", "id,cn,es\n1,龙一,One\n2,龙二,Two\n3,龙三,Three\n"}});
-  AINameData::ReleaseInstance();
   LuaMgr::Instance();
   const std::string longName(65, 'x');
   struct Case {
@@ -81,6 +81,9 @@ TEST(LuaGameApi, RivalNamesAreCheckedCappedAndFoundInConstantTime) {
       {"game.addRivalName('a\\nb')", "(a rival name must be UTF-8 text without control characters)"},
       {"game.addRivalName('\\xed\\xa0\\x80')", "(a rival name must be UTF-8 text without control characters)"},
       {"game.addRivalName('\\xc0\\xaf')", "(a rival name must be UTF-8 text without control characters)"},
+      {"game.addRivalName('\\xe0\\x80\\xaf')", "(a rival name must be UTF-8 text without control characters)"},
+      {"game.addRivalName('\\xf4\\x90\\x80\\x80')", "(a rival name must be UTF-8 text without control characters)"},
+      {"game.addRivalName('Am\\u{e9}lie')", "true"},
       {"game.addRivalName('\\u{1F996}')", "true"},
   };
   for (const Case& c : cases) {
@@ -96,9 +99,9 @@ TEST(LuaGameApi, RivalNamesAreCheckedCappedAndFoundInConstantTime) {
     }
   }
   AINameData& names = *AINameData::Instance();
-  EXPECT_EQ(names.GetDataRow(), 8);
-  EXPECT_EQ(names.GetCNName(7), "\xF0\x9F\xA6\x96") << "an added name takes the last row's place";
-  EXPECT_EQ(names.GetCNName(8), "龙三");
+  EXPECT_EQ(names.GetDataRow(), 9);
+  EXPECT_EQ(names.GetCNName(8), "\xF0\x9F\xA6\x96") << "an added name takes the last row's place";
+  EXPECT_EQ(names.GetCNName(9), "龙三");
 
   w.log().Clear();
   EXPECT_FALSE(w.Run("for i = 1, 2000 do game.addRivalName('name ' .. i) end"));
@@ -106,7 +109,6 @@ TEST(LuaGameApi, RivalNamesAreCheckedCappedAndFoundInConstantTime) {
   const auto errors = ErrorsIn(w);
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0].find("at most 1000 rival names"), std::string::npos) << errors[0];
-  AINameData::ReleaseInstance();
 }
 
 TEST(LuaGameApi, AFloodOfGameLogLinesIsCutAndHeldToTheRate) {
@@ -139,15 +141,49 @@ TEST(LuaGameApi, TheTemplateSpeedIsReadFromWhatIsThereAndNeverCastOutOfRange) {
       {R"({"components": [{"type": "DinasourGroup", "moveSpeed": "fast"}]})", "nil"},
       {R"({"components": {"type": "DinasourGroup", "moveSpeed": 7}})", "nil"},
       {R"([{"type": "DinasourGroup", "moveSpeed": 7}])", "nil"},
+      {R"({"components": [{"type": "DinasourGroup", "moveSpeed": 3.4028234663852886e38}]})", "3.4028234663853e+38"},
+      {nullptr, "nil"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.templateText);
-    ScriptWorld w(Files{{"Resources/Prefabs/DinasourGroup.json", c.templateText}});
+    SCOPED_TRACE(c.templateText ? c.templateText : "no template");
+    Files files;
+    if (c.templateText) files["Resources/Prefabs/DinasourGroup.json"] = c.templateText;
+    ScriptWorld w(files);
     w.world().engine().CreateObject("Control").AddComponent<GameControl>();
     LuaMgr::Instance();
     w.log().Clear();
     EXPECT_TRUE(w.Run("game.log(tostring(game.getTuning('moveSpeed')))"));
     EXPECT_EQ(w.Texts(), std::vector<std::string>{c.shown});
+  }
+}
+
+TEST(LuaGameApi, WithoutTheMatchObjectsTheCallsFailWithALine) {
+  struct Case {
+    const char* call;
+    const char* error;
+  };
+  const Case withNothing[] = {
+      {"game.getTuning('groupCount')", "no match controller in the scene"},
+      {"game.setTuning('moveSpeed', 5)", "no match controller in the scene"},
+      {"game.onMatchStart(print)", "no match controller in the scene"},
+  };
+  const Case withControlOnly[] = {
+      {"game.getTuning('maxGenerateCount')", "no wanderer generator in the scene"},
+      {"game.setTuning('intervalTime', 1)", "no wanderer generator in the scene"},
+  };
+  for (const bool control : {false, true}) {
+    ScriptWorld w(Files{});
+    if (control) w.world().engine().CreateObject("Control").AddComponent<GameControl>();
+    LuaMgr::Instance();
+    for (const Case& c : control ? std::vector<Case>(std::begin(withControlOnly), std::end(withControlOnly))
+                                 : std::vector<Case>(std::begin(withNothing), std::end(withNothing))) {
+      SCOPED_TRACE(c.call);
+      w.log().Clear();
+      EXPECT_FALSE(w.Run(c.call));
+      const auto errors = ErrorsIn(w);
+      ASSERT_EQ(errors.size(), 1u);
+      EXPECT_NE(errors[0].find(c.error), std::string::npos) << errors[0];
+    }
   }
 }
 

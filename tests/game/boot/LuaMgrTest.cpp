@@ -92,7 +92,9 @@ TEST(LuaMgr, MissingNamesAndScriptsAreLoggedAndRunNothing) {
   LuaMgr& host = *LuaMgr::Instance();
   ASSERT_NE(host.CreateLuaSciptEnv("env", nullptr), nullptr);
   EXPECT_FALSE(host.ExecuteLua("env", "Scripts/Absent"));
+  const size_t before = w.log().Lines().size();
   host.DisposLuaScriptEnv("env");
+  EXPECT_EQ(w.log().Lines().size(), before) << "disposing of an environment that exists is silent";
   EXPECT_FALSE(host.ExecuteLua("env", "Scripts/Mark"));
   host.DisposLuaScriptEnv("env");
   ASSERT_NE(host.CreateLuaSciptEnv("env", nullptr), nullptr) << "a disposed name is free again";
@@ -139,7 +141,6 @@ TEST(LuaMgr, RunawayScriptsAreStoppedAndTheGameGoesOn) {
 
 TEST(LuaMgr, ScriptsReadTheProfile) {
   ScriptWorld w(Files{});
-  PlayerData::ReleaseInstance();
   PlayerData& profile = *PlayerData::Instance();
   profile.SetScore(1234);
   profile.SetHightCount(77);
@@ -151,7 +152,6 @@ TEST(LuaMgr, ScriptsReadTheProfile) {
   profile.SetNickName("Rex");
   EXPECT_TRUE(w.Run(show));
   EXPECT_EQ(w.Texts(), (std::vector<std::string>{"1234 77 nil", "1234 77 Rex"}));
-  PlayerData::ReleaseInstance();
 }
 
 TEST(LuaMgr, ScriptsOfAPinnedEngineSeeItsCalendarAndGameClock) {

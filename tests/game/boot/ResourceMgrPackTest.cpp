@@ -62,7 +62,6 @@ class PackWorld {
  private:
   test::TempDir assets_;
   std::unique_ptr<test::TestWorld> world_;
-  test::FreshPackLoader fresh_;
   fs::path folder_;
 };
 
@@ -271,7 +270,6 @@ TEST(ResourceMgrPacks, AReleaseOfThePackToolIsWhatPackModeLoads) {
 
 TEST(ResourceMgrPacks, TheShippedResourcesReleasedAsPacksGiveTheSameTablesPanelsAndScripts) {
   test::TestWorld world;
-  test::FreshPackLoader fresh;
   test::InstallDinopackRelease(test::GameAssetsDir() / "Resources",
                                BundleHotFix::AssetBundleFilePath::ServerExtensionDataPath());
   ResourceMgr& loader = *ResourceMgr::Instance();

@@ -32,17 +32,11 @@ class ScriptedGame {
         std::filesystem::create_directory_symlink(entry.path(), resources / entry.path().filename());
     }
     EXPECT_TRUE(engine::WriteFileAtomically(resources / "Lua/Tuning.lua", script));
-    PlayerData::ReleaseInstance();
-    AINameData::ReleaseInstance();
     world_ = std::make_unique<test::TestWorld>(test::TestWorldOptions{.seed = 4, .assetsDir = assets_.path()});
     EXPECT_TRUE(world_->engine().Get<engine::SceneManager>().LoadScene("MainScene").Loaded());
     world_->Step();
   }
-  ~ScriptedGame() {
-    world_.reset();
-    PlayerData::ReleaseInstance();
-    AINameData::ReleaseInstance();
-  }
+  ~ScriptedGame() { world_.reset(); }
   test::TestWorld& world() { return *world_; }
   std::vector<std::string> ScriptLines() {
     std::vector<std::string> texts;
@@ -129,7 +123,7 @@ TEST(ScriptTuning, BadTuningCallsFailTheScriptAndChangeNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.call);
     game.world().log().Clear();
-    EXPECT_FALSE(LuaMgr::luaEnv->Run(c.call, "chunk"));
+    EXPECT_FALSE(LuaMgr::luaEnv()->Run(c.call, "chunk"));
     const auto lines = game.ScriptLines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find(c.error), std::string::npos) << lines[0];

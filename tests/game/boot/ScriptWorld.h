@@ -33,7 +33,7 @@ class ScriptWorld {
     return texts;
   }
   /// Runs source in the host's globals.
-  bool Run(const std::string& source) { return LuaMgr::luaEnv->Run(source, "probe"); }
+  bool Run(const std::string& source) { return LuaMgr::luaEnv()->Run(source, "probe"); }
 
  private:
   Deadline deadline_;

@@ -17,11 +17,7 @@ class ProbeData : public IJsonData<ProbeData> {};
 
 class IJsonDataTest : public testing::Test {
  protected:
-  void SetUp() override {
-    ProbeData::ReleaseInstance();
-    templateText = *world.engine().Get<::engine::Resources>().LoadText("Data/JSON/PlayerData");
-  }
-  void TearDown() override { ProbeData::ReleaseInstance(); }
+  void SetUp() override { templateText = *world.engine().Get<::engine::Resources>().LoadText("Data/JSON/PlayerData"); }
   std::filesystem::path SaveFile() const { return world.dataDir() / "PlayerData"; }
 
   test::TestWorld world;
@@ -35,7 +31,7 @@ TEST_F(IJsonDataTest, EncryptedCopyIsOneBase64LineAndReadsBackPlain) {
   EXPECT_EQ(onDisk.find('\n'), onDisk.size() - 1);
   EXPECT_EQ(onDisk.find('{'), std::string::npos);
 
-  ProbeData::ReleaseInstance();
+  world.ForgetGameState();
   EXPECT_EQ(ProbeData::Instance()->InitData("PlayerData", true, true), templateText);
   EXPECT_FALSE(world.log().Contains("kept as"));
 }
@@ -45,6 +41,18 @@ TEST_F(IJsonDataTest, UndecryptableFileIsKeptAsideAndTheTemplateReturns) {
   EXPECT_EQ(ProbeData::Instance()->InitData("PlayerData", true, true), templateText);
   EXPECT_TRUE(world.log().Contains("save file PlayerData cannot be read or decrypted; kept as"));
   EXPECT_EQ(DesCode::DecryptDES(ReadRaw(SaveFile()), DesCode::PassWord()), templateText);
+}
+
+TEST_F(IJsonDataTest, AFileThatCannotBeKeptAsideIsNeverOverwritten) {
+  // Long enough that the kept-aside name (".corrupt-" and a time) exceeds what a folder can hold.
+  const std::string name(240, 'p');
+  std::ofstream(world.dataDir() / name) << "bm90IG91ciBjaXBoZXI=\n";
+  ProbeData* data = ProbeData::Instance();
+  EXPECT_EQ(data->InitData(name, true, true), "");
+  EXPECT_TRUE(world.log().Contains("save file " + name +
+                                   " cannot be read or decrypted and could not be kept aside; it will not be overwritten"));
+  EXPECT_TRUE(data->SaveData("{}"));
+  EXPECT_EQ(ReadRaw(world.dataDir() / name), "bm90IG91ciBjaXBoZXI=\n");
 }
 
 TEST_F(IJsonDataTest, SetWithoutACopyNeverWrites) {
@@ -68,6 +76,7 @@ TEST_F(IJsonDataTest, NoFileAndNoTemplateGivesTheEmptyText) {
   data->jsonStr = "earlier";
   EXPECT_EQ(data->InitData("NoSuchData", true, false), "");
   EXPECT_EQ(data->jsonStr, "earlier");
+  EXPECT_TRUE(world.log().Contains("no template Data/JSON/NoSuchData"));
   EXPECT_FALSE(std::filesystem::exists(world.dataDir() / "NoSuchData"));
 }
 

@@ -32,8 +32,6 @@ class MissionWorld {
     std::filesystem::copy_file(test::GameAssetsDir() / "Resources/Data/JSON/PlayerData.json",
                                resources / "Data/JSON/PlayerData.json");
     world_ = std::make_unique<test::TestWorld>(test::TestWorldOptions{.assetsDir = assets_.path()});
-    MissionData::ReleaseInstance();
-    PlayerData::ReleaseInstance();
   }
 
   test::TestWorld& world() { return *world_; }

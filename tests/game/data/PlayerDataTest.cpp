@@ -17,8 +17,6 @@ using test::WriteRaw;
 
 class PlayerDataTest : public testing::Test {
  protected:
-  void SetUp() override { PlayerData::ReleaseInstance(); }
-  void TearDown() override { PlayerData::ReleaseInstance(); }
   std::filesystem::path SaveFile() const { return world.dataDir() / "PlayerData"; }
 
   test::TestWorld world;
@@ -43,7 +41,7 @@ TEST_F(PlayerDataTest, FirstLaunchCopiesTheTemplateAndLaterLaunchesReadTheCopy) 
   profile->SetNickName("Rex");
   profile->GetSkinInfoById(3)->state = SkinItemState::Try;
   ASSERT_TRUE(profile->SaveData());
-  PlayerData::ReleaseInstance();
+  world.ForgetGameState();
 
   PlayerData* again = PlayerData::Instance();
   EXPECT_EQ(again->Score(), 1200);
@@ -90,6 +88,10 @@ TEST_F(PlayerDataTest, DamagedProfileIsKeptAsideAndNeverOverwritten) {
                                  R"({"missionInfo":{"countList":[1,2,4294967296]}})",
                                  R"({"missionInfo":{"finishStateList":[0]}})",
                                  R"({"missionInfo":{"countList":7}})",
+                                 R"({"playerInfo":5})",
+                                 R"({"skinInfo":[]})",
+                                 R"({"missionInfo":"x"})",
+                                 R"({"skinInfo":{"skinItemList":[5]}})",
                                  // Nesting far deeper than a save's: once it took the program down.
                                  R"({"playerInfo":{"score":)" + std::string(50000, '[') + std::string(50000, ']') + "}}",
                                  std::string(50000, '[') + std::string(50000, ']'),
@@ -101,7 +103,7 @@ TEST_F(PlayerDataTest, DamagedProfileIsKeptAsideAndNeverOverwritten) {
     SCOPED_TRACE(content.substr(0, 60));
     for (const auto& old : KeptAside(world.dataDir(), "PlayerData")) std::filesystem::remove(old);
     WriteRaw(SaveFile(), content);
-    PlayerData::ReleaseInstance();
+    world.ForgetGameState();
     world.log().Clear();
 
     PlayerData* profile = PlayerData::Instance();
@@ -118,7 +120,7 @@ TEST_F(PlayerDataTest, DamagedProfileIsKeptAsideAndNeverOverwritten) {
 
 TEST_F(PlayerDataTest, NumbersAtTheEndsOfTheirRangesLoadExactly) {
   WriteRaw(SaveFile(), R"({"playerInfo":{"score":2147483647,"higtestCount":-2147483648,"playerLevel":3.0},)"
-                       R"("skinInfo":{"curUseSkinId":2,"skinItemList":[{"id":2,"state":2,"tryCount":0}]}})");
+                       R"("skinInfo":{"curUseSkinId":2,"skinItemList":[{"id":2,"state":2,"tryCount":2147483647.0}]}})");
 
   const PlayerDataParam& record = PlayerData::Instance()->playerData;
 
@@ -127,6 +129,7 @@ TEST_F(PlayerDataTest, NumbersAtTheEndsOfTheirRangesLoadExactly) {
   EXPECT_EQ(record.playerInfo.playerLevel, 3);
   ASSERT_EQ(record.skinInfo.skinItemList.size(), 1u);
   EXPECT_EQ(record.skinInfo.skinItemList[0].state, SkinItemState::Lock);
+  EXPECT_EQ(record.skinInfo.skinItemList[0].tryCount, 2147483647);
   EXPECT_TRUE(test::KeptAside(world.dataDir(), "PlayerData").empty());
 }
 
@@ -151,6 +154,31 @@ TEST_F(PlayerDataTest, SkinLookupAndMissionSlots) {
   profile->SetMissionFinishState(33, true);
   EXPECT_EQ(missions.finishStateList.size(), 32u);
   EXPECT_EQ(world.log().Count("has no slot"), 3);
+}
+
+TEST_F(PlayerDataTest, TheErrorLineNamesTheKeyAndWhatWasWanted) {
+  struct Case {
+    std::string content;
+    std::string line;
+  };
+  const Case cases[] = {
+      {R"({"missionInfo":{"finishStateList":[0]}})", "PlayerData: finishStateList holds 0, not true or false"},
+      {R"({"skinInfo":{"skinItemList":[{"state":"x"}]}})", R"(PlayerData: state holds "x", not a value of its enumeration)"},
+      {R"({"playerInfo":{"score":"多"}})", R"(PlayerData: score holds "多", not a whole number)"},
+      {R"({"playerInfo":{"score":4e9}})", "PlayerData: score holds 4000000000.0, not a whole number of 32 bits"},
+      {R"({"skinInfo":5})", "PlayerData: skinInfo is not a JSON object"},
+      {R"({"a":)" + std::string(16, '[') + std::string(16, ']') + "}", "PlayerData: nested deeper than 16 levels"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.content);
+    for (const auto& old : KeptAside(world.dataDir(), "PlayerData")) std::filesystem::remove(old);
+    WriteRaw(SaveFile(), c.content);
+    world.ForgetGameState();
+    world.log().Clear();
+    PlayerData::Instance();
+    ASSERT_FALSE(world.log().Lines().empty());
+    EXPECT_EQ(world.log().Lines()[0].text, c.line);
+  }
 }
 
 TEST_F(PlayerDataTest, AWrongValueIsShownShortInItsErrorLine) {

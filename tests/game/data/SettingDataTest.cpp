@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include "common/TestFiles.h"
 #include "common/TestWorld.h"
@@ -14,8 +15,6 @@ using test::WriteRaw;
 
 class SettingDataTest : public testing::Test {
  protected:
-  void SetUp() override { SettingData::ReleaseInstance(); }
-  void TearDown() override { SettingData::ReleaseInstance(); }
   std::filesystem::path SaveFile() const { return world.dataDir() / "SettingJsonData"; }
 
   test::TestWorld world;
@@ -40,7 +39,7 @@ TEST_F(SettingDataTest, ChangesSurviveASaveAndVolumesKeepTheirShortForm) {
   settings->SetLanguage(LanguageType::Russian);
   ASSERT_TRUE(settings->SaveData());
   EXPECT_NE(ReadRaw(SaveFile()).find(R"("musicVol":0.3,)"), std::string::npos);
-  SettingData::ReleaseInstance();
+  world.ForgetGameState();
 
   EXPECT_EQ(SettingData::Instance()->settingData.musicVol, 0.3f);
   EXPECT_EQ(SettingData::Instance()->Language(), LanguageType::Russian);
@@ -95,7 +94,7 @@ TEST_F(SettingDataTest, DamagedFileIsKeptAsideAndDefaultsAreWritten) {
     SCOPED_TRACE(content.substr(0, 60));
     for (const auto& old : test::KeptAside(world.dataDir(), "SettingJsonData")) std::filesystem::remove(old);
     WriteRaw(SaveFile(), content);
-    SettingData::ReleaseInstance();
+    world.ForgetGameState();
     world.log().Clear();
 
     SettingData* settings = SettingData::Instance();
@@ -115,6 +114,21 @@ TEST_F(SettingDataTest, UnfinishedSavesOfAKilledRunAreRemovedAtTheNextStart) {
   EXPECT_EQ(SettingData::Instance()->settingData.musicVol, 1.0f);
   EXPECT_TRUE(world.log().Contains("removed 1 unfinished save file(s) of SettingJsonData"));
   EXPECT_FALSE(std::filesystem::exists(world.dataDir() / "SettingJsonData.tmp-999999999-2"));
+}
+
+TEST_F(SettingDataTest, TheLargestFloatLoadsAndAFileFarTooLargeGivesWayToTheDefaults) {
+  WriteRaw(SaveFile(), R"({"sensitivity":3.4028234663852886e+38})");
+  EXPECT_EQ(SettingData::Instance()->settingData.sensitivity, std::numeric_limits<float>::max());
+
+  world.ForgetGameState();
+  const std::string huge = R"({"musicVol":0.5,"padding":")" + std::string(2u << 20, ' ') + "\"}";
+  WriteRaw(SaveFile(), huge);
+  EXPECT_EQ(SettingData::Instance()->settingData.musicVol, 1.0f);
+  EXPECT_TRUE(world.log().Contains("save file SettingJsonData is larger than 1048576 bytes; kept as"));
+  EXPECT_NE(ReadRaw(SaveFile()).find("\"musicVol\":1.0"), std::string::npos) << "the defaults are written again";
+  const auto kept = test::KeptAside(world.dataDir(), "SettingJsonData");
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(std::filesystem::file_size(kept.front()), huge.size());
 }
 
 }  // namespace

@@ -43,7 +43,6 @@ TEST(LevelScoreData, LevelStarsAndProgressOfTheWorkedExample) {
   TableAssets assets;
   assets.Write("LevelScoreData", kThreeLevels);
   test::TestWorld world(assets.World());
-  LevelScoreData::ReleaseInstance();
   LevelScoreData& levels = *LevelScoreData::Instance();
 
   const LevelCase cases[] = {
@@ -89,7 +88,6 @@ TEST(LevelScoreData, ATableTheRulesCannotUseIsNotLoaded) {
     TableAssets assets;
     assets.Write("LevelScoreData", c.text);
     test::TestWorld world(assets.World());
-    LevelScoreData::ReleaseInstance();
     LevelScoreData& levels = *LevelScoreData::Instance();
     EXPECT_EQ(world.log().CountAt(engine::LogLevel::Error), 1);
     EXPECT_EQ(world.log().Count(c.errorLine), 1);
@@ -104,7 +102,6 @@ TEST(LevelScoreData, RefreshDataReplacesTheRows) {
   TableAssets assets;
   assets.Write("LevelScoreData", kThreeLevels);
   test::TestWorld world(assets.World());
-  LevelScoreData::ReleaseInstance();
   EXPECT_EQ(LevelScoreData::Instance()->GetDataRow(), 3);
   assets.Write("LevelScoreData", "id,Name,SpriteName,MinScore,StarScore\n1,Only,o,0,50\n");
   LevelScoreData::Instance()->RefreshData();
@@ -116,7 +113,6 @@ TEST(AINameData, RandomNamesNeverComeFromTheLastRow) {
   TableAssets assets;
   assets.Write("AINameData", "id,cn,es\n1,甲,Able\n2,乙,Baker\n3,丙,Last\n");
   test::TestWorld world(assets.World(7));
-  AINameData::ReleaseInstance();
   AINameData& names = *AINameData::Instance();
   std::set<std::string> drawn;
   for (int i = 0; i < 400; ++i) drawn.insert(names.GetRandomName());
@@ -129,7 +125,6 @@ TEST(AINameData, AOneRowTableAlwaysGivesItsRow) {
   TableAssets assets;
   assets.Write("AINameData", "id,cn,es\n1,甲,Able\n");
   test::TestWorld world(assets.World());
-  AINameData::ReleaseInstance();
   std::set<std::string> drawn;
   for (int i = 0; i < 100; ++i) drawn.insert(AINameData::Instance()->GetRandomName());
   EXPECT_EQ(drawn, (std::set<std::string>{"甲", "Able"}));
@@ -139,7 +134,6 @@ TEST(AINameData, AddedNamesJoinTheDrawAndTheLastRowStaysOut) {
   TableAssets assets;
   assets.Write("AINameData", "id,cn,es\n1,甲,Able\n2,丙,Last\n");
   test::TestWorld world(assets.World(5));
-  AINameData::ReleaseInstance();
   AINameData& names = *AINameData::Instance();
   EXPECT_TRUE(names.AddName("丁", "Added"));
   EXPECT_TRUE(names.AddName("戊", "Second"));
@@ -153,13 +147,31 @@ TEST(AINameData, AddedNamesJoinTheDrawAndTheLastRowStaysOut) {
   EXPECT_EQ(drawn, (std::set<std::string>{"甲", "丁", "戊", "Able", "Added", "Second"}));
 }
 
+TEST(AINameData, AddNameTellsPairsApartAndForgetsWhatARefreshDrops) {
+  TableAssets assets;
+  assets.Write("AINameData", "id,cn,es\n1,甲,Able\n2,丙,Last\n");
+  test::TestWorld world(assets.World());
+  AINameData& names = *AINameData::Instance();
+  EXPECT_TRUE(names.AddName("ab", "c"));
+  EXPECT_TRUE(names.AddName("a", "bc")) << "two names, not their joined text";
+  EXPECT_TRUE(names.AddName("c", "ab"));
+  EXPECT_FALSE(names.AddName("ab", "c"));
+  EXPECT_FALSE(names.AddName("丙", "Last")) << "the row that moved behind the added ones";
+
+  assets.Write("AINameData", "id,cn,es\n1,新,New\n");
+  names.RefreshData();
+  EXPECT_FALSE(names.AddName("新", "New"));
+  EXPECT_TRUE(names.AddName("ab", "c")) << "names added before the refresh are gone";
+  EXPECT_TRUE(names.AddName("甲", "Able"));
+  EXPECT_EQ(names.GetDataRow(), 3);
+}
+
 TEST(MissionData, MissionsByTypeAndByModel) {
   TableAssets assets;
   assets.Write("MissionData",
                "id,Name,Desc,TargetCount,Model,MissionType\n"
                "1,k1,d1,3,2,Kill\n2,s1,d2,1000,3,Score\n3,k2,d3,5,4,Kill\n4,w1,d4,10,4,CollectWander\n");
   test::TestWorld world(assets.World());
-  MissionData::ReleaseInstance();
   MissionData& missions = *MissionData::Instance();
   EXPECT_EQ(missions.GetIdListByType(MissionType::Kill), (std::vector<int>{1, 3}));
   EXPECT_EQ(missions.GetIdListByType(MissionType::Score), (std::vector<int>{2}));
@@ -177,7 +189,6 @@ TEST(MissionData, AnUnknownMissionTypeIsADataError) {
   TableAssets assets;
   assets.Write("MissionData", "id,Name,Desc,TargetCount,Model,MissionType\n1,k1,d1,3,2,Kill\n2,x,d,1,3,kill\n");
   test::TestWorld world(assets.World());
-  MissionData::ReleaseInstance();
   EXPECT_TRUE(MissionData::Instance()->GetIdListByType(MissionType::Kill).empty());
   EXPECT_EQ(world.log().Count("MissionData: line 3, cell 6: MissionType \"kill\" names no mission type"), 1);
 }
@@ -185,10 +196,6 @@ TEST(MissionData, AnUnknownMissionTypeIsADataError) {
 // The tables the game ships.
 TEST(ShippedTables, LoadWithoutErrorsAndHoldWhatTheGameNeeds) {
   test::TestWorld world;
-  AINameData::ReleaseInstance();
-  LevelScoreData::ReleaseInstance();
-  MissionData::ReleaseInstance();
-  ModelData::ReleaseInstance();
 
   AINameData& names = *AINameData::Instance();
   EXPECT_GE(names.GetDataRow(), 40);

@@ -83,7 +83,7 @@ TEST(MonoSingletonBase, InactiveComponentIsNotFound) {
 }
 
 TEST(SingletonBase, ConstructsOnceAtFirstUse) {
-  PlainServiceProbe::ReleaseInstance();
+  test::TestWorld world;
   PlainServiceProbe::constructed = 0;
   EXPECT_EQ(PlainServiceProbe::constructed, 0) << "nothing is built before the first use";
   PlainServiceProbe* first = PlainServiceProbe::Instance();

@@ -22,15 +22,6 @@ using Op = engine::AudioJournalEntry::Op;
 constexpr float kGetVolume = 0.7f;
 constexpr float kMusicVolume = 0.6f;
 
-// Each world starts from fresh settings and leaves the no-overlap list as the game has it: empty.
-struct FreshServices {
-  FreshServices() { SettingData::ReleaseInstance(); }
-  ~FreshServices() {
-    SettingData::ReleaseInstance();
-    AudioManager::audioOnceSameTime.clear();
-  }
-};
-
 engine::NullAudioBackend& DeviceOf(test::TestWorld& world) {
   return dynamic_cast<engine::NullAudioBackend&>(world.engine().Get<engine::AudioSystem>().Backend());
 }
@@ -53,8 +44,6 @@ class AudioManagerTest : public testing::Test {
     }
     return volume;
   }
-
-  FreshServices fresh;
   test::TestWorld world;
 };
 
@@ -62,7 +51,7 @@ TEST_F(AudioManagerTest, InstanceBuildsOnePersistentContainerAndTheFacadeOnIt) {
   AudioManager* first = AudioManager::Instance();
   first->Init();
   EXPECT_EQ(AudioManager::Instance(), first);
-  engine::GameObject* container = AudioManager::AudioPool.Get();
+  engine::GameObject* container = AudioManager::AudioPool().Get();
   ASSERT_NE(container, nullptr);
   EXPECT_EQ(container->name, "AudioContainer");
   EXPECT_TRUE(container->IsPersistent());
@@ -103,7 +92,7 @@ TEST_F(AudioManagerTest, TwoQuickGetsOverlapUnlessTheIdIsListedAsOnceAtATime) {
   audio().PlaySound(SoundName::Get);
   audio().PlaySound(SoundName::Get);
   EXPECT_EQ(audio().GetPlayingAudioNumber("Get"), 2);
-  AudioManager::audioOnceSameTime.push_back("GameWin");
+  AudioManager::audioOnceSameTime().push_back("GameWin");
   audio().PlaySound(SoundName::GameWin);
   audio().PlaySound(SoundName::GameWin);
   EXPECT_EQ(audio().GetPlayingAudioNumber("GameWin"), 1);
@@ -140,7 +129,6 @@ TEST(AudioManager, SwitchesSetTheCategoriesToFullOrAlmostSilent) {
       {"SetMusic(true)", [](AudioManager& a) { a.SetMusic(true); }, 100.0f, 1.0f},
   };
   for (const Case& c : cases) {
-    FreshServices services;
     test::TestWorld world;
     AudioManager& a = *AudioManager::Instance();
     a.PlayMusic(MusicName::Music);
@@ -199,7 +187,6 @@ TEST_F(AudioManagerTest, StopSoundEndsEveryInstanceOfOneId) {
 }
 
 TEST(AudioManager, AContainerTemplateSavedInactiveIsActivatedAndPlays) {
-  FreshServices services;
   test::TestWorld world;
   const std::filesystem::path front = world.dataDir() / "front";
   std::filesystem::create_directories(front / "Audio");
@@ -210,19 +197,18 @@ TEST(AudioManager, AContainerTemplateSavedInactiveIsActivatedAndPlays) {
   test::WriteRaw(front / "Audio/AudioContainer.json", container);
   world.engine().Get<engine::Resources>().AddSourceInFront(std::make_unique<engine::FolderSource>(front, "Front/"));
   AudioManager& a = *AudioManager::Instance();
-  EXPECT_TRUE(AudioManager::AudioPool->ActiveSelf());
+  EXPECT_TRUE(AudioManager::AudioPool()->ActiveSelf());
   a.PlaySound(SoundName::Get);
   EXPECT_EQ(a.GetPlayingAudioNumber("Get"), 1);
   EXPECT_TRUE(world.log().Lines().empty());
 }
 
 TEST(AudioManager, WithoutItsContainerTemplateTheFacadeStandsAndPlaysNothing) {
-  FreshServices services;
   test::TestWorld bare(test::TestWorldOptions{1, test::EngineFixturesDir()});
   AudioManager* a = AudioManager::Instance();
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(bare.log().Count("Resources/Audio/AudioContainer.json: missing"), 1);
-  EXPECT_EQ(AudioManager::AudioPool.Get()->name, "AudioContainer");
+  EXPECT_EQ(AudioManager::AudioPool().Get()->name, "AudioContainer");
   a->PlaySound(SoundName::Get);
   a->PlaySound(SoundName::Get);
   EXPECT_EQ(a->GetPlayingAudioNumber("Get"), 0);

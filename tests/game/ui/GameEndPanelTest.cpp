@@ -16,7 +16,7 @@ class GameEndPanelTest : public MatchScreensTest {
   /// Sizes by herd slot (the player's first) and the slots already eliminated.
   void EndWith(const std::vector<int>& sizes, const std::vector<int>& deadSlots = {}) {
     LoadMatch(static_cast<int>(sizes.size()));
-    MatchEndLinks::useTryCount = [this] { ++tries; };
+    MatchEndLinks::useTryCount() = [this] { ++tries; };
     TapStart();
     for (size_t i = 0; i < sizes.size(); ++i) Herd(static_cast<int>(i)).curMenberCount = sizes[i];
     for (int slot : deadSlots) Herd(slot).isDead = true;
@@ -80,9 +80,9 @@ TEST_F(GameEndPanelTest, AHerdEliminatedInThirdPlaceShowsTheMedal) {
 TEST_F(GameEndPanelTest, TheBookedRewardIsOnDiskAndTheBestSizeComesFromThePlayersHerd) {
   PlayerData::Instance()->SetHightCount(3);
   EndWith({6, 10});
-  PlayerData::ReleaseInstance();  // read back from the save file
-  EXPECT_EQ(PlayerData::Instance()->Score(), scoreBefore + 10);
-  EXPECT_EQ(PlayerData::Instance()->HightCount(), 6);
+  const PlayerData saved;  // read back from the save file
+  EXPECT_EQ(saved.Score(), scoreBefore + 10);
+  EXPECT_EQ(saved.HightCount(), 6);
 }
 
 TEST_F(GameEndPanelTest, TheDoublingVideoAddsTheMatchScoreAgainAndContinues) {
@@ -93,8 +93,7 @@ TEST_F(GameEndPanelTest, TheDoublingVideoAddsTheMatchScoreAgainAndContinues) {
   BuildSetting::Instance().IsAdCallbackSuccess = false;
   EXPECT_EQ(PlayerData::Instance()->Score(), scoreBefore + 40);
   EXPECT_FALSE(end->gameObject().ActiveSelf()) << "a granted video continues";
-  PlayerData::ReleaseInstance();
-  EXPECT_EQ(PlayerData::Instance()->Score(), scoreBefore + 40) << "saved after the video";
+  EXPECT_EQ(PlayerData().Score(), scoreBefore + 40) << "saved after the video";
 }
 
 TEST_F(GameEndPanelTest, AFailedOrSkippedDoublingVideoGivesNothingAndKeepsTheResultOpen) {
@@ -131,7 +130,7 @@ TEST_F(GameEndPanelTest, AVideoAnswerAfterTheSceneWasReloadedReachesNoFreedScree
 TEST_F(GameEndPanelTest, ContinueResetsTheMatchAndAsksForUnlocks) {
   int unlockChecks = 0;
   EndWith({4, 3});
-  MatchEndLinks::checkUnLock = [&unlockChecks] { ++unlockChecks; };  // after the main screen set its own
+  MatchEndLinks::checkUnLock() = [&unlockChecks] { ++unlockChecks; };  // after the main screen set its own
   Tap(end->continueBtn->gameObject());
   EXPECT_FALSE(end->gameObject().ActiveSelf());
   EXPECT_EQ(unlockChecks, 1);
@@ -141,7 +140,7 @@ TEST_F(GameEndPanelTest, ContinueResetsTheMatchAndAsksForUnlocks) {
 
 TEST_F(GameEndPanelTest, TheEliminationScreenSavesItsRewardEndsOneTryAndItsContinueResets) {
   LoadMatch(3);
-  MatchEndLinks::useTryCount = [this] { ++tries; };
+  MatchEndLinks::useTryCount() = [this] { ++tries; };
   TapStart();
   const int before = PlayerData::Instance()->Score();
   const int games = Progress(kGameTimesMission);
@@ -152,8 +151,7 @@ TEST_F(GameEndPanelTest, TheEliminationScreenSavesItsRewardEndsOneTryAndItsConti
   EXPECT_EQ(Progress(kGameFailMission), fails + 1);
   EXPECT_EQ(Progress(kGameTimesMission), games) << "an elimination is not a played game";
   EXPECT_EQ(AnalyticsNames(host), std::vector<std::string>{"DeadEnd"});
-  PlayerData::ReleaseInstance();  // read back from the save file
-  EXPECT_EQ(PlayerData::Instance()->Score(), before + 2);
+  EXPECT_EQ(PlayerData().Score(), before + 2) << "read back from the save file";
   ASSERT_TRUE(dead->gameObject().ActiveSelf());
   Tap(dead->continueBtn->gameObject());
   EXPECT_FALSE(dead->gameObject().ActiveSelf());

@@ -17,21 +17,6 @@
 
 namespace test {
 
-/// Fresh profile and settings per world; the screen list and build switches restored afterwards.
-struct FreshScreens {
-  FreshScreens() { Release(); }
-  ~FreshScreens() {
-    Release();
-    UIPanelData::RefreshData();
-    BuildSetting::Instance() = saved;
-  }
-  static void Release() {
-    PlayerData::ReleaseInstance();
-    SettingData::ReleaseInstance();
-  }
-  BuildSetting saved = BuildSetting::Instance();
-};
-
 class MainSceneWorld : public testing::Test {
  protected:
   // One frame creates one listed panel; the frame after the last shows the main screen.
@@ -61,7 +46,6 @@ class MainSceneWorld : public testing::Test {
   }
 
   TestWorld world;
-  FreshScreens fresh;  // after the world: the build switches load through it
 };
 
 }  // namespace test

@@ -24,19 +24,9 @@
 
 namespace ui_test {
 
-inline void ReleaseServices() {
-  PlayerData::ReleaseInstance();
-  ModelData::ReleaseInstance();
-  AINameData::ReleaseInstance();
-  MissionData::ReleaseInstance();
-  MatchEndLinks::useTryCount = nullptr;
-  MatchEndLinks::checkUnLock = nullptr;
-}
-
 class MatchScreensTest : public ::testing::Test {
  protected:
-  MatchScreensTest() : host(InstallRecordingHost(world)) { ReleaseServices(); }
-  ~MatchScreensTest() override { ReleaseServices(); }
+  MatchScreensTest() : host(InstallRecordingHost(world)) {}
 
   /// The scene with groupCount herds, every screen created and the HUD shown in its guide state.
   void LoadMatch(int groupCount) {

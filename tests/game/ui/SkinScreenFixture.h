@@ -15,8 +15,6 @@ class SkinScreenFixture : public arena_test::SteeringFixture {
  protected:
   void SetUp() override {
     SteeringFixture::SetUp();
-    ModelData::ReleaseInstance();
-    MissionData::ReleaseInstance();
     engine::GameObject& poolObj = world.engine().CreateObject("UIItemPool");
     poolObj.SetActive(false);
     auto* pool = poolObj.AddComponent<engine::Pool>();
@@ -27,11 +25,7 @@ class SkinScreenFixture : public arena_test::SteeringFixture {
     PlayerData::Instance()->GetMissionInfo().countList.assign(9, 0);
     PlayerData::Instance()->GetMissionInfo().finishStateList.assign(9, false);
   }
-  void TearDown() override {
-    ModelData::ReleaseInstance();
-    MissionData::ReleaseInstance();
-    SteeringFixture::TearDown();
-  }
+  void TearDown() override { SteeringFixture::TearDown(); }
 
   /// The screen from its template, initialised as the panel manager does at start-up.
   SkinSelectPanel& MakePanel() {

@@ -178,11 +178,9 @@ TEST_F(UIManagerTest, PauseAndQuitSaveProfileAndSettingsAndResumeDoesNot) {
     PlayerData::Instance()->SetScore(++score);
     SettingData::Instance()->settingData.soundVol = static_cast<float>(score) / 1000.0f;
     c.send(world.engine());
-    PlayerData::ReleaseInstance();
-    SettingData::ReleaseInstance();
-    EXPECT_EQ(PlayerData::Instance()->Score() == score, c.saves);
-    EXPECT_EQ(SettingData::Instance()->settingData.soundVol == static_cast<float>(score) / 1000.0f, c.saves);
-    PlayerData::Instance()->SetScore(score);  // the reload lost an unsaved change; carry on from it
+    // Read back from the files, as the next start would.
+    EXPECT_EQ(PlayerData().Score() == score, c.saves);
+    EXPECT_EQ(SettingData().settingData.soundVol == static_cast<float>(score) / 1000.0f, c.saves);
   }
   EXPECT_TRUE(std::filesystem::exists(profile));
   EXPECT_TRUE(std::filesystem::exists(settings));

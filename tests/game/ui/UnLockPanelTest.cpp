@@ -15,8 +15,6 @@ namespace {
 class UnLockPanelTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    PlayerData::ReleaseInstance();
-    SettingData::ReleaseInstance();
     ASSERT_TRUE(world.engine().Get<::engine::SceneManager>().LoadScene("MainScene").Loaded());
     world.Step(12);
     screens = UIManager::Instance();
@@ -24,7 +22,6 @@ class UnLockPanelTest : public ::testing::Test {
     popup = UnLockPanel::Instance.Get();
     ASSERT_NE(popup, nullptr);
   }
-  void TearDown() override { PlayerData::ReleaseInstance(); }
   void Close() {
     popup->closeBtn->onClick.Invoke();
     world.Step();
