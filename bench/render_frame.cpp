@@ -92,8 +92,11 @@ struct LoadFigures {
   double uiMs = 0.0;        // the UI's part of it
   double submitMs = 0.0;    // the render stage before its wait for the GL work
   double swapMs = 0.0;      // showing the frame
+  double nearModels = 0.0;  // mean per frame, drawn in full
+  double farModels = 0.0;   // and in the far cut
   double drawCalls = 0.0;   // mean per frame, scene and UI
   double uiDrawCalls = 0.0;
+  int uiRebuilds = 0;  // frames whose UI quads were built afresh
   int minDrawCalls = 0;
   int maxDrawCalls = 0;
 };
@@ -128,8 +131,9 @@ LoadFigures Measure(engine::Window& window, int bodiesPerHerd) {
   figures.bodiesAtStart = arena.ActiveBodies();
   figures.modelsAtStart = models();
 
+  const int rebuildsBefore = ui->Rebuilds();
   Clock::duration frames{}, scene{}, uiSpent{}, submitted{}, swaps{};
-  long drawCalls = 0, uiDrawCalls = 0, modelFrames = 0;
+  long drawCalls = 0, uiDrawCalls = 0, modelFrames = 0, nearModels = 0, farModels = 0;
   figures.minDrawCalls = 1 << 30;
   for (int i = 0; i < kFrames; ++i) {
     const Clock::time_point begin = Clock::now();
@@ -145,10 +149,15 @@ LoadFigures Measure(engine::Window& window, int bodiesPerHerd) {
     drawCalls += calls;
     uiDrawCalls += ui->DrawCalls();
     modelFrames += models();
+    for (int id = 0; id < engine::DinoShapes::kCount; ++id) {
+      nearModels += static_cast<long>(renderer->Drawn().Models(id, engine::Detail::Near).size());
+      farModels += static_cast<long>(renderer->Drawn().Models(id, engine::Detail::Far).size());
+    }
     figures.minDrawCalls = std::min(figures.minDrawCalls, calls);
     figures.maxDrawCalls = std::max(figures.maxDrawCalls, calls);
   }
   figures.modelsAtEnd = models();
+  figures.uiRebuilds = ui->Rebuilds() - rebuildsBefore;
   figures.modelsMean = static_cast<double>(modelFrames) / kFrames;
   figures.renderMs = Milliseconds(scene + uiSpent) / kFrames;
   figures.uiMs = Milliseconds(uiSpent) / kFrames;
@@ -156,6 +165,8 @@ LoadFigures Measure(engine::Window& window, int bodiesPerHerd) {
   figures.submitMs = Milliseconds(submitted) / kFrames;
   figures.swapMs = Milliseconds(swaps) / kFrames;
   figures.drawCalls = static_cast<double>(drawCalls) / kFrames;
+  figures.nearModels = static_cast<double>(nearModels) / kFrames;
+  figures.farModels = static_cast<double>(farModels) / kFrames;
   figures.uiDrawCalls = static_cast<double>(uiDrawCalls) / kFrames;
   return figures;
 }
@@ -165,7 +176,8 @@ void PrintLoad(const char* name, const LoadFigures& f) {
               f.bodiesAtStart, f.modelsAtStart, f.modelsAtEnd, f.modelsMean);
   std::printf("%s: draw calls %d to %d (%.1f of them UI); UI %.3f ms; render stage %.3f ms before its GL waits\n", name,
               f.minDrawCalls, f.maxDrawCalls, f.uiDrawCalls, f.uiMs, f.submitMs);
-  std::printf("%s: swap %.3f ms\n", name, f.swapMs);
+  std::printf("%s: swap %.3f ms; %.0f models drawn in full, %.0f in the far cut; UI built afresh on %d of %d frames\n",
+              name, f.swapMs, f.nearModels, f.farModels, f.uiRebuilds, kFrames);
 }
 
 }  // namespace

@@ -108,6 +108,9 @@ TEST_F(CountedLibraryTest, OneLongLibraryCallEndsWithTheBudgetLine) {
       "table.insert(setmetatable({}, {__len = function() return 1 << 40 end}), 1, 'x')",
       "table.remove(setmetatable({}, {__len = function() return 1 << 40 end}), 1)",
       "table.sort(setmetatable({}, {__len = function() return 1 << 30 end, __index = rawlen, __newindex = rawequal}))",
+      "table.sort(setmetatable({}, {__len = function() return 1 << 30 end, __index = rawlen, __newindex = rawequal}), nil)",
+      // A comparator written in C runs no instructions of its own.
+      "(function() local t = {} for i = 1, 50000 do t[i] = -i end table.sort(t, rawequal) end)()",
       "string.find(string.rep('a', 5000), string.rep('a*', 20) .. 'b')",
       "string.match(string.rep('a', 5000), string.rep('a-', 20) .. 'b')",
       "string.gsub(string.rep('a', 5000), string.rep('a?', 20) .. string.rep('a', 20) .. 'b', '')",
@@ -141,6 +144,8 @@ TEST_F(CountedLibraryTest, ManySmallCallsAddUpToTheBudget) {
       "for _ in string.gmatch(short, 'b*c') do end",
       "table.concat(list)",             "table.move(list, 1, 100, 1, {})",
       "table.insert(list, 1, 'x') table.remove(list, 1)",
+      "string.match(s, '[ab]*')",       "s:byte(1, -1)",
+      "utf8.codepoint(s, 1, -1)",       "string.rep('', 8000)",
   };
   auto lua = engine::LuaState::Create(kTightLimits);
   ASSERT_NE(lua, nullptr);
@@ -219,6 +224,8 @@ TEST_F(CountedLibraryTest, CountedFunctionsAnswerAsTheLibraryDoes) {
       "string.match('the end', '%w+$')", "string.find('a$b', '$b')", "string.match('  x', '^(%s*)$')",
       "string.rep('', 1 << 40, 'x')", "string.rep('x', 1 << 40, '')", "collect('abc', '', 10)",
       "collect('abc', 'x*', 10)", "collect('abc', 'x*', 4)", "collect('abc', 'x*', -1)",
+      "table.move({1}, 1, 1, math.maxinteger)[math.maxinteger]", "table.move({1}, 1, 2, math.maxinteger)",
+      "utf8.offset('', -1)", "utf8.offset('', 1)", "utf8.offset('abc', -1)", "utf8.offset('abc', 0, 4)",
   };
   TwoStates states;
   for (const std::string& expression : expressions) {

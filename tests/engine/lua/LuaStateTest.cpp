@@ -245,6 +245,10 @@ TEST_F(LuaStateTest, APinnedStateReadsThePinnedCalendarInAnyZone) {
       "select(2, pcall(function() return os.date('%Ez') end))"
       ":find(\"bad argument #1 to 'date' %(invalid conversion specifier '%%Ez'%)\")",
       "os.date('!%H', 3600) == '01'",
+      "pcall(os.time, {year = 2023, month = 1, day = -1000000})",
+      "pcall(os.time, {year = 2023, month = 1, day = 1000000})",
+      "not pcall(os.time, {year = 2023, month = 1, day = -1000001})",
+      "not pcall(os.time, {year = 1000001, month = 1, day = 1})",
       "os.date() == os.date('%c')",
   };
   for (const std::string& check : atStart) EXPECT_TRUE(lua->Run("assert(" + check + ")", "probe")) << check;
