@@ -29,6 +29,8 @@ namespace {
 
 // The boot scene and the screens need a few seconds of game time at most.
 constexpr int kBootFrames = 600;
+// A person looks at the main screen a moment before starting, while the last screens are made.
+constexpr int kMainScreenFrames = 120;
 constexpr int kSlowestShown = 5;
 
 double ThreadSeconds() {
@@ -84,6 +86,7 @@ bool BootToMainScreen(engine::Engine& engine, int herds) {
   if (scenes.LoadScene("Boot").Failed()) return false;
   for (int frame = 0; frame < kBootFrames; ++frame) {
     if (scenes.ActiveSceneName() == "MainScene" && UIManager::Instance()->curUIPanelType == PanelType::MainPanel) {
+      engine.RunFrames(kMainScreenFrames);
       return true;
     }
     engine.RunFrame();

@@ -52,22 +52,18 @@ struct ClosestSolidRay : btCollisionWorld::ClosestRayResultCallback {
   bool hitTriggers_;
 };
 
-// Whether the shape, where Bullet has it, touches the sphere; for spheres, capsules and boxes without
-// asking the object's transform, which is a walk up its hierarchy.
+// Whether the shape, where Bullet has it and as bodies meet it, touches the sphere; for spheres, capsules
+// and boxes without asking the object's transform, which is a walk up its hierarchy.
 bool ShapeTouchesSphere(const btCollisionObject& obj, const Collider& collider, const btVector3& center,
                         float radius) {
   const btCollisionShape& shape = *obj.getCollisionShape();
   const btTransform& pose = obj.getWorldTransform();
-  const btVector3& scale = shape.getLocalScaling();
-  const bool uniform = scale.x() == scale.y() && scale.y() == scale.z();
   switch (shape.getShapeType()) {
     case SPHERE_SHAPE_PROXYTYPE: {
-      if (!uniform) break;
       const float reach = static_cast<const btSphereShape&>(shape).getRadius() + radius;
       return (center - pose.getOrigin()).length2() <= reach * reach;
     }
     case CAPSULE_SHAPE_PROXYTYPE: {
-      if (!uniform) break;
       const auto& capsule = static_cast<const btCapsuleShape&>(shape);
       const btVector3 axis = pose.getBasis().getColumn(capsule.getUpAxis());
       const float half = capsule.getHalfHeight();
@@ -458,6 +454,8 @@ void PhysicsWorld::UnparkCollider(Collider& collider) {
   const bool bodyCarriesIt = !collider.isTrigger && collider.gameObject().GetComponent<RigidBody>();
   if (collider.isTrigger != collider.listedAsTrigger_ || bodyCarriesIt) {
     RemoveCollider(collider);
+    // Bullet's object was made for the old kind.
+    collider.object_.reset();
     AddCollider(collider);
     return;
   }

@@ -128,6 +128,35 @@ TEST_P(FlatArenaWorldTest, OverlapSphereMeasuresScaledAndTurnedShapes) {
   EXPECT_EQ(Overlapping({0, 1, 0}, 5.0f), expected);
 }
 
+TEST_P(FlatArenaWorldTest, StretchedRoundShapesAreMeasuredAsBodiesMeetThemTheSameWayRound) {
+  // Bullet gives a ball, and an upright capsule, the radius of its x scale alone, for its contacts and its
+  // bounds; a query measuring by the largest scale across would find them round a corner of those bounds
+  // but not straight on.
+  GameObject& ball = Make("TallBall", {0, 5, 0});
+  ball.transform().SetLocalScale({1, 3, 1});
+  ball.AddComponent<engine::SphereCollider>()->radius = 0.5f;
+  ball.SetActive(true);
+  GameObject& capsule = Make("WideCapsule", {20, 5, 0});
+  capsule.transform().SetLocalScale({1, 1, 2});
+  auto* shape = capsule.AddComponent<engine::CapsuleCollider>();
+  shape->radius = 0.5f;
+  shape->height = 2.0f;
+  capsule.SetActive(true);
+  world.Step();
+  struct Probe {
+    glm::vec2 offset;  // in x and z from the shape's centre, at its height
+    bool meets;        // a sphere of radius 1 there meets the shape within 1.5 of its centre line
+  };
+  const Probe probes[] = {{{1.45f, 0}, true}, {{1.55f, 0}, false}, {{1.0f, 1.0f}, true}, {{1.1f, 1.1f}, false}};
+  for (GameObject* obj : {&ball, &capsule}) {
+    for (const Probe& p : probes) {
+      const glm::vec3 at = obj->transform().Position() + glm::vec3(p.offset.x, 0, p.offset.y);
+      EXPECT_EQ(Overlapping(at, 1.0f), p.meets ? std::vector<std::string>{obj->name} : std::vector<std::string>{})
+          << obj->name << " " << p.offset.x << ", " << p.offset.y;
+    }
+  }
+}
+
 TEST_P(FlatArenaWorldTest, ForEachOverlapMeetsWhatOverlapSphereListsInItsOrderAndStopsWhenTold) {
   for (int i = 0; i < 12; ++i) {
     const float angle = 0.5236f * static_cast<float>(i);
@@ -213,6 +242,39 @@ TEST_P(FlatArenaWorldTest, BodiesLeaveAndComeBackAtRestWhereTheGameMovedThem) {
   EXPECT_NEAR(dino.transform().Position().x, -20.0f + 2.0f / 60.0f, 1e-4) << "jumped there, still moving";
   EXPECT_NEAR(dino.transform().Position().y, 1.0f, 1e-4);
   EXPECT_EQ(Overlapping({-20, 1, 3}, 0.6f), (std::vector<std::string>{"Dino"}));
+}
+
+TEST_P(FlatArenaWorldTest, ABodyAddedToAStandingColliderTakesItOver) {
+  GameObject& obj = Make("Crate", {0, 1, 0});
+  obj.AddComponent<engine::BoxCollider>()->size = glm::vec3(1);
+  obj.SetActive(true);
+  world.Step();
+  obj.AddComponent<engine::RigidBody>();
+  Body(obj).AddVelocityChange({5, 0, 0});
+  world.StepSeconds(1.0);
+  EXPECT_NEAR(obj.transform().Position().x, 5.0f, 0.1f);
+  EXPECT_TRUE(Overlapping({0, 0.5f, 0}, 0.3f).empty()) << "no static copy left behind";
+}
+
+TEST_P(FlatArenaWorldTest, ABodyLeftStandingStillAnswersAVelocityChange) {
+  GameObject& dino = Dino("Dino", {0, 0, 0});
+  world.StepSeconds(3.0);  // past Bullet's time for putting resting bodies to sleep
+  Body(dino).AddVelocityChange({3, 0, 0});
+  world.StepSeconds(1.0);
+  EXPECT_NEAR(dino.transform().Position().x, 3.0f, 0.05f);
+}
+
+TEST_P(FlatArenaWorldTest, ADestroyedColliderLeavesTheQueries) {
+  GameObject& rock = Box("Rock", {0, 1, 0}, {2, 2, 2});
+  GameObject& dino = Dino("Dino", {10, 0, 0});
+  world.Step();
+  world.engine().Destroy(rock);
+  world.engine().Destroy(dino);
+  world.Step();
+  EXPECT_TRUE(Overlapping({0, 1.5f, 0}, 0.5f).empty());
+  EXPECT_TRUE(Overlapping({10, 1.5f, 0}, 0.5f).empty());
+  engine::RaycastHit hit;
+  EXPECT_FALSE(physics().Raycast({-5, 1.5f, 0}, {1, 0, 0}, 20.0f, hit));
 }
 
 TEST_P(FlatArenaWorldTest, AScaledBodyTakesItsScaledFootprint) {
