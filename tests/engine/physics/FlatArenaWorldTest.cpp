@@ -2,6 +2,8 @@
 // order, ray masks and rescaled bodies, through the world's real step and dispatch.
 #include "FlatArenaFixture.h"
 
+#include <glm/gtc/quaternion.hpp>
+
 namespace flat_arena_test {
 namespace {
 
@@ -275,6 +277,31 @@ TEST_P(FlatArenaWorldTest, ADestroyedColliderLeavesTheQueries) {
   EXPECT_TRUE(Overlapping({10, 1.5f, 0}, 0.5f).empty());
   engine::RaycastHit hit;
   EXPECT_FALSE(physics().Raycast({-5, 1.5f, 0}, {1, 0, 0}, 20.0f, hit));
+}
+
+TEST_P(FlatArenaWorldTest, AStaticTheGameMovesIsMetWhereItNowStands) {
+  GameObject& rock = Box("Rock", {0, 1, 0}, {2, 2, 2});
+  world.Step();
+  rock.transform().SetPosition({10, 1, 0});
+  world.Step();
+  EXPECT_EQ(Overlapping({10, 1.5f, 0}, 0.5f), (std::vector<std::string>{"Rock"}));
+  EXPECT_TRUE(Overlapping({0, 1.5f, 0}, 0.5f).empty());
+  GameObject& dino = Dino("Dino", {14, 0, 0});
+  Body(dino).AddVelocityChange({-4, 0, 0});
+  world.StepSeconds(1.5);
+  EXPECT_GT(dino.transform().Position().x, 11.0f) << "passed through the rock's new place";
+}
+
+TEST_P(FlatArenaWorldTest, ABodyFreeToTurnIsTurnedByAnOffCentreHit) {
+  GameObject& plank = Make("Plank", {0, 0, 0});
+  plank.AddComponent<engine::BoxCollider>()->size = {1, 1, 4};
+  plank.AddComponent<engine::RigidBody>()->freezeRotation = false;
+  plank.SetActive(true);
+  Box("Post", {3, 1, 1.5f}, {1, 2, 1});
+  world.Step();
+  Body(plank).AddVelocityChange({3, 0, 0});
+  world.StepSeconds(2.0);
+  EXPECT_GT(glm::angle(plank.transform().Rotation()), 0.2f) << "the end that met the post stayed behind";
 }
 
 TEST_P(FlatArenaWorldTest, AScaledBodyTakesItsScaledFootprint) {
