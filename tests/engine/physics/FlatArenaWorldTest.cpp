@@ -2,6 +2,8 @@
 // order, ray masks and rescaled bodies, through the world's real step and dispatch.
 #include "FlatArenaFixture.h"
 
+#include <glm/gtc/quaternion.hpp>
+
 namespace flat_arena_test {
 namespace {
 
@@ -34,6 +36,21 @@ TEST_P(FlatArenaWorldTest, ContactsBeginOncePerPairOnBothSidesInIdOrder) {
   Body(s).AddVelocityChange({3, 0, 0});
   world.StepSeconds(1.5);
   EXPECT_EQ(events, (std::vector<std::string>{"collision R<-Q", "collision Q<-R", "collision P<-S", "collision S<-P"}));
+}
+
+TEST_P(FlatArenaWorldTest, ContactsThatBeginOutOfIdOrderAndLastBeginOnce) {
+  // Each dinosaur runs into its own wall and stays against it; the last made arrives first.
+  std::vector<std::string> expected;
+  for (int i = 0; i < 6; ++i) {
+    const std::string name = "D" + std::to_string(i);
+    GameObject& dino = Dino(name, {-1.5f - 0.4f * static_cast<float>(6 - i), 0, 4.0f * static_cast<float>(i)});
+    Box("W" + std::to_string(i), {0.5f, 1, 4.0f * static_cast<float>(i)}, {1, 2, 2});
+    Body(dino).AddVelocityChange({2, 0, 0});
+    expected.push_back("collision " + name + "<-W" + std::to_string(i));
+  }
+  world.StepSeconds(3.0);
+  std::reverse(expected.begin(), expected.end());
+  EXPECT_EQ(events, expected);
 }
 
 TEST_P(FlatArenaWorldTest, TriggerReportsBodiesThatPassThroughIt) {
@@ -276,6 +293,54 @@ TEST_P(FlatArenaWorldTest, ADestroyedColliderLeavesTheQueries) {
   EXPECT_TRUE(Overlapping({10, 1.5f, 0}, 0.5f).empty());
   engine::RaycastHit hit;
   EXPECT_FALSE(physics().Raycast({-5, 1.5f, 0}, {1, 0, 0}, 20.0f, hit));
+}
+
+TEST_P(FlatArenaWorldTest, AStaticTheGameMovesIsMetWhereItNowStands) {
+  GameObject& rock = Box("Rock", {0, 1, 0}, {2, 2, 2});
+  world.Step();
+  rock.transform().SetPosition({10, 1, 0});
+  world.Step();
+  EXPECT_EQ(Overlapping({10, 1.5f, 0}, 0.5f), (std::vector<std::string>{"Rock"}));
+  EXPECT_TRUE(Overlapping({0, 1.5f, 0}, 0.5f).empty());
+  GameObject& dino = Dino("Dino", {14, 0, 0});
+  Body(dino).AddVelocityChange({-4, 0, 0});
+  world.StepSeconds(1.5);
+  EXPECT_GT(dino.transform().Position().x, 11.0f) << "passed through the rock's new place";
+}
+
+TEST_P(FlatArenaWorldTest, ABodyFreeToTurnIsTurnedByAnOffCentreHit) {
+  GameObject& plank = Make("Plank", {0, 0, 0});
+  plank.AddComponent<engine::BoxCollider>()->size = {1, 1, 4};
+  plank.AddComponent<engine::RigidBody>()->freezeRotation = false;
+  plank.SetActive(true);
+  Box("Post", {3, 1, 1.5f}, {1, 2, 1});
+  world.Step();
+  Body(plank).AddVelocityChange({3, 0, 0});
+  world.StepSeconds(2.0);
+  EXPECT_GT(glm::angle(plank.transform().Rotation()), 0.2f) << "the end that met the post stayed behind";
+}
+
+TEST_P(FlatArenaWorldTest, ABodysFrictionDecidesHowFarItSlidesAlongAWallItRunsInto) {
+  Box("Wall", {0.5f, 1, 0}, {1, 2, 40});
+  struct Case {
+    float friction;
+    float minZ, maxZ;  // after 2 s; it meets the wall at z = 0.5 and would slide on to z = 4
+  };
+  const Case cases[] = {{0.0f, 3.5f, 4.5f}, {2.0f, 0.0f, 2.0f}};
+  for (const Case& c : cases) {
+    GameObject& dino = Make("Dino", {-1.5f, 0, 0});
+    auto* shape = dino.AddComponent<engine::CapsuleCollider>();
+    shape->radius = 0.5f;
+    shape->height = 2.0f;
+    dino.AddComponent<engine::RigidBody>()->friction = c.friction;
+    dino.SetActive(true);
+    Body(dino).AddVelocityChange({2, 0, 2});
+    world.StepSeconds(2.0);
+    const float z = dino.transform().Position().z;
+    EXPECT_TRUE(z >= c.minZ && z <= c.maxZ) << "friction " << c.friction << ": slid to " << z;
+    world.engine().Destroy(dino);
+    world.Step();
+  }
 }
 
 TEST_P(FlatArenaWorldTest, AScaledBodyTakesItsScaledFootprint) {

@@ -154,6 +154,21 @@ TEST_P(SwitchedOffTest, AStaticWhoseObjectGainsABodyWhileOffIsCarriedByIt) {
   EXPECT_TRUE(Overlapping({0, 0.5f, 0}, 0.3f).empty()) << "no static copy left behind";
 }
 
+TEST_P(SwitchedOffTest, AStaticBackOnIsNoLongerTakenForOneThatIsOff) {
+  GameObject& rock = Box("Rock", {0, 1, 0}, {2, 2, 2});
+  world.Step();
+  rock.SetActive(false);
+  rock.SetActive(true);
+  world.Step();
+  // A new world takes over what is on as on and what is off as off.
+  physics().Configure(test::FlatArenaSettings(GetParam()));
+  world.Step();
+  EXPECT_EQ(Overlapping({0, 1.5f, 0}, 0.5f), (std::vector<std::string>{"Rock"}));
+  rock.SetActive(false);
+  world.Step();
+  EXPECT_TRUE(Overlapping({0, 1.5f, 0}, 0.5f).empty()) << "switched off, it still answers queries";
+}
+
 INSTANTIATE_TEST_SUITE_P(Broadphases, SwitchedOffTest,
                          ::testing::Values(engine::Broadphase::DynamicTree, engine::Broadphase::SweepAndPrune),
                          BroadphaseName);
