@@ -245,6 +245,10 @@ TEST_F(LuaStateTest, APinnedStateReadsThePinnedCalendarInAnyZone) {
       "select(2, pcall(function() return os.date('%Ez') end))"
       ":find(\"bad argument #1 to 'date' %(invalid conversion specifier '%%Ez'%)\")",
       "os.date('!%H', 3600) == '01'",
+      "pcall(os.time, {year = 2023, month = 1, day = -1000000})",
+      "pcall(os.time, {year = 2023, month = 1, day = 1000000})",
+      "not pcall(os.time, {year = 2023, month = 1, day = -1000001})",
+      "not pcall(os.time, {year = 1000001, month = 1, day = 1})",
       "os.date() == os.date('%c')",
   };
   for (const std::string& check : atStart) EXPECT_TRUE(lua->Run("assert(" + check + ")", "probe")) << check;
@@ -445,9 +449,10 @@ TEST_F(LuaStateTest, HostValuesAreSetAndReleased) {
   ASSERT_TRUE(lua->SetField(meta, "__index", fallback));
   ASSERT_TRUE(lua->SetMetatable(table, meta));
   ASSERT_TRUE(lua->SetField(lua->Globals(), "held", table));
-  EXPECT_TRUE(lua->Run("assert(held.answer == held) weak = setmetatable({}, {__mode = 'v'}) weak[1] = held "
-                       "held = nil",
-                       "check"));
+  EXPECT_TRUE(
+      lua->Run("assert(held.answer == held) weak = setmetatable({}, {__mode = 'v'}) weak[1] = held "
+               "held = nil",
+               "check"));
   // Held by the host only: released, whether by Reset or by holding another value, it may go.
   table.Reset();
   EXPECT_TRUE(lua->Run("collectgarbage() assert(weak[1] ~= nil, 'the fallback still holds it')", "check"));

@@ -9,10 +9,10 @@
 #include "boot/LuaMgr.h"
 #include "boot/ResourceMgr.h"
 #include "common/TestWorld.h"
-#include "game/boot/ScriptWorld.h"
 #include "data/PlayerData.h"
 #include "engine/core/Engine.h"
 #include "engine/io/AtomicFile.h"
+#include "game/boot/ScriptWorld.h"
 
 namespace {
 
@@ -157,7 +157,7 @@ TEST(LuaMgr, ScriptsReadTheProfile) {
 TEST(LuaMgr, ScriptsOfAPinnedEngineSeeItsCalendarAndGameClock) {
   ScriptWorld w(Files{{"Resources/Lua/when.lua", "game.log(os.date('!%Y-%m-%d') .. ' ' .. os.time())"}});
   w.world().engine().Install(std::make_unique<engine::LuaWorldPin>(
-      engine::LuaWorldPin{.epochSeconds = 86400 * 365, .utcOffsetSeconds = 0, .randomSeed = 7}));
+      engine::LuaWorldPin{.epochSeconds = 86400 * 365, .utcOffsetSeconds = 0, .randomSeed = 7, .elapsed = {}}));
   w.world().Step(120);
   LuaMgr::Instance();
   EXPECT_EQ(w.Texts(), (std::vector<std::string>{"Hot Fix when", "1971-01-01 31536002"}))
