@@ -14,9 +14,12 @@
 
 #include "ArenaLoad.h"
 #include "engine/platform/Window.h"
-#include "engine/visual/Visuals.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/UiRenderer.h"
+#include "engine/visual/Visuals.h"
+#include "ui/GamePanel.h"
+#include "ui/PanelType.h"
+#include "ui/UIManager.h"
 
 namespace {
 
@@ -101,11 +104,26 @@ struct LoadFigures {
   int maxDrawCalls = 0;
 };
 
-LoadFigures Measure(engine::Window& window, int bodiesPerHerd) {
+/// Which screen lies over the arena: the main screen's panel, as the arena load leaves it, or the HUD a
+/// player sees in a match.
+enum class Overlay { MainScreen, MatchHud };
+
+/// The HUD as the match's start button leaves it; the arena load has started the match itself.
+void ShowMatchHud() {
+  UIManager::Instance()->ShowPanel(PanelType::GamePanel);
+  GamePanel* hud = GamePanel::Instance.Get();
+  if (!hud) return;
+  if (engine::GameObject* guide = hud->guideGO.Get()) guide->SetActive(false);
+  if (engine::GameObject* content = hud->contentGO.Get()) content->SetActive(true);
+  if (!hud->isDownTime) hud->StartDownTime();
+}
+
+LoadFigures Measure(engine::Window& window, int bodiesPerHerd, Overlay overlay) {
   bench::ArenaLoadOptions options;
   options.bodiesPerHerd = bodiesPerHerd;
   options.wanderers = kWanderers;
   bench::ArenaLoad arena(options);
+  if (overlay == Overlay::MatchHud) ShowMatchHud();
   engine::Engine& engine = arena.engine();
   const glm::ivec2 size = window.DrawableSize();
   engine.screen() = {size.x, size.y};
@@ -194,19 +212,24 @@ int main() {
   }
   std::printf("GL: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
   // A quarter of the member cap in every herd, against every herd at the cap; the same wanderers.
-  const LoadFigures quarter = Measure(*window, 26);
-  const LoadFigures full = Measure(*window, 101);
-  if (quarter.modelsAtStart == 0 || full.modelsAtStart == 0 || quarter.drawCalls <= 0) {
+  const LoadFigures quarter = Measure(*window, 26, Overlay::MainScreen);
+  const LoadFigures full = Measure(*window, 101, Overlay::MainScreen);
+  const LoadFigures match = Measure(*window, 101, Overlay::MatchHud);
+  if (quarter.modelsAtStart == 0 || full.modelsAtStart == 0 || match.modelsAtStart == 0 || quarter.drawCalls <= 0) {
     std::fprintf(stderr, "render_frame: nothing was drawn; no figures\n");
     return 1;
   }
   PrintLoad("quarter", quarter);
   PrintLoad("full", full);
+  PrintLoad("full, match HUD", match);
   std::printf("figure render_ms_quarter %.3f ms\n", quarter.renderMs);
   std::printf("figure game_ms_quarter %.3f ms\n", quarter.gameMs);
   std::printf("figure render_ms_full %.3f ms\n", full.renderMs);
   std::printf("figure game_ms_full %.3f ms\n", full.gameMs);
   std::printf("figure render_over_game %.3f ratio\n", full.renderMs / full.gameMs);
+  std::printf("figure render_ms_full_match_hud %.3f ms\n", match.renderMs);
+  std::printf("figure game_ms_full_match_hud %.3f ms\n", match.gameMs);
+  std::printf("figure render_over_game_match_hud %.3f ratio\n", match.renderMs / match.gameMs);
   std::printf("figure draw_calls_quarter %.1f count\n", quarter.drawCalls);
   std::printf("figure draw_calls_full %.1f count\n", full.drawCalls);
   std::printf("figure draw_calls_full_over_quarter %.3f ratio\n", full.drawCalls / quarter.drawCalls);
