@@ -200,6 +200,7 @@ TEST_F(CountedLibraryTest, CountedFunctionsAnswerAsTheLibraryDoes) {
       "collectgarbage('nonsense')", "collectgarbage('step')", "collectgarbage()",
       "getmetatable(setmetatable({}, {__index = {a = 1}})).__index.a", "setmetatable({}, 5)", "setmetatable(5, {})",
       "setmetatable(setmetatable({}, {__metatable = 'x'}), {})", "setmetatable({}, nil)",
+      "getmetatable(setmetatable({}, {x = 1}, 'extra')).x", "select('#', setmetatable({}, {}, 1, 2))",
       "load(5)", "load('return 1 +')", "load('return 6 * 7')()", "load('return x', 'name', 't', {x = 3})()",
       "load(string.dump(print), 'bin', 'b')",
       // patterns
@@ -220,6 +221,7 @@ TEST_F(CountedLibraryTest, CountedFunctionsAnswerAsTheLibraryDoes) {
       "string.match('2024-01-05', '(%d+)-(%d+)-(%d+)')", "string.find('a\\0b', '\\0', 1, true)",
       "string.find('a\\0b', '%z')", "string.match('x', '[%a-z]')", "string.match('-', '[a-]')",
       "string.match(']', '[]]')", "string.match('^', '[%^]')", "string.match('abcabc', '(a)(b)c%1%2')",
+      "string.match('abab', '(ab)%1')", "string.find('xaa', '(a)%1$')", "string.match('aba', '(ab)%1')",
       "string.match('x', '%f[x')", "string.match('abc', '%bx')", "string.find('abc', 'b', 2.5)",
       "string.match('the end', '%w+$')", "string.find('a$b', '$b')", "string.match('  x', '^(%s*)$')",
       "string.rep('', 1 << 40, 'x')", "string.rep('x', 1 << 40, '')", "collect('abc', '', 10)",
