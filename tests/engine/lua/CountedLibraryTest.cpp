@@ -122,6 +122,10 @@ TEST_F(CountedLibraryTest, OneLongLibraryCallEndsWithTheBudgetLine) {
       "(function() local s = string.rep('a', 1 << 19) for i = 1, 1e6 do utf8.offset(s, 1 << 19) end end)()",
       "(function() local s = string.rep('a', 1 << 14) for i = 1, 1e6 do s:byte(1, -1) end end)()",
       "(function() local s = string.rep(' ', 1 << 19) .. '1' for i = 1, 1e6 do tonumber(s) end end)()",
+      // string.format's work is the text it makes, which the memory meter counts.
+      "(function() local s = string.rep('a', 1 << 19) for i = 1, 1e6 do string.format('%s', s) end end)()",
+      "(function() local f = string.rep('%%', 1 << 18) for i = 1, 1e6 do string.format(f) end end)()",
+      "(function() local s = string.rep('a', 1 << 16) for i = 1, 1e6 do string.format('%q', s) end end)()",
       "(function() local keep = {} for i = 1, 20000 do keep[i] = {} end for i = 1, 1e6 do collectgarbage() end end)()",
   };
   auto lua = engine::LuaState::Create(kTightLimits);
