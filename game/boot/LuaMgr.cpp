@@ -13,11 +13,6 @@ namespace {
 // Hot-fix scripts are small; these stop a broken or hostile one long before a player would notice.
 constexpr engine::LuaLimits kLimits{.memoryBytes = 16u << 20, .instructionBudget = 10'000'000};
 
-std::optional<std::string> LoadBuiltInModule(const std::string& filePath) {
-  engine::Log::Info(filePath);
-  return GameRoot::Current().engine().Get<engine::Resources>().LoadText(filePath);
-}
-
 struct LuaHostState {
   std::shared_ptr<engine::LuaState> luaEnv;
 };
@@ -41,7 +36,12 @@ void LuaMgr::Init() {
     pinned.elapsed = [&engine] { return engine.time().TimeSinceStart(); };
     luaEnv()->Pin(std::move(pinned));
   }
-  luaEnv()->SetModuleLoader(LoadBuiltInModule);
+  // The path line is the script's doing, so it keeps to the scripts' log rate: a loop of requires
+  // cannot flood the log. The loader lives inside the state, so the pointer outlives it.
+  luaEnv()->SetModuleLoader([lua = luaEnv().get()](const std::string& filePath) {
+    lua->ScriptLog(filePath);
+    return GameRoot::Current().engine().Get<engine::Resources>().LoadText(filePath);
+  });
   LuaGameApi::Install(*luaEnv());
 }
 

@@ -61,6 +61,19 @@ TEST(LuaMgr, RequireLogsThePathThenLoadsExactlyThatBuiltInResource) {
     EXPECT_EQ(texts[0], path) << "the path is logged first, as given";
     EXPECT_NE(texts[1].find("module '" + path + "' not found"), std::string::npos) << texts[1];
   }
+
+  // The path lines keep to the scripts' log rate (100 at once, the lines above included), then the
+  // drop is told.
+  w.log().Clear();
+  EXPECT_TRUE(w.Run("for i = 1, 5000 do assert(not pcall(require, 'Lua/Missing' .. i)) end"));
+  std::vector<std::string> paths;
+  for (const std::string& text : w.Texts()) {
+    if (text.starts_with("Lua/Missing")) paths.push_back(text);
+  }
+  ASSERT_FALSE(paths.empty());
+  EXPECT_EQ(paths.front(), "Lua/Missing1");
+  EXPECT_LT(paths.size(), 110u) << "a few more may pass as the seconds go by";
+  EXPECT_TRUE(w.log().Contains("lua: script log limit reached (100 lines, then 10 a second); lines are dropped"));
 }
 
 TEST(LuaMgr, EnvironmentsSeeSelfAndTheGlobalsButKeepTheirOwnAssignments) {
