@@ -11,7 +11,10 @@
 
 namespace {
 // Hot-fix scripts are small; these stop a broken or hostile one long before a player would notice.
-constexpr engine::LuaLimits kLimits{.memoryBytes = 16u << 20, .instructionBudget = 10'000'000};
+// Memory is kept tight because of Lua's own tables: keys chosen to share one hash chain make the
+// rehash that grows a table cost the square of its keys, in one instruction no limit can cut. At
+// 16 MB that was 19 s; at 4 MB the largest such table rehashes in about a second.
+constexpr engine::LuaLimits kLimits{.memoryBytes = 4u << 20, .instructionBudget = 10'000'000};
 
 struct LuaHostState {
   std::shared_ptr<engine::LuaState> luaEnv;

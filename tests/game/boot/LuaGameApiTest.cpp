@@ -76,7 +76,7 @@ TEST(LuaGameApi, RivalNamesAreCheckedCappedAndFoundInConstantTime) {
       {"game.addRivalName('')", "(a rival name must not be empty)"},
       {"game.addRivalName('a', '')", "bad argument #2 to 'addRivalName' (a rival name must not be empty)"},
       {"game.addRivalName('" + longName + "')", "(a rival name is at most 64 bytes)"},
-      {"game.addRivalName('a', string.rep('y', 4 << 20))", "#2 to 'addRivalName' (a rival name is at most 64 bytes)"},
+      {"game.addRivalName('a', string.rep('y', 1 << 20))", "#2 to 'addRivalName' (a rival name is at most 64 bytes)"},
       {"game.addRivalName('\\xff')", "(a rival name must be UTF-8 text without control characters)"},
       {"game.addRivalName('a\\nb')", "(a rival name must be UTF-8 text without control characters)"},
       {"game.addRivalName('\\xed\\xa0\\x80')", "(a rival name must be UTF-8 text without control characters)"},

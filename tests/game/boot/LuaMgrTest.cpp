@@ -148,7 +148,7 @@ TEST(LuaMgr, RunawayScriptsAreStoppedAndTheGameGoesOn) {
   EXPECT_TRUE(w.Run("game.log('still scripting')"));
   EXPECT_EQ(w.Texts(),
             (std::vector<std::string>{"lua: env stopped: instruction budget of 10000000 instructions exceeded",
-                                      "lua: env stopped: memory cap of 16777216 bytes reached", "still scripting"}));
+                                      "lua: env stopped: memory cap of 4194304 bytes reached", "still scripting"}));
   EXPECT_EQ(w.world().engine().time().FrameCount(), 4u);
 }
 
@@ -175,6 +175,17 @@ TEST(LuaMgr, ScriptsOfAPinnedEngineSeeItsCalendarAndGameClock) {
   LuaMgr::Instance();
   EXPECT_EQ(w.Texts(), (std::vector<std::string>{"Hot Fix when", "1971-01-01 31536002"}))
       << "the calendar starts at the pin and runs with the game's two seconds";
+}
+
+TEST(LuaMgr, ATableWhoseKeysShareOneHashChainCannotGrowToASlowRehash) {
+  // Multiples of a table's hash size minus one all land in one chain; the rehash into that size walks
+  // the chain once per key. With 2^16 of them it is one instruction of seconds; it must not fit.
+  ScriptWorld w(Files{});
+  LuaMgr::Instance();
+  w.log().Clear();
+  EXPECT_FALSE(w.Run("local t = {} local m = (1 << 17) - 1 for i = 1, (1 << 16) + 1 do t[i * m] = true end"));
+  EXPECT_EQ(w.Texts(), std::vector<std::string>{"lua: probe stopped: memory cap of 4194304 bytes reached"});
+  EXPECT_TRUE(w.Run("local t = {} for i = 1, 20000 do t[i] = {i} end game.log('a script of ordinary size fits')"));
 }
 
 }  // namespace
