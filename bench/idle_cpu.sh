@@ -10,7 +10,10 @@ shift || true
 settle=5
 window=10
 data=$(mktemp -d)
-trap 'kill "$game" 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$data"' EXIT
+pid=""
+server=""
+# xvfb-run passes no signal on: the game and its server are ended by their own ids.
+trap 'kill $pid $server "$game" 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$data"' EXIT
 
 env -u WAYLAND_DISPLAY LIBGL_ALWAYS_SOFTWARE=1 \
   xvfb-run --auto-servernum --server-args="-screen 0 540x960x24 -nolisten tcp" \

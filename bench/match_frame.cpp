@@ -29,6 +29,8 @@ namespace {
 
 // The boot scene and the screens need a few seconds of game time at most.
 constexpr int kBootFrames = 600;
+// A person looks at the main screen a moment before starting, while the last screens are made.
+constexpr int kMainScreenFrames = 120;
 constexpr int kSlowestShown = 5;
 
 double ThreadSeconds() {
@@ -84,6 +86,7 @@ bool BootToMainScreen(engine::Engine& engine, int herds) {
   if (scenes.LoadScene("Boot").Failed()) return false;
   for (int frame = 0; frame < kBootFrames; ++frame) {
     if (scenes.ActiveSceneName() == "MainScene" && UIManager::Instance()->curUIPanelType == PanelType::MainPanel) {
+      engine.RunFrames(kMainScreenFrames);
       return true;
     }
     engine.RunFrame();
@@ -165,8 +168,8 @@ int main(int argc, char** argv) {
                     bodies / static_cast<double>(frames.size()), mostBodies);
         std::printf("slowest frames (match frame: CPU ms, bodies):");
         for (int i = 0; i < kSlowestShown && i < static_cast<int>(slowest.size()); ++i) {
-          std::printf(" %d: %.3f, %d;", slowest[static_cast<size_t>(i)].index, slowest[static_cast<size_t>(i)].cpu * 1e3,
-                      slowest[static_cast<size_t>(i)].bodies);
+          std::printf(" %d: %.3f, %d;", slowest[static_cast<size_t>(i)].index,
+                      slowest[static_cast<size_t>(i)].cpu * 1e3, slowest[static_cast<size_t>(i)].bodies);
         }
         std::printf("\n");
         PrintFigures(frames, "", &Frame::cpu);

@@ -14,9 +14,12 @@
 
 #include "ArenaLoad.h"
 #include "engine/platform/Window.h"
-#include "engine/visual/Visuals.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/UiRenderer.h"
+#include "engine/visual/Visuals.h"
+#include "ui/GamePanel.h"
+#include "ui/PanelType.h"
+#include "ui/UIManager.h"
 
 namespace {
 
@@ -92,17 +95,35 @@ struct LoadFigures {
   double uiMs = 0.0;        // the UI's part of it
   double submitMs = 0.0;    // the render stage before its wait for the GL work
   double swapMs = 0.0;      // showing the frame
+  double nearModels = 0.0;  // mean per frame, drawn in full
+  double farModels = 0.0;   // and in the far cut
   double drawCalls = 0.0;   // mean per frame, scene and UI
   double uiDrawCalls = 0.0;
+  int uiRebuilds = 0;  // frames whose UI quads were built afresh
   int minDrawCalls = 0;
   int maxDrawCalls = 0;
 };
 
-LoadFigures Measure(engine::Window& window, int bodiesPerHerd) {
+/// Which screen lies over the arena: the main screen's panel, as the arena load leaves it, or the HUD a
+/// player sees in a match.
+enum class Overlay { MainScreen, MatchHud };
+
+/// The HUD as the match's start button leaves it; the arena load has started the match itself.
+void ShowMatchHud() {
+  UIManager::Instance()->ShowPanel(PanelType::GamePanel);
+  GamePanel* hud = GamePanel::Instance.Get();
+  if (!hud) return;
+  if (engine::GameObject* guide = hud->guideGO.Get()) guide->SetActive(false);
+  if (engine::GameObject* content = hud->contentGO.Get()) content->SetActive(true);
+  if (!hud->isDownTime) hud->StartDownTime();
+}
+
+LoadFigures Measure(engine::Window& window, int bodiesPerHerd, Overlay overlay) {
   bench::ArenaLoadOptions options;
   options.bodiesPerHerd = bodiesPerHerd;
   options.wanderers = kWanderers;
   bench::ArenaLoad arena(options);
+  if (overlay == Overlay::MatchHud) ShowMatchHud();
   engine::Engine& engine = arena.engine();
   const glm::ivec2 size = window.DrawableSize();
   engine.screen() = {size.x, size.y};
@@ -128,8 +149,9 @@ LoadFigures Measure(engine::Window& window, int bodiesPerHerd) {
   figures.bodiesAtStart = arena.ActiveBodies();
   figures.modelsAtStart = models();
 
+  const int rebuildsBefore = ui->Rebuilds();
   Clock::duration frames{}, scene{}, uiSpent{}, submitted{}, swaps{};
-  long drawCalls = 0, uiDrawCalls = 0, modelFrames = 0;
+  long drawCalls = 0, uiDrawCalls = 0, modelFrames = 0, nearModels = 0, farModels = 0;
   figures.minDrawCalls = 1 << 30;
   for (int i = 0; i < kFrames; ++i) {
     const Clock::time_point begin = Clock::now();
@@ -145,10 +167,15 @@ LoadFigures Measure(engine::Window& window, int bodiesPerHerd) {
     drawCalls += calls;
     uiDrawCalls += ui->DrawCalls();
     modelFrames += models();
+    for (int id = 0; id < engine::DinoShapes::kCount; ++id) {
+      nearModels += static_cast<long>(renderer->Drawn().Models(id, engine::Detail::Near).size());
+      farModels += static_cast<long>(renderer->Drawn().Models(id, engine::Detail::Far).size());
+    }
     figures.minDrawCalls = std::min(figures.minDrawCalls, calls);
     figures.maxDrawCalls = std::max(figures.maxDrawCalls, calls);
   }
   figures.modelsAtEnd = models();
+  figures.uiRebuilds = ui->Rebuilds() - rebuildsBefore;
   figures.modelsMean = static_cast<double>(modelFrames) / kFrames;
   figures.renderMs = Milliseconds(scene + uiSpent) / kFrames;
   figures.uiMs = Milliseconds(uiSpent) / kFrames;
@@ -156,6 +183,8 @@ LoadFigures Measure(engine::Window& window, int bodiesPerHerd) {
   figures.submitMs = Milliseconds(submitted) / kFrames;
   figures.swapMs = Milliseconds(swaps) / kFrames;
   figures.drawCalls = static_cast<double>(drawCalls) / kFrames;
+  figures.nearModels = static_cast<double>(nearModels) / kFrames;
+  figures.farModels = static_cast<double>(farModels) / kFrames;
   figures.uiDrawCalls = static_cast<double>(uiDrawCalls) / kFrames;
   return figures;
 }
@@ -165,7 +194,8 @@ void PrintLoad(const char* name, const LoadFigures& f) {
               f.bodiesAtStart, f.modelsAtStart, f.modelsAtEnd, f.modelsMean);
   std::printf("%s: draw calls %d to %d (%.1f of them UI); UI %.3f ms; render stage %.3f ms before its GL waits\n", name,
               f.minDrawCalls, f.maxDrawCalls, f.uiDrawCalls, f.uiMs, f.submitMs);
-  std::printf("%s: swap %.3f ms\n", name, f.swapMs);
+  std::printf("%s: swap %.3f ms; %.0f models drawn in full, %.0f in the far cut; UI built afresh on %d of %d frames\n",
+              name, f.swapMs, f.nearModels, f.farModels, f.uiRebuilds, kFrames);
 }
 
 }  // namespace
@@ -182,19 +212,24 @@ int main() {
   }
   std::printf("GL: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
   // A quarter of the member cap in every herd, against every herd at the cap; the same wanderers.
-  const LoadFigures quarter = Measure(*window, 26);
-  const LoadFigures full = Measure(*window, 101);
-  if (quarter.modelsAtStart == 0 || full.modelsAtStart == 0 || quarter.drawCalls <= 0) {
+  const LoadFigures quarter = Measure(*window, 26, Overlay::MainScreen);
+  const LoadFigures full = Measure(*window, 101, Overlay::MainScreen);
+  const LoadFigures match = Measure(*window, 101, Overlay::MatchHud);
+  if (quarter.modelsAtStart == 0 || full.modelsAtStart == 0 || match.modelsAtStart == 0 || quarter.drawCalls <= 0) {
     std::fprintf(stderr, "render_frame: nothing was drawn; no figures\n");
     return 1;
   }
   PrintLoad("quarter", quarter);
   PrintLoad("full", full);
+  PrintLoad("full, match HUD", match);
   std::printf("figure render_ms_quarter %.3f ms\n", quarter.renderMs);
   std::printf("figure game_ms_quarter %.3f ms\n", quarter.gameMs);
   std::printf("figure render_ms_full %.3f ms\n", full.renderMs);
   std::printf("figure game_ms_full %.3f ms\n", full.gameMs);
   std::printf("figure render_over_game %.3f ratio\n", full.renderMs / full.gameMs);
+  std::printf("figure render_ms_full_match_hud %.3f ms\n", match.renderMs);
+  std::printf("figure game_ms_full_match_hud %.3f ms\n", match.gameMs);
+  std::printf("figure render_over_game_match_hud %.3f ratio\n", match.renderMs / match.gameMs);
   std::printf("figure draw_calls_quarter %.1f count\n", quarter.drawCalls);
   std::printf("figure draw_calls_full %.1f count\n", full.drawCalls);
   std::printf("figure draw_calls_full_over_quarter %.3f ratio\n", full.drawCalls / quarter.drawCalls);

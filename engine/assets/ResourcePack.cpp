@@ -77,8 +77,7 @@ std::unique_ptr<ResourcePack> ResourcePack::Open(const std::filesystem::path& pa
     Log::Error("resource pack " + label + " not opened: " + refused);
     return nullptr;
   }
-  std::sort(names.begin(), names.end());
-  names.erase(std::unique(names.begin(), names.end()), names.end());
+  std::sort(names.begin(), names.end());  // libzip refuses a pack that names an entry twice
   return std::unique_ptr<ResourcePack>(new ResourcePack(archive, label, std::move(names), limits));
 }
 

@@ -45,8 +45,13 @@ void Component::StopRoutine(std::string_view name) {
 }
 
 void Component::StopAllRoutines() {
-  const std::vector<std::shared_ptr<RoutineState>> stopping = std::exchange(routines_, {});
+  std::vector<std::shared_ptr<RoutineState>> stopping = std::exchange(routines_, {});
   for (const auto& state : stopping) RoutineScheduler::Stop(*state);
+  // A pooled object stops its routines each time it goes back: its next start should find the room.
+  if (routines_.empty()) {
+    stopping.clear();
+    routines_.swap(stopping);
+  }
 }
 
 int Component::RunningRoutineCount(std::string_view name) const {

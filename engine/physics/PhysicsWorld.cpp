@@ -52,22 +52,17 @@ struct ClosestSolidRay : btCollisionWorld::ClosestRayResultCallback {
   bool hitTriggers_;
 };
 
-// Whether the shape, where Bullet has it, touches the sphere; for spheres, capsules and boxes without
-// asking the object's transform, which is a walk up its hierarchy.
-bool ShapeTouchesSphere(const btCollisionObject& obj, const Collider& collider, const btVector3& center,
-                        float radius) {
+// Whether the shape, where Bullet has it and as bodies meet it, touches the sphere; for spheres, capsules
+// and boxes without asking the object's transform, which is a walk up its hierarchy.
+bool ShapeTouchesSphere(const btCollisionObject& obj, const Collider& collider, const btVector3& center, float radius) {
   const btCollisionShape& shape = *obj.getCollisionShape();
   const btTransform& pose = obj.getWorldTransform();
-  const btVector3& scale = shape.getLocalScaling();
-  const bool uniform = scale.x() == scale.y() && scale.y() == scale.z();
   switch (shape.getShapeType()) {
     case SPHERE_SHAPE_PROXYTYPE: {
-      if (!uniform) break;
       const float reach = static_cast<const btSphereShape&>(shape).getRadius() + radius;
       return (center - pose.getOrigin()).length2() <= reach * reach;
     }
     case CAPSULE_SHAPE_PROXYTYPE: {
-      if (!uniform) break;
       const auto& capsule = static_cast<const btCapsuleShape&>(shape);
       const btVector3 axis = pose.getBasis().getColumn(capsule.getUpAxis());
       const float half = capsule.getHalfHeight();
@@ -166,8 +161,8 @@ struct PhysicsWorld::Impl {
     struct Tester : btBroadphaseAabbCallback {
       explicit Tester(Offer& offer) : offer(offer) {}
       bool process(const btBroadphaseProxy* proxy) override {
-        if (!done) done = !offer(*static_cast<btCollisionObject*>(proxy->m_clientObject), proxy->m_aabbMin,
-                                 proxy->m_aabbMax);
+        if (!done)
+          done = !offer(*static_cast<btCollisionObject*>(proxy->m_clientObject), proxy->m_aabbMin, proxy->m_aabbMax);
         return !done;
       }
       Offer& offer;
@@ -401,10 +396,11 @@ void PhysicsWorld::Unpark(btCollisionObject& object, int group, int mask, int ac
   const btVector3 slack(kPairSlack, kPairSlack, kPairSlack);
   impl_->ForEachInBox(proxy.m_aabbMin - slack, proxy.m_aabbMax + slack, true,
                       [this, &proxy](btCollisionObject& found, const btVector3&, const btVector3&) {
-    btBroadphaseProxy* other = found.getBroadphaseHandle();
-    if (other != &proxy && impl_->Overlapping(&proxy, other)) impl_->Pairs().addOverlappingPair(&proxy, other);
-    return true;
-  });
+                        btBroadphaseProxy* other = found.getBroadphaseHandle();
+                        if (other != &proxy && impl_->Overlapping(&proxy, other))
+                          impl_->Pairs().addOverlappingPair(&proxy, other);
+                        return true;
+                      });
   impl_->List(object);
 }
 
@@ -458,6 +454,8 @@ void PhysicsWorld::UnparkCollider(Collider& collider) {
   const bool bodyCarriesIt = !collider.isTrigger && collider.gameObject().GetComponent<RigidBody>();
   if (collider.isTrigger != collider.listedAsTrigger_ || bodyCarriesIt) {
     RemoveCollider(collider);
+    // Bullet's object was made for the old kind.
+    collider.object_.reset();
     AddCollider(collider);
     return;
   }
@@ -634,11 +632,12 @@ bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, 
     boxMax.setMax(end);
     impl_->ForEachInBox(boxMin, boxMax, settings_.queriesHitTriggers,
                         [&](btCollisionObject& obj, const btVector3&, const btVector3&) {
-      if (ray.needsCollision(obj.getBroadphaseHandle())) {
-        btCollisionWorld::rayTestSingle(fromPose, toPose, &obj, obj.getCollisionShape(), obj.getWorldTransform(), ray);
-      }
-      return ray.m_closestHitFraction > 0.0f;
-    });
+                          if (ray.needsCollision(obj.getBroadphaseHandle())) {
+                            btCollisionWorld::rayTestSingle(fromPose, toPose, &obj, obj.getCollisionShape(),
+                                                            obj.getWorldTransform(), ray);
+                          }
+                          return ray.m_closestHitFraction > 0.0f;
+                        });
   } else {
     impl_->world.rayTest(from, end, ray);
   }

@@ -36,7 +36,8 @@ ModelInstances::ModelInstances() {
   for (int id = 0; id < DinoShapes::kCount; ++id) {
     Reach r{0.0f, 0.0f, 0.0f};
     for (const ShapeVertex& v : DinoShapes::Build(id).vertices) {
-      r = {std::max(r.ahead, v.position.z), std::max(r.behind, -v.position.z), std::max(r.side, std::abs(v.position.x))};
+      r = {std::max(r.ahead, v.position.z), std::max(r.behind, -v.position.z),
+           std::max(r.side, std::abs(v.position.x))};
     }
     reach_[static_cast<size_t>(id)] = r;
   }
@@ -87,31 +88,32 @@ void ModelInstances::Collect(const Visuals& visuals, const std::vector<StaticBlo
   rings_.clear();
   const Frustum frustum(view.viewProjection);
   for (const ModelRenderer* renderer : visuals.Models().Enabled()) {
-    const Transform& t = renderer->transform();
-    const glm::vec3 scale = t.LossyScale();
+    const Transform::Pose pose = renderer->transform().WorldPose();
+    const glm::vec3 scale = pose.scale;
     const float size = std::max({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)});
-    const glm::quat rotation = t.Rotation();
-    const int shape = renderer->shapeId >= 0 && renderer->shapeId < DinoShapes::kCount ? renderer->shapeId : 0;
-    const glm::vec3 feet =
-        OutOfBlocks(t.Position() + rotation * glm::vec3(0.0f, renderer->feet * scale.y, 0.0f),
-                    rotation * glm::vec3(0.0f, 0.0f, 1.0f), reach_[static_cast<size_t>(shape)], std::abs(scale.x), blocks);
-    const glm::vec3 centre = feet + rotation * glm::vec3(0.0f, DinoShapes::kBoundCentreHeight * scale.y, 0.0f);
+    const glm::vec3 up = pose.rotation * glm::vec3(0.0f, 1.0f, 0.0f);
+    const glm::vec3 standing = pose.position + up * (renderer->feet * scale.y);
     const float radius = DinoShapes::kBoundRadius * size;
     // Most of a full arena is off screen: its bodies cost the vertex work of nothing seen.
+    const glm::vec3 centre = standing + up * (DinoShapes::kBoundCentreHeight * scale.y);
     if (!frustum.MaySee(centre, radius)) continue;
+    const int shape = renderer->shapeId >= 0 && renderer->shapeId < DinoShapes::kCount ? renderer->shapeId : 0;
+    const glm::vec3 feet = OutOfBlocks(standing, pose.rotation * glm::vec3(0.0f, 0.0f, 1.0f),
+                                       reach_[static_cast<size_t>(shape)], std::abs(scale.x), blocks);
     const float distance = view.orthographic ? 1.0f : std::max(glm::length(centre - view.eye), 0.001f);
     const Detail detail = radius * view.pixelsPerUnit / distance < kFarBelowPixels ? Detail::Far : Detail::Near;
     // Each body starts its stride at its own point, so a herd does not march in lockstep.
     const double offset = std::fmod(static_cast<double>(renderer->gameObject().InstanceId()) * 2.39996, 6.28318);
     const double since = now - renderer->StateStartTime();
-    const glm::vec3 pose =
-        renderer->Walking() ? WalkPose(static_cast<float>(since * kWalkRadiansPerSecond + offset))
-                            : BreathPose(static_cast<float>(now * kBreathRadiansPerSecond + offset));
+    const glm::vec3 stance = renderer->Walking()
+                                 ? WalkPose(static_cast<float>(since * kWalkRadiansPerSecond + offset))
+                                 : BreathPose(static_cast<float>(now * kBreathRadiansPerSecond + offset));
     const glm::mat4 model =
-        glm::translate(glm::mat4(1.0f), feet) * glm::mat4_cast(rotation) * glm::scale(glm::mat4(1.0f), scale);
+        glm::translate(glm::mat4(1.0f), feet) * glm::mat4_cast(pose.rotation) * glm::scale(glm::mat4(1.0f), scale);
     models_[static_cast<size_t>(detail)][static_cast<size_t>(shape)].push_back(
-        {model, renderer->bodyColor, renderer->accentColor, pose});
-    shadows_.push_back({{feet.x, feet.z, kShadowRadius * std::abs(scale.x), 0.0f}, {0.0f, 0.0f, 0.0f, kShadowStrength}});
+        {model, renderer->bodyColor, renderer->accentColor, stance});
+    shadows_.push_back(
+        {{feet.x, feet.z, kShadowRadius * std::abs(scale.x), 0.0f}, {0.0f, 0.0f, 0.0f, kShadowStrength}});
   }
   for (const GroundRing* ring : visuals.Rings().Enabled()) {
     const Transform& t = ring->transform();

@@ -45,9 +45,8 @@ SceneView ViewOf(const Camera& camera, const glm::mat4& viewProjection, int scre
   view.eye = camera.transform().Position();
   view.orthographic = camera.orthographic;
   const float height = static_cast<float>(screenHeight);
-  view.pixelsPerUnit = camera.orthographic
-                           ? height / (2.0f * camera.orthographicSize)
-                           : height / (2.0f * std::tan(glm::radians(camera.fieldOfView) * 0.5f));
+  view.pixelsPerUnit = camera.orthographic ? height / (2.0f * camera.orthographicSize)
+                                           : height / (2.0f * std::tan(glm::radians(camera.fieldOfView) * 0.5f));
   return view;
 }
 
@@ -232,7 +231,8 @@ void Renderer::RunStage(Stage stage) {
   }
   glViewport(screen.x, screen.y, screen.width, screen.height);
   glClearColor(kSky.x, kSky.y, kSky.z, 1.0f);
-  glClear(drawable && GroundFillsView(viewProjection) ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glClear(drawable && GroundFillsView(viewProjection) ? GL_DEPTH_BUFFER_BIT
+                                                      : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glDisable(GL_SCISSOR_TEST);
   if (!drawable) return;
   UploadBlocks();
@@ -242,11 +242,24 @@ void Renderer::RunStage(Stage stage) {
 }
 
 void Renderer::Draw(const glm::mat4& viewProjection) {
+  // The ground and the marks on it first, flat under everything: nothing lies below them, and what
+  // stands on them, drawn next, covers them where it stands. None of them needs depth.
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  Uniforms(groundProgram_, viewProjection);
+  glBindVertexArray(ground_.vao);
+  glDrawArrays(GL_TRIANGLES, 0, ground_.count);
+  ++drawCalls_;
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  DrawMarks(shadows_, shadowProgram_, instances_.Shadows(), viewProjection, kShadowLift);
+  DrawMarks(rings_, ringProgram_, instances_.Rings(), viewProjection, kRingLift);
+  glDisable(GL_BLEND);
+
+  // The view mirrors the scene's left-handed axes, so outward faces turn clockwise on screen.
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
-  glDisable(GL_BLEND);
-  // Nearest first: what stands on the ground hides the ground behind it before it is shaded. The view
-  // mirrors the scene's left-handed axes, so outward faces turn clockwise on screen.
   glEnable(GL_CULL_FACE);
   glFrontFace(GL_CW);
   DrawModels(viewProjection);
@@ -258,18 +271,6 @@ void Renderer::Draw(const glm::mat4& viewProjection) {
   }
   glDisable(GL_CULL_FACE);
   glFrontFace(GL_CCW);
-  Uniforms(groundProgram_, viewProjection);
-  glBindVertexArray(ground_.vao);
-  glDrawArrays(GL_TRIANGLES, 0, ground_.count);
-  ++drawCalls_;
-
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glDepthMask(GL_FALSE);
-  DrawMarks(shadows_, shadowProgram_, instances_.Shadows(), viewProjection, kShadowLift);
-  DrawMarks(rings_, ringProgram_, instances_.Rings(), viewProjection, kRingLift);
-  glDepthMask(GL_TRUE);
-  glDisable(GL_BLEND);
   glBindVertexArray(0);
 }
 

@@ -34,6 +34,8 @@ class Renderer : public StageHandler {
   void RunStage(Stage stage) override;
   /// Draw calls of the last frame.
   int DrawCalls() const { return drawCalls_; }
+  /// What the last frame drew of the bodies.
+  const ModelInstances& Drawn() const { return instances_; }
 
  private:
   struct Batch {

@@ -85,10 +85,8 @@ UiBatch::~UiBatch() {
   glDeleteProgram(program_);
 }
 
-void UiBatch::Begin(glm::ivec2 origin, glm::ivec2 size) {
-  vertices_.clear();
+void UiBatch::SetState(glm::ivec2 origin, glm::ivec2 size) {
   drawCalls_ = 0;
-  texture_ = 0;
   glViewport(origin.x, origin.y, size.x, size.y);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
@@ -99,15 +97,23 @@ void UiBatch::Begin(glm::ivec2 origin, glm::ivec2 size) {
   glUniformMatrix4fv(glGetUniformLocation(program_, "uProjection"), 1, GL_FALSE, glm::value_ptr(projection));
 }
 
-void UiBatch::UseTexture(uint32_t texture) {
-  if (texture == texture_) return;
-  Flush();
-  texture_ = texture;
+void UiBatch::Begin(glm::ivec2 origin, glm::ivec2 size) {
+  vertices_.clear();
+  runs_.clear();
+  kept_ = false;
+  flushed_ = false;
+  texture_ = 0;
+  SetState(origin, size);
 }
 
+void UiBatch::UseTexture(uint32_t texture) { texture_ = texture; }
+
 void UiBatch::Add(const Corners& corners, const Corners& uv, const Color& color, Fill fill) {
+  const int first = static_cast<int>(vertices_.size());
+  if (runs_.empty() || runs_.back().texture != texture_) runs_.push_back({texture_, first, 0});
   const glm::vec4 rgba(color.r, color.g, color.b, color.a);
   for (const int k : kQuadOrder) vertices_.push_back({corners[k], uv[k], rgba, static_cast<float>(fill)});
+  runs_.back().count += 6;
 }
 
 void UiBatch::UploadGlyphs() {
@@ -120,22 +126,51 @@ void UiBatch::UploadGlyphs() {
                   glyphs_->Pixels().data() + static_cast<size_t>(first) * GlyphCache::kSize);
 }
 
-void UiBatch::Flush() {
-  if (vertices_.empty()) return;
+void UiBatch::Upload() {
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(),
+               GL_STREAM_DRAW);
+}
+
+void UiBatch::DrawRuns(const std::vector<Run>& runs) {
   UploadGlyphs();
   glUseProgram(program_);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, glyphTexture_);
   glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, texture_);
   glBindVertexArray(vao_);
-  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(),
-               GL_STREAM_DRAW);
-  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
+  for (const Run& run : runs) {
+    glBindTexture(GL_TEXTURE_2D, run.texture);
+    glDrawArrays(GL_TRIANGLES, run.first, run.count);
+    ++drawCalls_;
+  }
   glBindVertexArray(0);
-  ++drawCalls_;
+}
+
+void UiBatch::Flush() {
+  if (vertices_.empty()) return;
+  Upload();
+  DrawRuns(runs_);
   vertices_.clear();
+  runs_.clear();
+  flushed_ = true;
+}
+
+void UiBatch::End() {
+  if (!vertices_.empty()) {
+    Upload();
+    DrawRuns(runs_);
+  }
+  // Drawn in parts, the buffer holds only the frame's last part: nothing to draw again.
+  kept_ = !flushed_;
+  keptRuns_.swap(runs_);
+}
+
+bool UiBatch::Redraw(glm::ivec2 origin, glm::ivec2 size) {
+  if (!kept_) return false;
+  SetState(origin, size);
+  DrawRuns(keptRuns_);
+  return true;
 }
 
 }  // namespace engine

@@ -12,7 +12,8 @@ namespace engine {
 class GlyphCache;
 
 /// Screen-space quads drawn in the order given, in as few draw calls as textures allow: pictures from
-/// one sprite texture, glyphs from the glyph cache's bitmap and plain colours share one call.
+/// one sprite texture, glyphs from the glyph cache's bitmap and plain colours share one call. A frame's
+/// quads are uploaded once at its end and kept, so an unchanged frame is drawn again without them.
 class UiBatch {
  public:
   enum class Fill : uint8_t { Picture = 0, Glyph = 1, Plain = 2 };
@@ -28,12 +29,16 @@ class UiBatch {
   bool Ok() const { return program_ != 0; }
   /// Starts a frame drawn over the screen's rectangle of the window.
   void Begin(glm::ivec2 origin, glm::ivec2 size);
-  /// Pictures from now on come from this texture; draws what came before when it changes.
+  /// Pictures from now on come from this texture.
   void UseTexture(uint32_t texture);
   /// One quad; uv counter-clockwise from the lower left like the corners.
   void Add(const Corners& corners, const Corners& uv, const Color& color, Fill fill);
-  /// Draws what was added.
+  /// Draws what was added so far, before the glyph bitmap changes under it; the frame is then not kept.
   void Flush();
+  /// Draws the rest of the frame and keeps it.
+  void End();
+  /// Draws the last kept frame again over the screen's rectangle; false when none is kept.
+  bool Redraw(glm::ivec2 origin, glm::ivec2 size);
   int DrawCalls() const { return drawCalls_; }
 
  private:
@@ -43,7 +48,16 @@ class UiBatch {
     glm::vec4 color;
     float fill;
   };
+  /// Vertices drawn with one picture texture.
+  struct Run {
+    uint32_t texture;
+    int first;
+    int count;
+  };
+  void SetState(glm::ivec2 origin, glm::ivec2 size);
   void UploadGlyphs();
+  void Upload();
+  void DrawRuns(const std::vector<Run>& runs);
 
   GlyphCache* glyphs_;
   uint32_t program_ = 0;
@@ -51,6 +65,10 @@ class UiBatch {
   uint32_t glyphTexture_ = 0;
   uint32_t texture_ = 0;
   std::vector<Vertex> vertices_;
+  std::vector<Run> runs_;
+  std::vector<Run> keptRuns_;  // the last whole frame, still in the vertex buffer
+  bool kept_ = false;
+  bool flushed_ = false;  // this frame was drawn in parts
   int drawCalls_ = 0;
 };
 

@@ -64,14 +64,20 @@ void UiRenderer::RunStage(Stage stage) {
   if (stage != Stage::Render) return;
   const Screen& screen = engine_.screen();
   if (screen.width <= 0 || screen.height <= 0) return;
+  UISystem& ui = engine_.Get<UISystem>();
+  ui.RootCanvases(canvases_);
+  // Nothing the quads are made from changed: last frame's are drawn again as they are.
+  const uint64_t print = fingerprint_.Of(screen, canvases_, ui.Gui(), glyphs_ ? glyphs_->Generation() : 0);
+  if (print == lastPrint_ && batch_->Redraw({screen.x, screen.y}, {screen.width, screen.height})) return;
+  lastPrint_ = print;
+  ++rebuilds_;
   batch_->Begin({screen.x, screen.y}, {screen.width, screen.height});
-  engine_.Get<UISystem>().RootCanvases(canvases_);
   for (const Canvas* canvas : canvases_) {
     const CanvasView view{canvas, canvas->ScaleFactor(), canvas->Size() * 0.5f};
     DrawNode(canvas->transform(), view, 0.0f);
   }
   DrawLabels();
-  batch_->Flush();
+  batch_->End();
 }
 
 void UiRenderer::DrawNode(const Transform& node, const CanvasView& view, float push) {

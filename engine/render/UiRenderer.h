@@ -11,6 +11,7 @@
 #include "engine/render/TextLayout.h"
 #include "engine/render/Texture.h"
 #include "engine/render/UiBatch.h"
+#include "engine/render/UiFingerprint.h"
 
 namespace engine {
 
@@ -25,7 +26,8 @@ struct Sprite;
 /// The UI half of the render stage, after the scene: every root canvas from the lowest sorting order up,
 /// each object's images and labels before its children's, then the frame's immediate labels. Pictures
 /// come from the sprites' atlas textures, text from the CJK font fontconfig finds, with a soft shadow
-/// so it reads over any ground. A pressed button is drawn darker and pushed down.
+/// so it reads over any ground. A pressed button is drawn darker and pushed down. The quads are built
+/// again only when something they are made from changed (UiFingerprint); else last frame's are drawn.
 class UiRenderer : public StageHandler {
  public:
   /// Needs a current GL 3.3 context; registers itself after the handlers already in the render stage.
@@ -38,6 +40,8 @@ class UiRenderer : public StageHandler {
   bool Ok() const { return batch_ && batch_->Ok(); }
   void RunStage(Stage stage) override;
   int DrawCalls() const { return batch_ ? batch_->DrawCalls() : 0; }
+  /// Frames whose quads were built afresh so far.
+  int Rebuilds() const { return rebuilds_; }
 
  private:
   struct CanvasView {
@@ -63,6 +67,9 @@ class UiRenderer : public StageHandler {
   TextLayout layout_;
   std::vector<PlacedGlyph> placed_;
   std::vector<Canvas*> canvases_;
+  UiFingerprint fingerprint_;
+  uint64_t lastPrint_ = 0;
+  int rebuilds_ = 0;
 };
 
 }  // namespace engine

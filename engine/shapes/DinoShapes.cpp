@@ -15,8 +15,13 @@ const PartStyle kBody{ColorSlot::Body};
 const PartStyle kAccent{ColorSlot::Accent};
 const PartStyle kHorn{ColorSlot::Dark};
 const PartStyle kClaw{ColorSlot::Dark, Limb::Rigid, {}, false, true};
+// Small parts left out of the far cut, where they would be a pixel or two.
+const PartStyle kSmall{ColorSlot::Body, Limb::Rigid, {}, false, true};
+const PartStyle kSmallAccent{ColorSlot::Accent, Limb::Rigid, {}, false, true};
 
-PartStyle LegStyle(Limb limb, float hipY, float hipZ) { return {ColorSlot::Body, limb, {hipY, hipZ}, false}; }
+PartStyle LegStyle(Limb limb, float hipY, float hipZ, bool fine = false) {
+  return {ColorSlot::Body, limb, {hipY, hipZ}, false, fine};
+}
 
 // Big friendly eyes on both sides of the head, a little forward and up: a white with a dark pupil.
 void Eyes(MeshBuilder& b, vec3 head, vec3 radii, float size = 0.11f) {
@@ -35,9 +40,11 @@ void TwoLegs(MeshBuilder& b, float hipY, float hipZ, float spread, float thick) 
   for (int i = 0; i < 2; ++i) {
     const float x = i == 0 ? -spread : spread;
     const PartStyle leg = LegStyle(limbs[i], hipY, hipZ);
-    b.Ellipsoid({x, hipY - thick * 0.4f, hipZ + 0.04f}, {thick * 1.15f, thick * 1.7f, thick * 1.6f}, leg);
-    b.Tube({x, hipY - thick * 1.6f, hipZ + 0.02f}, {x, 0.16f, hipZ - 0.02f}, thick * 0.8f, thick * 0.6f, leg);
-    b.Ellipsoid({x, 0.09f, hipZ + thick * 0.7f}, {thick * 0.85f, 0.09f, thick * 1.5f}, leg);
+    const PartStyle small = LegStyle(limbs[i], hipY, hipZ, true);
+    b.Ellipsoid({x, hipY - thick * 0.4f, hipZ + 0.04f}, {thick * 1.15f, thick * 1.7f, thick * 1.6f}, small);
+    // The shin's round end stands on the ground, so the far cut keeps its feet without the foot.
+    b.Tube({x, hipY - thick * 1.2f, hipZ + 0.02f}, {x, thick * 0.65f, hipZ - 0.02f}, thick * 0.9f, thick * 0.65f, leg);
+    b.Ellipsoid({x, 0.09f, hipZ + thick * 0.7f}, {thick * 0.85f, 0.09f, thick * 1.5f}, small);
   }
 }
 
@@ -46,9 +53,9 @@ void FourLegs(MeshBuilder& b, float hipY, float front, float back, float spread,
   for (const float z : {front, back}) {
     for (const float side : {-1.0f, 1.0f}) {
       const Limb limb = (z == front) == (side < 0.0f) ? Limb::LegA : Limb::LegB;
-      const PartStyle leg = LegStyle(limb, hipY, z);
-      b.Tube({side * spread, hipY, z}, {side * spread, 0.16f, z + 0.03f}, thick, thick * 0.85f, leg);
-      b.Ellipsoid({side * spread, 0.1f, z + 0.07f}, {thick * 1.05f, 0.1f, thick * 1.2f}, leg);
+      b.Tube({side * spread, hipY, z}, {side * spread, thick * 0.85f, z + 0.03f}, thick, thick * 0.85f,
+             LegStyle(limb, hipY, z));
+      b.Ellipsoid({side * spread, 0.1f, z + 0.07f}, {thick * 1.05f, 0.1f, thick * 1.2f}, LegStyle(limb, hipY, z, true));
     }
   }
 }
@@ -75,7 +82,7 @@ void Raptor(MeshBuilder& b) {
   const vec3 body(0, 1.3f, -0.08f), bodyR(0.5f, 0.47f, 0.66f);
   b.Ellipsoid(body, bodyR, kTorso, -8.0f);
   for (const float z : {-0.38f, -0.08f, 0.22f}) {
-    b.Ellipsoid({0, TopAt(body, bodyR, z) - 0.05f, z}, {0.34f, 0.09f, 0.085f}, kAccent);
+    b.Ellipsoid({0, TopAt(body, bodyR, z) - 0.05f, z}, {0.34f, 0.09f, 0.085f}, kSmallAccent);
   }
   b.Tube({0, 1.55f, 0.38f}, {0, 1.95f, 0.55f}, 0.22f, 0.18f, kBody);
   const vec3 head(0, 2.05f, 0.62f), headR(0.3f, 0.27f, 0.34f);
@@ -84,7 +91,7 @@ void Raptor(MeshBuilder& b) {
   Eyes(b, head, headR, 0.1f);
   b.Tube({0, 1.35f, -0.62f}, {0, 1.62f, -0.98f}, 0.26f, 0.07f, kBody);
   for (const float side : {-1.0f, 1.0f}) {
-    b.Tube({side * 0.3f, 1.32f, 0.4f}, {side * 0.3f, 1.08f, 0.6f}, 0.08f, 0.06f, kBody);
+    b.Tube({side * 0.3f, 1.32f, 0.4f}, {side * 0.3f, 1.08f, 0.6f}, 0.08f, 0.06f, kSmall);
   }
   b.SetRaise(0.0f);
   TwoLegs(b, 0.92f, -0.14f, 0.27f, 0.17f);
@@ -98,11 +105,11 @@ void Trex(MeshBuilder& b) {
   b.Ellipsoid(head, headR, kTorso, -4.0f);
   // The jaw in the light accent, hinged under the big head.
   b.Ellipsoid({0, 1.8f, 0.56f}, {0.4f, 0.17f, 0.42f}, kAccent);
-  b.Ellipsoid({0, 2.42f, 0.28f}, {0.3f, 0.12f, 0.22f}, kBody);
+  b.Ellipsoid({0, 2.42f, 0.28f}, {0.3f, 0.12f, 0.22f}, kSmall);
   Eyes(b, head + vec3(0, 0.04f, 0), headR, 0.12f);
   b.Tube({0, 1.45f, -0.78f}, {0, 1.55f, -1.02f}, 0.34f, 0.08f, kBody);
   for (const float side : {-1.0f, 1.0f}) {
-    b.Tube({side * 0.38f, 1.38f, 0.34f}, {side * 0.36f, 1.2f, 0.5f}, 0.07f, 0.05f, kBody);
+    b.Tube({side * 0.38f, 1.38f, 0.34f}, {side * 0.36f, 1.2f, 0.5f}, 0.07f, 0.05f, kSmall);
   }
   b.SetRaise(0.0f);
   TwoLegs(b, 0.96f, -0.28f, 0.36f, 0.19f);
@@ -116,8 +123,9 @@ void Stego(MeshBuilder& b) {
   for (const auto& [z, height] : plates) {
     for (const float side : {-1.0f, 1.0f}) {
       const float x = side * 0.12f;
-      b.Ellipsoid({x, TopAt(body, bodyR, z) + height * 0.55f, z + side * 0.06f}, {0.06f, height, 0.16f}, kAccent,
-                  0.0f, side * -12.0f);
+      // From far off one row reads as the plates.
+      b.Ellipsoid({x, TopAt(body, bodyR, z) + height * 0.55f, z + side * 0.06f}, {0.06f, height, 0.16f},
+                  side < 0.0f ? kAccent : kSmallAccent, 0.0f, side * -12.0f);
     }
   }
   const vec3 head(0, 0.75f, 0.78f), headR(0.24f, 0.22f, 0.28f);
@@ -125,7 +133,7 @@ void Stego(MeshBuilder& b) {
   b.Ellipsoid(head, headR, kTorso, 10.0f);
   Eyes(b, head, headR, 0.085f);
   b.Tube({0, 0.95f, -0.75f}, {0, 0.95f, -1.02f}, 0.24f, 0.07f, kBody);
-  for (const float side : {-1.0f, 1.0f}) b.Tube({0, 1.02f, -0.9f}, {side * 0.28f, 1.2f, -0.92f}, 0.05f, 0.02f, kHorn);
+  for (const float side : {-1.0f, 1.0f}) b.Tube({0, 1.02f, -0.9f}, {side * 0.28f, 1.2f, -0.92f}, 0.05f, 0.02f, kClaw);
   FourLegs(b, 0.75f, 0.38f, -0.42f, 0.36f, 0.17f);
 }
 
@@ -141,7 +149,7 @@ void Tricera(MeshBuilder& b) {
   for (const float side : {-1.0f, 1.0f}) {
     b.Tube({side * 0.17f, 1.24f, 0.76f}, {side * 0.22f, 1.62f, 0.96f}, 0.07f, 0.015f, kHorn);
   }
-  b.Tube({0, 1.0f, 0.98f}, {0, 1.14f, 1.06f}, 0.05f, 0.012f, kHorn);
+  b.Tube({0, 1.0f, 0.98f}, {0, 1.14f, 1.06f}, 0.05f, 0.012f, kClaw);
   b.Tube({0, 0.95f, -0.85f}, {0, 0.85f, -1.02f}, 0.24f, 0.07f, kBody);
   FourLegs(b, 0.7f, 0.2f, -0.55f, 0.4f, 0.18f);
 }
@@ -168,7 +176,7 @@ void Ankylo(MeshBuilder& b) {
   for (const float x : {-0.42f, 0.0f, 0.42f}) {
     for (const float z : {-0.45f, 0.0f, 0.4f}) {
       const float y = TopAt(shell, shellR, z) - (std::abs(x) > 0.1f ? 0.12f : 0.02f);
-      b.Ellipsoid({x, y, z}, {0.11f, 0.08f, 0.11f}, kHorn);
+      b.Ellipsoid({x, y, z}, {0.11f, 0.08f, 0.11f}, kClaw);
     }
   }
   const vec3 head(0, 0.62f, 0.8f), headR(0.32f, 0.24f, 0.26f);
@@ -221,7 +229,7 @@ void Pachy(MeshBuilder& b) {
   b.Ellipsoid(head, headR, kTorso);
   // The thick dome on top of the head, ringed with little knobs.
   b.Ellipsoid({0, 2.1f, 0.38f}, {0.37f, 0.3f, 0.36f}, kAccent);
-  for (const float side : {-1.0f, 1.0f}) b.Ellipsoid({side * 0.3f, 1.98f, 0.2f}, vec3(0.07f), kHorn);
+  for (const float side : {-1.0f, 1.0f}) b.Ellipsoid({side * 0.3f, 1.98f, 0.2f}, vec3(0.07f), kClaw);
   b.Ellipsoid({0, 1.76f, 0.72f}, {0.18f, 0.15f, 0.14f}, kTorso);
   Eyes(b, head + vec3(0, -0.05f, 0.02f), headR, 0.1f);
   b.Tube({0, 1.22f, -0.6f}, {0, 1.3f, -1.0f}, 0.24f, 0.06f, kBody);
@@ -242,7 +250,7 @@ void Para(MeshBuilder& b) {
   Eyes(b, head, headR, 0.085f);
   b.Tube({0, 1.3f, -0.62f}, {0, 1.45f, -1.0f}, 0.25f, 0.06f, kBody);
   for (const float side : {-1.0f, 1.0f}) {
-    b.Tube({side * 0.3f, 1.3f, 0.36f}, {side * 0.28f, 1.06f, 0.52f}, 0.07f, 0.05f, kBody);
+    b.Tube({side * 0.3f, 1.3f, 0.36f}, {side * 0.28f, 1.06f, 0.52f}, 0.07f, 0.05f, kSmall);
   }
   b.SetRaise(0.0f);
   TwoLegs(b, 0.93f, -0.16f, 0.27f, 0.17f);
@@ -252,8 +260,8 @@ void Para(MeshBuilder& b) {
 
 ShapeMesh DinoShapes::Build(int shapeId, Detail detail) {
   using Maker = void (*)(MeshBuilder&);
-  static constexpr Maker kMakers[kCount] = {Plain, Raptor, Trex, Stego, Tricera, Bronto,
-                                            Ankylo, Ptera, Spino, Pachy, Para};
+  static constexpr Maker kMakers[kCount] = {Plain,  Raptor, Trex,  Stego, Tricera, Bronto,
+                                            Ankylo, Ptera,  Spino, Pachy, Para};
   MeshBuilder builder(detail);
   kMakers[shapeId >= 0 && shapeId < kCount ? shapeId : 0](builder);
   ShapeMesh mesh = builder.Take();

@@ -42,10 +42,10 @@ void MeshBuilder::Stitch(uint16_t first, int rings, int n) {
 
 void MeshBuilder::Ellipsoid(glm::vec3 centre, glm::vec3 radii, const PartStyle& style, float pitch, float roll) {
   if (style.fine && detail_ == Detail::Far) return;
-  const glm::quat turn = glm::angleAxis(glm::radians(roll), glm::vec3(0, 0, 1)) *
-                         glm::angleAxis(glm::radians(pitch), glm::vec3(1, 0, 0));
-  const int n = Segments();
-  const int rings = n / 2;
+  const glm::quat turn =
+      glm::angleAxis(glm::radians(roll), glm::vec3(0, 0, 1)) * glm::angleAxis(glm::radians(pitch), glm::vec3(1, 0, 0));
+  const int n = RoundSegments();
+  const int rings = RoundRings();
   const auto first = static_cast<uint16_t>(mesh_.vertices.size());
   // From the bottom pole up: unit-sphere points stretched by the radii; normals by their inverse.
   const auto point = [&](float latitude, float longitude) {
@@ -63,9 +63,8 @@ void MeshBuilder::Ellipsoid(glm::vec3 centre, glm::vec3 radii, const PartStyle& 
   Stitch(first, rings, n);
 }
 
-void MeshBuilder::Ring(glm::vec3 centre, glm::vec3 u, glm::vec3 v, float r, glm::vec3 axis, float along,
+void MeshBuilder::Ring(glm::vec3 centre, glm::vec3 u, glm::vec3 v, float r, glm::vec3 axis, float along, int n,
                        const PartStyle& style) {
-  const int n = Segments();
   for (int k = 0; k < n; ++k) {
     const float a = 2.0f * 3.14159265f * static_cast<float>(k) / static_cast<float>(n);
     const glm::vec3 out = std::cos(a) * u + std::sin(a) * v;
@@ -78,26 +77,27 @@ void MeshBuilder::Tube(glm::vec3 a, glm::vec3 b, float ra, float rb, const PartS
   const glm::vec3 axis = glm::normalize(b - a);
   glm::vec3 u, v;
   Basis(axis, u, v);
+  const int n = TubeSegments();
   const auto first = static_cast<uint16_t>(mesh_.vertices.size());
   Add(a - axis * ra, -axis, style);
   // Each end is a rounded cap: one ring part way round it near, none far.
   constexpr float kCap = 0.7071f;
   int rings = 2;
   if (detail_ == Detail::Near) {
-    Ring(a - axis * (ra * kCap), u, v, ra * kCap, axis, -kCap, style);
+    Ring(a - axis * (ra * kCap), u, v, ra * kCap, axis, -kCap, n, style);
     ++rings;
   }
   // A tapered side faces partly along the axis, towards the thin end's side.
   const float length = glm::length(b - a);
   const float slope = (ra - rb) / std::sqrt(length * length + (ra - rb) * (ra - rb));
-  Ring(a, u, v, ra, axis, slope, style);
-  Ring(b, u, v, rb, axis, slope, style);
+  Ring(a, u, v, ra, axis, slope, n, style);
+  Ring(b, u, v, rb, axis, slope, n, style);
   if (detail_ == Detail::Near) {
-    Ring(b + axis * (rb * kCap), u, v, rb * kCap, axis, kCap, style);
+    Ring(b + axis * (rb * kCap), u, v, rb * kCap, axis, kCap, n, style);
     ++rings;
   }
   Add(b + axis * rb, axis, style);
-  Stitch(first, rings, Segments());
+  Stitch(first, rings, n);
 }
 
 }  // namespace engine

@@ -56,11 +56,15 @@ class MeshBuilder {
  private:
   /// A ring of vertices around centre in the plane spanned by u and v, radius r, normals tipped by
   /// along toward axis.
-  void Ring(glm::vec3 centre, glm::vec3 u, glm::vec3 v, float r, glm::vec3 axis, float along, const PartStyle& style);
+  void Ring(glm::vec3 centre, glm::vec3 u, glm::vec3 v, float r, glm::vec3 axis, float along, int n,
+            const PartStyle& style);
   void Add(glm::vec3 position, glm::vec3 normal, const PartStyle& style);
   /// Joins the vertices from first on, laid as a pole, rings of n and a pole, into triangles.
   void Stitch(uint16_t first, int rings, int n);
-  int Segments() const { return detail_ == Detail::Near ? 10 : 6; }
+  // Far cuts are seen a dozen pixels wide: a few facets keep the outline, and triangles cost.
+  int RoundSegments() const { return detail_ == Detail::Near ? 8 : 6; }
+  int RoundRings() const { return detail_ == Detail::Near ? 4 : 2; }
+  int TubeSegments() const { return detail_ == Detail::Near ? 8 : 3; }
 
   Detail detail_;
   float raise_ = 0.0f;

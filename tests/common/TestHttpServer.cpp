@@ -14,7 +14,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kMaxStallMs = 10000;
-constexpr size_t kPiece = 64 * 1024;
 
 struct ByteRange {
   uint64_t first = 0;
@@ -45,7 +44,7 @@ bool ParseRange(std::string_view header, uint64_t size, ByteRange& out) {
 bool SendPiece(std::ifstream& file, uint64_t start, size_t offset, size_t wanted, int64_t limit,
                httplib::DataSink& sink) {
   if (limit >= 0 && offset >= static_cast<size_t>(limit)) return false;  // the cut: drop the connection
-  size_t count = std::min(wanted, kPiece);
+  size_t count = std::min(wanted, TestHttpServer::pieceBytes);
   if (limit >= 0) count = std::min(count, static_cast<size_t>(limit) - offset);
   std::string buffer(count, '\0');
   file.seekg(static_cast<std::streamoff>(start + offset));
@@ -137,6 +136,7 @@ HttpFault TestHttpServer::TakeFault(const std::string& path, bool isGet) {
 }
 
 void TestHttpServer::Stall(int milliseconds) {
+  if (milliseconds <= 0) return;
   std::unique_lock lock(lock_);
   stopping_.wait_for(lock, std::chrono::milliseconds(std::min(milliseconds, kMaxStallMs)), [this] { return stopped_; });
 }
@@ -186,25 +186,29 @@ void TestHttpServer::Handle(const httplib::Request& request, httplib::Response& 
 
   auto stream = std::make_shared<std::ifstream>(file, std::ios::binary);
   const int64_t limit = isGet ? fault.cutAfterBytes : -1;
+  const int pieceDelay = isGet ? fault.pieceDelayMs : 0;
   if (fault.noContentLength) {
-    response.set_chunked_content_provider("application/octet-stream",
-                                          [stream, start, length, limit](size_t offset, httplib::DataSink& sink) {
-                                            if (offset >= length) {
-                                              sink.done();
-                                              return true;
-                                            }
-                                            return SendPiece(*stream, start, offset, length - offset, limit, sink);
-                                          });
+    response.set_chunked_content_provider("application/octet-stream", [this, stream, start, length, limit, pieceDelay](
+                                                                          size_t offset, httplib::DataSink& sink) {
+      if (offset >= length) {
+        sink.done();
+        return true;
+      }
+      Stall(pieceDelay);
+      return SendPiece(*stream, start, offset, length - offset, limit, sink);
+    });
     return;
   }
   if (length == 0) {  // the library drops Content-Length for an empty provider, but not for empty content
     response.set_content("", "application/octet-stream");
     return;
   }
-  response.set_content_provider(length, "application/octet-stream",
-                                [stream, start, limit](size_t offset, size_t wanted, httplib::DataSink& sink) {
-                                  return SendPiece(*stream, start, offset, wanted, limit, sink);
-                                });
+  response.set_content_provider(
+      length, "application/octet-stream",
+      [this, stream, start, limit, pieceDelay](size_t offset, size_t wanted, httplib::DataSink& sink) {
+        Stall(pieceDelay);
+        return SendPiece(*stream, start, offset, wanted, limit, sink);
+      });
 }
 
 }  // namespace test

@@ -35,6 +35,7 @@ struct HttpFault {
   int status = 0;                ///< GET and HEAD: answer this status (e.g. 500) with an empty body
   bool ignoreRange = false;      ///< GET: answer a ranged request with 200 and the whole file
   int stallMs = 0;               ///< GET and HEAD: wait this long before answering (at most 10 s)
+  int pieceDelayMs = 0;          ///< GET: wait this long before each piece of the body (at most 64 KiB)
   int times = -1;                ///< how many GETs it spoils before it clears itself (HEADs do not count); -1: all
 };
 
@@ -47,6 +48,9 @@ struct HttpRequestRecord {
 
 class TestHttpServer {
  public:
+  /// The most body bytes sent at once.
+  static constexpr size_t pieceBytes = 64 * 1024;
+
   /// Starts serving root; fails the calling test when no port can be bound.
   explicit TestHttpServer(std::filesystem::path root);
   ~TestHttpServer();

@@ -207,10 +207,14 @@ TEST(ResourcePack, APackThatWouldUnpackPastItsLimitsDoesNotOpen) {
     ASSERT_EQ(log.CountAt(engine::LogLevel::Error), 1);
     EXPECT_NE(log.Lines()[0].text.find(c.reason), std::string::npos) << log.Lines()[0].text;
   }
-  PackFile fits(test::DeflatedPack({{"Lua/a.lua", kilobyte}, {"Lua/b.lua", kilobyte}, {"c.txt", "c"}}));
+  const std::string quarter(250, 'q');
+  PackFile fits(
+      test::DeflatedPack({{"Lua/a.lua", kilobyte}, {"Lua/b.lua", kilobyte}, {"c.txt", quarter}, {"d.txt", quarter}}));
+  engine::LogCapture log;
   const auto pack = engine::ResourcePack::Open(fits.path, limits);
-  ASSERT_TRUE(pack) << "right at the caps";
-  EXPECT_EQ(pack->LoadAllTexts("Lua").size(), 2u);
+  ASSERT_TRUE(pack) << "right at every cap: an entry of 1000 bytes, 2500 in all, 4 entries";
+  EXPECT_EQ(pack->LoadAllTexts().size(), 4u);
+  EXPECT_EQ(log.CountAt(engine::LogLevel::Error), 0);
 }
 
 // The directory lies: it claims a few bytes for an entry that unpacks to far more. Reading stops at the
@@ -226,6 +230,27 @@ TEST(ResourcePack, AnEntryUnpackingPastTheCapIsNotReadWhateverItsDirectoryClaims
   const std::vector<engine::TextAsset> scripts = pack->LoadAllTexts("Lua");
   ASSERT_EQ(scripts.size(), 1u);
   EXPECT_EQ(scripts[0].text, "return 1");
+}
+
+// What a pack's directory holds besides assets: folder entries are no assets, and an entry packed in a
+// way the library cannot unpack is not read, with one line. A name given twice is no pack at all.
+TEST(ResourcePack, FolderEntriesAreNoAssetsAndAnEntryPackedByAnUnknownMethodIsNotRead) {
+  PackFile file(
+      test::DeflatedPack({{"Lua/", ""}, {"Lua/a.txt", "first"}, {"Lua/odd.txt", "packed oddly", std::nullopt, 85}}));
+  engine::LogCapture log;
+  const auto pack = engine::ResourcePack::Open(file.path);
+  ASSERT_TRUE(pack);
+  EXPECT_EQ(pack->AssetNames(), (std::vector<std::string>{"Lua/a.txt", "Lua/odd.txt"}));
+  EXPECT_EQ(pack->LoadText("a")->text, "first");
+  EXPECT_FALSE(pack->LoadBytes("Lua/odd.txt"));
+  ASSERT_EQ(log.CountAt(engine::LogLevel::Error), 1);
+  EXPECT_NE(log.Lines()[0].text.find("Lua/odd.txt not read"), std::string::npos) << log.Lines()[0].text;
+
+  PackFile twice(
+      test::DeflatedPack({{"Lua/a.txt", "first"}, {"Lua/b.txt", "second", std::nullopt, std::nullopt, "Lua/a.txt"}}));
+  log.Clear();
+  EXPECT_FALSE(engine::ResourcePack::Open(twice.path));
+  EXPECT_EQ(log.CountAt(engine::LogLevel::Error), 1);
 }
 
 TEST(PackManifest, GivesEveryDependencyOnceNearestFirst) {

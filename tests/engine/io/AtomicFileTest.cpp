@@ -77,8 +77,8 @@ TEST(AtomicFile, KeepAsideNeverOverwritesAnEarlierCopy) {
   // The name tells when: NAME.corrupt-<UTC time>, and a number after it when that name is taken.
   EXPECT_TRUE(std::regex_match(firstAside.filename().string(), std::regex(R"(prefs\.json\.corrupt-\d{8}T\d{6}Z)")))
       << firstAside;
-  EXPECT_TRUE(std::regex_match(secondAside.filename().string(),
-                               std::regex(R"(prefs\.json\.corrupt-\d{8}T\d{6}Z(-1)?)")))
+  EXPECT_TRUE(
+      std::regex_match(secondAside.filename().string(), std::regex(R"(prefs\.json\.corrupt-\d{8}T\d{6}Z(-1)?)")))
       << secondAside;
   EXPECT_FALSE(fs::exists(file));
   std::string text;
@@ -99,12 +99,16 @@ TEST(AtomicFile, LeftoversOfWritersThatNoLongerRunAreRemoved) {
   };
   // No process has an id this large (Linux stops at 2^22).
   const std::vector<Case> cases = {
-      {"PlayerData.tmp-999999999-0", true},   {"PlayerData.tmp-999999999-17", true},
+      {"PlayerData.tmp-999999999-0", true},
+      {"PlayerData.tmp-999999999-17", true},
       {"PlayerData.tmp-" + own + "-0", false},  // this process may be writing it right now
       {"PlayerData.tmp-1-0", false},            // init runs, whoever it is
-      {"PlayerData.tmp-999999999-", false},     {"PlayerData.tmp-x-1", false},
-      {"PlayerData.tmp-999999999-1a", false},   {"PlayerData.tmp-999999999x-0", false},
-      {"PlayerData.tmp-0-0", false},            {"Other.tmp-999999999-0", false},
+      {"PlayerData.tmp-999999999-", false},
+      {"PlayerData.tmp-x-1", false},
+      {"PlayerData.tmp-999999999-1a", false},
+      {"PlayerData.tmp-999999999x-0", false},
+      {"PlayerData.tmp-0-0", false},
+      {"Other.tmp-999999999-0", false},
       {"PlayerData.corrupt-20240101T000000Z", false},
   };
   for (const Case& c : cases) std::ofstream(dir.path() / c.name) << "half";

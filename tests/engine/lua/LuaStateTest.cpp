@@ -201,7 +201,8 @@ TEST_F(LuaStateTest, ReferencesOutliveTheirStateHarmlessly) {
 }
 
 // 2023-11-14 22:13:20 UTC; an hour east of it the pinned local time is 23:13:20.
-const engine::LuaWorldPin kPin{.epochSeconds = 1'700'000'000, .utcOffsetSeconds = 3600, .randomSeed = 42, .elapsed = {}};
+const engine::LuaWorldPin kPin{
+    .epochSeconds = 1'700'000'000, .utcOffsetSeconds = 3600, .randomSeed = 42, .elapsed = {}};
 
 /// The machine's own zone for a while, far from the pinned one.
 class MachineZone {
@@ -290,8 +291,10 @@ TEST_F(LuaStateTest, AStopCaughtByTheScriptStaysAStop) {
   // The clock moves a millisecond at each check, one every 1,000 instructions: the budget ends the entry
   // near 1,000 ms, long before the time limit, unless the pcall that caught the stop renewed it.
   tickingMs = 0;
-  auto lua = NewState({.memoryBytes = 2u << 20, .instructionBudget = 1'000'000, .timeLimit = 5000ms, .clock = TickingClock});
-  EXPECT_FALSE(lua->Run("caught = 0 while true do pcall(function() while true do end end) caught = caught + 1 end", "swallow"));
+  auto lua =
+      NewState({.memoryBytes = 2u << 20, .instructionBudget = 1'000'000, .timeLimit = 5000ms, .clock = TickingClock});
+  EXPECT_FALSE(
+      lua->Run("caught = 0 while true do pcall(function() while true do end end) caught = caught + 1 end", "swallow"));
   EXPECT_EQ(ErrorTexts(),
             std::vector<std::string>{"lua: swallow stopped: instruction budget of 1000000 instructions exceeded"});
   EXPECT_TRUE(lua->Run("assert(caught == 0, caught .. ' stops were caught and the script went on')", "check"));
@@ -460,9 +463,10 @@ TEST_F(LuaStateTest, HostValuesAreSetAndReleased) {
   ASSERT_TRUE(lua->SetField(meta, "__index", fallback));
   ASSERT_TRUE(lua->SetMetatable(table, meta));
   ASSERT_TRUE(lua->SetField(lua->Globals(), "held", table));
-  EXPECT_TRUE(lua->Run("assert(held.answer == held) weak = setmetatable({}, {__mode = 'v'}) weak[1] = held "
-                       "held = nil",
-                       "check"));
+  EXPECT_TRUE(
+      lua->Run("assert(held.answer == held) weak = setmetatable({}, {__mode = 'v'}) weak[1] = held "
+               "held = nil",
+               "check"));
   // Held by the host only: released, whether by Reset or by holding another value, it may go.
   table.Reset();
   EXPECT_TRUE(lua->Run("collectgarbage() assert(weak[1] ~= nil, 'the fallback still holds it')", "check"));

@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/TestFiles.h"
@@ -264,6 +269,39 @@ TEST_F(Http, ARefusedConnectionFailsAtOnce) {
   EXPECT_FALSE(response.Ok());
   EXPECT_EQ(response.status, 0);
   EXPECT_LT(SecondsSince(start), 3.0);
+  EXPECT_NE(response.error.find("Failed to connect to 127.0.0.1 port"), std::string::npos)
+      << "libcurl's own account of the failure: " << response.error;
+}
+
+TEST_F(Http, OnlyHttpHttpsAndFileAddressesAreFetched) {
+  const std::string hostAndPort = "127.0.0.1:" + std::to_string(server.Port());
+  for (const std::string& url :
+       {"dict://" + hostAndPort + "/word", "gopher://" + hostAndPort + "/x", "ftp://" + hostAndPort + "/pack.gz"}) {
+    SCOPED_TRACE(url);
+    const engine::HttpResponse response = engine::HttpClient::Get(url);
+    EXPECT_FALSE(response.Ok());
+    EXPECT_NE(response.error.find("not supported"), std::string::npos) << response.error;
+  }
+}
+
+// A file that cannot take the bytes (a full disk, or here a size limit) stops the transfer at its first
+// failed write, and the failure is the write's, not a stop the caller asked for.
+TEST_F(Http, AFailedWriteStopsTheTransferAtOnce) {
+  test::WriteRaw(served.path() / "big.gz", std::string(8 * test::TestHttpServer::pieceBytes, 'b'));
+  const fs::path file = local.path() / "big.gz";
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limited = before;
+  limited.rlim_cur = 1000;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  const engine::HttpRangeResult result = engine::HttpClient::GetRangeToFile(server.Url("big.gz"), 0, file);
+  setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_FALSE(result.Ok());
+  EXPECT_NE(result.error.find("write failed"), std::string::npos) << result.error;
+  EXPECT_FALSE(result.stoppedBySink);
+  EXPECT_LT(result.received, static_cast<int64_t>(test::TestHttpServer::pieceBytes)) << "it went on receiving";
 }
 
 // The length of the whole file as the ranged GET's own answer gives it, for a server whose HEAD has none.
@@ -307,6 +345,25 @@ TEST_F(Http, AReceiverThatThrowsFailsTheRequestAndNothingCrossesLibcurl) {
       engine::HttpClient::GetRange(server.Url("pack.gz"), 0, [](long, std::string_view) -> bool { throw 7; });
   EXPECT_NE(odd.error.find("the body's receiver failed"), std::string::npos) << odd.error;
   EXPECT_TRUE(engine::HttpClient::Get(server.Url("resVer.txt")).Ok()) << "the client still works";
+}
+
+// Leaving the program while a transfer is stalled: the transfer is given up, the exit does not wait
+// for the server.
+TEST(HttpAtExit, TheProgramDoesNotWaitForAStalledTransfer) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  test::TempDir served;
+  test::WriteRaw(served.path() / "slow.txt", "x");
+  test::TestHttpServer server(served.path());
+  server.SetGlobalFault({.stallMs = 9000});
+  const auto start = Clock::now();
+  EXPECT_EXIT(
+      {
+        auto answer = engine::HttpClient::GetAsync(server.Url("slow.txt"));
+        while (server.Requests().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_LT(SecondsSince(start), 6.0) << "the exit waited for the stalled server";
 }
 
 }  // namespace

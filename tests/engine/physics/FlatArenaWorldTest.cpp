@@ -2,6 +2,8 @@
 // order, ray masks and rescaled bodies, through the world's real step and dispatch.
 #include "FlatArenaFixture.h"
 
+#include <glm/gtc/quaternion.hpp>
+
 namespace flat_arena_test {
 namespace {
 
@@ -34,6 +36,21 @@ TEST_P(FlatArenaWorldTest, ContactsBeginOncePerPairOnBothSidesInIdOrder) {
   Body(s).AddVelocityChange({3, 0, 0});
   world.StepSeconds(1.5);
   EXPECT_EQ(events, (std::vector<std::string>{"collision R<-Q", "collision Q<-R", "collision P<-S", "collision S<-P"}));
+}
+
+TEST_P(FlatArenaWorldTest, ContactsThatBeginOutOfIdOrderAndLastBeginOnce) {
+  // Each dinosaur runs into its own wall and stays against it; the last made arrives first.
+  std::vector<std::string> expected;
+  for (int i = 0; i < 6; ++i) {
+    const std::string name = "D" + std::to_string(i);
+    GameObject& dino = Dino(name, {-1.5f - 0.4f * static_cast<float>(6 - i), 0, 4.0f * static_cast<float>(i)});
+    Box("W" + std::to_string(i), {0.5f, 1, 4.0f * static_cast<float>(i)}, {1, 2, 2});
+    Body(dino).AddVelocityChange({2, 0, 0});
+    expected.push_back("collision " + name + "<-W" + std::to_string(i));
+  }
+  world.StepSeconds(3.0);
+  std::reverse(expected.begin(), expected.end());
+  EXPECT_EQ(events, expected);
 }
 
 TEST_P(FlatArenaWorldTest, TriggerReportsBodiesThatPassThroughIt) {
@@ -128,6 +145,35 @@ TEST_P(FlatArenaWorldTest, OverlapSphereMeasuresScaledAndTurnedShapes) {
   EXPECT_EQ(Overlapping({0, 1, 0}, 5.0f), expected);
 }
 
+TEST_P(FlatArenaWorldTest, StretchedRoundShapesAreMeasuredAsBodiesMeetThemTheSameWayRound) {
+  // Bullet gives a ball, and an upright capsule, the radius of its x scale alone, for its contacts and its
+  // bounds; a query measuring by the largest scale across would find them round a corner of those bounds
+  // but not straight on.
+  GameObject& ball = Make("TallBall", {0, 5, 0});
+  ball.transform().SetLocalScale({1, 3, 1});
+  ball.AddComponent<engine::SphereCollider>()->radius = 0.5f;
+  ball.SetActive(true);
+  GameObject& capsule = Make("WideCapsule", {20, 5, 0});
+  capsule.transform().SetLocalScale({1, 1, 2});
+  auto* shape = capsule.AddComponent<engine::CapsuleCollider>();
+  shape->radius = 0.5f;
+  shape->height = 2.0f;
+  capsule.SetActive(true);
+  world.Step();
+  struct Probe {
+    glm::vec2 offset;  // in x and z from the shape's centre, at its height
+    bool meets;        // a sphere of radius 1 there meets the shape within 1.5 of its centre line
+  };
+  const Probe probes[] = {{{1.45f, 0}, true}, {{1.55f, 0}, false}, {{1.0f, 1.0f}, true}, {{1.1f, 1.1f}, false}};
+  for (GameObject* obj : {&ball, &capsule}) {
+    for (const Probe& p : probes) {
+      const glm::vec3 at = obj->transform().Position() + glm::vec3(p.offset.x, 0, p.offset.y);
+      EXPECT_EQ(Overlapping(at, 1.0f), p.meets ? std::vector<std::string>{obj->name} : std::vector<std::string>{})
+          << obj->name << " " << p.offset.x << ", " << p.offset.y;
+    }
+  }
+}
+
 TEST_P(FlatArenaWorldTest, ForEachOverlapMeetsWhatOverlapSphereListsInItsOrderAndStopsWhenTold) {
   for (int i = 0; i < 12; ++i) {
     const float angle = 0.5236f * static_cast<float>(i);
@@ -187,7 +233,8 @@ TEST_P(FlatArenaWorldTest, QueriesFollowBodiesAcrossTheArenaAndPastItsBounds) {
   engine::RaycastHit hit;
   ASSERT_TRUE(physics().Raycast({140, 1, 40}, {1, 0, 0}, 20.0f, hit));
   EXPECT_EQ(&hit.collider->gameObject(), &stray);
-  EXPECT_EQ(Overlapping({85, 1, -90}, 0.9f), (std::vector<std::string>{"Wall"})) << "far from the middle of a long wall";
+  EXPECT_EQ(Overlapping({85, 1, -90}, 0.9f), (std::vector<std::string>{"Wall"}))
+      << "far from the middle of a long wall";
   ASSERT_TRUE(physics().Raycast({-85, 1, -80}, {0, 0, -1}, 20.0f, hit));
   EXPECT_EQ(hit.collider->gameObject().name, "Wall");
 }
@@ -213,6 +260,87 @@ TEST_P(FlatArenaWorldTest, BodiesLeaveAndComeBackAtRestWhereTheGameMovedThem) {
   EXPECT_NEAR(dino.transform().Position().x, -20.0f + 2.0f / 60.0f, 1e-4) << "jumped there, still moving";
   EXPECT_NEAR(dino.transform().Position().y, 1.0f, 1e-4);
   EXPECT_EQ(Overlapping({-20, 1, 3}, 0.6f), (std::vector<std::string>{"Dino"}));
+}
+
+TEST_P(FlatArenaWorldTest, ABodyAddedToAStandingColliderTakesItOver) {
+  GameObject& obj = Make("Crate", {0, 1, 0});
+  obj.AddComponent<engine::BoxCollider>()->size = glm::vec3(1);
+  obj.SetActive(true);
+  world.Step();
+  obj.AddComponent<engine::RigidBody>();
+  Body(obj).AddVelocityChange({5, 0, 0});
+  world.StepSeconds(1.0);
+  EXPECT_NEAR(obj.transform().Position().x, 5.0f, 0.1f);
+  EXPECT_TRUE(Overlapping({0, 0.5f, 0}, 0.3f).empty()) << "no static copy left behind";
+}
+
+TEST_P(FlatArenaWorldTest, ABodyLeftStandingStillAnswersAVelocityChange) {
+  GameObject& dino = Dino("Dino", {0, 0, 0});
+  world.StepSeconds(3.0);  // past Bullet's time for putting resting bodies to sleep
+  Body(dino).AddVelocityChange({3, 0, 0});
+  world.StepSeconds(1.0);
+  EXPECT_NEAR(dino.transform().Position().x, 3.0f, 0.05f);
+}
+
+TEST_P(FlatArenaWorldTest, ADestroyedColliderLeavesTheQueries) {
+  GameObject& rock = Box("Rock", {0, 1, 0}, {2, 2, 2});
+  GameObject& dino = Dino("Dino", {10, 0, 0});
+  world.Step();
+  world.engine().Destroy(rock);
+  world.engine().Destroy(dino);
+  world.Step();
+  EXPECT_TRUE(Overlapping({0, 1.5f, 0}, 0.5f).empty());
+  EXPECT_TRUE(Overlapping({10, 1.5f, 0}, 0.5f).empty());
+  engine::RaycastHit hit;
+  EXPECT_FALSE(physics().Raycast({-5, 1.5f, 0}, {1, 0, 0}, 20.0f, hit));
+}
+
+TEST_P(FlatArenaWorldTest, AStaticTheGameMovesIsMetWhereItNowStands) {
+  GameObject& rock = Box("Rock", {0, 1, 0}, {2, 2, 2});
+  world.Step();
+  rock.transform().SetPosition({10, 1, 0});
+  world.Step();
+  EXPECT_EQ(Overlapping({10, 1.5f, 0}, 0.5f), (std::vector<std::string>{"Rock"}));
+  EXPECT_TRUE(Overlapping({0, 1.5f, 0}, 0.5f).empty());
+  GameObject& dino = Dino("Dino", {14, 0, 0});
+  Body(dino).AddVelocityChange({-4, 0, 0});
+  world.StepSeconds(1.5);
+  EXPECT_GT(dino.transform().Position().x, 11.0f) << "passed through the rock's new place";
+}
+
+TEST_P(FlatArenaWorldTest, ABodyFreeToTurnIsTurnedByAnOffCentreHit) {
+  GameObject& plank = Make("Plank", {0, 0, 0});
+  plank.AddComponent<engine::BoxCollider>()->size = {1, 1, 4};
+  plank.AddComponent<engine::RigidBody>()->freezeRotation = false;
+  plank.SetActive(true);
+  Box("Post", {3, 1, 1.5f}, {1, 2, 1});
+  world.Step();
+  Body(plank).AddVelocityChange({3, 0, 0});
+  world.StepSeconds(2.0);
+  EXPECT_GT(glm::angle(plank.transform().Rotation()), 0.2f) << "the end that met the post stayed behind";
+}
+
+TEST_P(FlatArenaWorldTest, ABodysFrictionDecidesHowFarItSlidesAlongAWallItRunsInto) {
+  Box("Wall", {0.5f, 1, 0}, {1, 2, 40});
+  struct Case {
+    float friction;
+    float minZ, maxZ;  // after 2 s; it meets the wall at z = 0.5 and would slide on to z = 4
+  };
+  const Case cases[] = {{0.0f, 3.5f, 4.5f}, {2.0f, 0.0f, 2.0f}};
+  for (const Case& c : cases) {
+    GameObject& dino = Make("Dino", {-1.5f, 0, 0});
+    auto* shape = dino.AddComponent<engine::CapsuleCollider>();
+    shape->radius = 0.5f;
+    shape->height = 2.0f;
+    dino.AddComponent<engine::RigidBody>()->friction = c.friction;
+    dino.SetActive(true);
+    Body(dino).AddVelocityChange({2, 0, 2});
+    world.StepSeconds(2.0);
+    const float z = dino.transform().Position().z;
+    EXPECT_TRUE(z >= c.minZ && z <= c.maxZ) << "friction " << c.friction << ": slid to " << z;
+    world.engine().Destroy(dino);
+    world.Step();
+  }
 }
 
 TEST_P(FlatArenaWorldTest, AScaledBodyTakesItsScaledFootprint) {

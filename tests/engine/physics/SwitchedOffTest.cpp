@@ -53,9 +53,9 @@ TEST_P(SwitchedOffTest, SwitchedBackOnWhereItStoodItMeetsWhatItOverlaps) {
   for (GameObject* obj : {&a, &b, &zone, &inZone, &returner}) obj->SetActive(true);
   world.Step();
   std::sort(events.begin(), events.end());
-  EXPECT_EQ(events, (std::vector<std::string>{"collision A<-B", "collision B<-A", "collision Returner<-Stayer",
-                                              "collision Stayer<-Returner", "trigger InZone<-Zone",
-                                              "trigger Zone<-InZone"}));
+  EXPECT_EQ(events,
+            (std::vector<std::string>{"collision A<-B", "collision B<-A", "collision Returner<-Stayer",
+                                      "collision Stayer<-Returner", "trigger InZone<-Zone", "trigger Zone<-InZone"}));
   world.StepSeconds(1.0);
   EXPECT_GT(Gap(a, b), 0.98f) << "pushed apart";
   EXPECT_GT(Gap(stayer, returner), 0.98f);
@@ -112,6 +112,61 @@ TEST_P(SwitchedOffTest, DestroyedOrReconfiguredWhileOffItLeavesForGood) {
   EXPECT_TRUE(events.empty()) << events.front();
   EXPECT_NEAR(kept.transform().Position().z, 26.0f, 0.05f) << "back in the new world, it moves again";
   EXPECT_EQ(Overlapping({0, 1, 26}, 0.6f), (std::vector<std::string>{"Kept"}));
+}
+
+TEST_P(SwitchedOffTest, MovedWhileOffAStaticIsFoundAtItsNewPlaceAsSoonAsItIsBack) {
+  GameObject& rock = Box("Rock", {0, 1, 0}, {2, 2, 2});
+  world.Step();
+  rock.SetActive(false);
+  rock.transform().SetPosition({30, 1, 0});
+  rock.SetActive(true);
+  EXPECT_EQ(Overlapping({30, 1.5f, 0}, 0.5f), (std::vector<std::string>{"Rock"})) << "before any step";
+  EXPECT_TRUE(Overlapping({0, 1.5f, 0}, 0.5f).empty());
+}
+
+TEST_P(SwitchedOffTest, MadeATriggerWhileOffItIsOneWhenBackOn) {
+  GameObject& zone = Make("Zone", {0, 1, 0});
+  zone.AddComponent<engine::SphereCollider>()->radius = 2.0f;
+  zone.AddComponent<ContactLog>();
+  zone.SetActive(true);
+  world.Step();
+  zone.SetActive(false);
+  zone.GetComponent<engine::SphereCollider>()->isTrigger = true;
+  zone.SetActive(true);
+  GameObject& dino = Dino("Dino", {6, 0, 0});
+  Body(dino).AddVelocityChange({-6, 0, 0});
+  world.StepSeconds(1.5);
+  EXPECT_LT(dino.transform().Position().x, -1.0f) << "passed through";
+  EXPECT_EQ(events, (std::vector<std::string>{"trigger Zone<-Dino", "trigger Dino<-Zone"}));
+}
+
+TEST_P(SwitchedOffTest, AStaticWhoseObjectGainsABodyWhileOffIsCarriedByIt) {
+  GameObject& obj = Make("Crate", {0, 1, 0});
+  obj.AddComponent<engine::BoxCollider>()->size = glm::vec3(1);
+  obj.SetActive(true);
+  world.Step();
+  obj.SetActive(false);
+  obj.AddComponent<engine::RigidBody>();
+  obj.SetActive(true);
+  Body(obj).AddVelocityChange({5, 0, 0});
+  world.StepSeconds(1.0);
+  EXPECT_NEAR(obj.transform().Position().x, 5.0f, 0.1f);
+  EXPECT_TRUE(Overlapping({0, 0.5f, 0}, 0.3f).empty()) << "no static copy left behind";
+}
+
+TEST_P(SwitchedOffTest, AStaticBackOnIsNoLongerTakenForOneThatIsOff) {
+  GameObject& rock = Box("Rock", {0, 1, 0}, {2, 2, 2});
+  world.Step();
+  rock.SetActive(false);
+  rock.SetActive(true);
+  world.Step();
+  // A new world takes over what is on as on and what is off as off.
+  physics().Configure(test::FlatArenaSettings(GetParam()));
+  world.Step();
+  EXPECT_EQ(Overlapping({0, 1.5f, 0}, 0.5f), (std::vector<std::string>{"Rock"}));
+  rock.SetActive(false);
+  world.Step();
+  EXPECT_TRUE(Overlapping({0, 1.5f, 0}, 0.5f).empty()) << "switched off, it still answers queries";
 }
 
 INSTANTIATE_TEST_SUITE_P(Broadphases, SwitchedOffTest,

@@ -7,6 +7,7 @@
 #include <future>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "engine/log/Log.h"
 
@@ -97,6 +98,26 @@ TEST(ThreadPool, RefusesWorkOnceShutDown) {
   bool ran = false;
   EXPECT_FALSE(pool.Submit([&ran] { ran = true; }));
   EXPECT_FALSE(ran);
+  EXPECT_TRUE(log.Contains("thread pool is shut down"));
+}
+
+// A caller waiting at the cap is let go by the shutdown itself, not left waiting for a slot that the
+// running items may not free for a long time.
+TEST(ThreadPool, ASubmitWaitingAtTheCapIsRefusedAsSoonAsTheShutdownBegins) {
+  engine::LogCapture log;
+  engine::ThreadPool pool(1, 1);
+  Gate gate;
+  pool.Submit([&gate] { gate.Wait(); });
+  std::atomic<int> answer{-1};
+  std::thread submitter([&] { answer = pool.Submit([] {}) ? 1 : 0; });
+  std::this_thread::sleep_for(50ms);
+  std::thread stopper([&] { pool.Shutdown(); });
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  while (answer == -1 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+  EXPECT_EQ(answer, 0) << "the waiting Submit was not refused while the running item went on";
+  gate.Open();
+  submitter.join();
+  stopper.join();
   EXPECT_TRUE(log.Contains("thread pool is shut down"));
 }
 

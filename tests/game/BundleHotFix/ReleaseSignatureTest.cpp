@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <openssl/err.h>
 
 #include <string>
 
@@ -103,6 +104,18 @@ TEST(ReleaseSignatureFrame, LengthPrefixesBothFiles) {
                          std::string(7, '\0') +
                          "\x03"
                          "xyz");
+}
+
+// OpenSSL keeps its errors in a queue per thread: a failure here must not leave any for its next user
+// (the save files' DES), who would take them for its own.
+TEST_F(ReleaseSignatureTest, AFailureLeavesOpenSslsErrorQueueEmpty) {
+  engine::LogCapture log;
+  EXPECT_FALSE(
+      ReleaseSignature::Sign("-----BEGIN PRIVATE KEY-----\nbm90IGEga2V5\n-----END PRIVATE KEY-----\n", "a", "b"));
+  EXPECT_EQ(ERR_peek_error(), 0u);
+  EXPECT_FALSE(ReleaseSignature::PublicKeyOf("not a key"));
+  EXPECT_EQ(ERR_peek_error(), 0u);
+  EXPECT_GE(log.CountAt(engine::LogLevel::Error), 2);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "BundleHotFix/AssetBundleFilePath.h"
 #include "BundleHotFix/EditorResourcesInfoData.h"
 #include "BundleHotFix/ResourcesInfoData.h"
 #include "common/TestFiles.h"
@@ -63,6 +64,8 @@ TEST(ResourcesInfoData, RefusesAListThatIsNotOneWithOneLine) {
       {"other columns", "id,bundleName,crc,versionCode,hashCode\r1,a.n,1,3,a"},
       {"a column missing", "id,bundleName,versionCode,crc\r1,a.n,3,1"},
       {"repeated id", "id,bundleName,versionCode,crc,hashCode\r1,a.n,3,1,a\r1,b.n,3,1,a"},
+      {"version past a 32-bit integer", "id,bundleName,versionCode,crc,hashCode\r1,a.n,2147483648,1,a"},
+      {"version below a 32-bit integer", "id,bundleName,versionCode,crc,hashCode\r1,a.n,-2147483649,1,a"},
   };
   for (const auto& [what, text] : cases) {
     engine::LogCapture log;
@@ -72,6 +75,14 @@ TEST(ResourcesInfoData, RefusesAListThatIsNotOneWithOneLine) {
     EXPECT_EQ(list.DataRow, 0) << what;
     EXPECT_EQ(list.GetVersionCodeByBundleName("a.n"), -1) << what;
   }
+}
+
+TEST(ResourcesInfoData, VersionsSpanTheWholeThirtyTwoBitRange) {
+  ResourcesInfoData list;
+  ASSERT_TRUE(
+      list.InitFromString("id,bundleName,versionCode,crc,hashCode\r1,a.n,2147483647,1,a\r2,b.n,-2147483648,1,b"));
+  EXPECT_EQ(list.GetVersionCodeByBundleName("a.n"), 2147483647);
+  EXPECT_EQ(list.GetVersionCodeByBundleName("b.n"), -2147483647 - 1);
 }
 
 TEST(ResourcesInfoData, TellsWhichPackNamesCanBecomeFileNames) {
@@ -88,6 +99,7 @@ TEST(EditorResourcesInfoData, GivesTheNextVersionOfEachPack) {
   std::filesystem::create_directories(project.path() / "assets/Resources");
   std::filesystem::create_directories(project.path() / "AssetBundles");
   test::TestWorld world(test::TestWorldOptions{.assetsDir = project.path() / "assets"});
+  BundleHotFix::AssetBundleFilePath::Init();  // as the update driver's creation does, for this world
 
   BundleHotFix::EditorResourcesInfoData missing;
   missing.Init();

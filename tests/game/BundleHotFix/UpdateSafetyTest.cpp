@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <stdexcept>
@@ -238,6 +239,7 @@ TEST_F(UpdateSafety, AListNamingAPackTheUpdateCannotUseEndsTheUpdateBeforeAnyFil
       {"..", "no plain file name"},
       {"sp ace.n", "no plain file name"},
       {std::string(129, 'x'), "longer than 128 bytes"},
+      {std::string(160, 'z'), "longer than 128 bytes"},
       {std::string(300, 'y'), "longer than 128 bytes"},
       {"ResourceInfoData.csv", "the update's own files"},
       {"resVer.txt", "the update's own files"},
@@ -259,7 +261,8 @@ TEST_F(UpdateSafety, AListNamingAPackTheUpdateCannotUseEndsTheUpdateBeforeAnyFil
     world.log().Clear();
     ASSERT_TRUE(Run(MakeDriver()));
     EXPECT_EQ(finished, std::vector<bool>{true});
-    EXPECT_TRUE(world.log().Contains("names the pack \"" + name.substr(0, 100))) << "the log names it";
+    const std::string shown = name.size() > 160 ? name.substr(0, 160) + "...\"" : name + "\"";
+    EXPECT_TRUE(world.log().Contains("names the pack \"" + shown)) << "the log names it, cut after 160 bytes";
     EXPECT_TRUE(world.log().Contains(why));
     EXPECT_EQ(PackRequests(), 0);
     EXPECT_FALSE(Downloading());
@@ -349,6 +352,25 @@ TEST_F(UpdateSafety, HandBacksFromTheWorkersRunOnTheMainThread) {
   EXPECT_TRUE(Holds(Local("a.n"), a.bytes));
 }
 
+// A driver that goes (its scene unloaded) stops its transfer instead of fetching on for nobody.
+TEST_F(UpdateSafety, ADriverThatGoesStopsItsTransfer) {
+  const Pack big{"a.n", 2, test::RandomBytes(8 * test::TestHttpServer::pieceBytes, 31)};
+  Release(3, "1.1.0", {big});
+  Installed(2, "1.1.0", {{"a.n", 1, "old a"}});
+  server.SetFault("/a.n.gz", {.pieceDelayMs = 200});
+  UpdateAssetBundle& driver = MakeDriver();
+  driver.StartUpdate();
+  const fs::path gz = StagingOfServed() / "a.n.gz";
+  ASSERT_TRUE(StepUntil([&] {
+    std::error_code ec;
+    return fs::file_size(gz, ec) > 0 && !ec;
+  }));
+  world.engine().DestroyImmediate(driver.gameObject());
+  ASSERT_TRUE(StepUntil([] { return BundleHotFix::Loom::numThreads() == 0; }));
+  EXPECT_LT(fs::file_size(gz), test::Gzip(big.bytes).size()) << "the transfer stopped with its driver";
+  EXPECT_TRUE(Holds(Local("a.n"), "old a"));
+}
+
 TEST_F(UpdateSafety, AStalledOrFailingServerEndsTheUpdate) {
   Standard();
   server.SetFault("/resVer.txt", {.stallMs = 5000});
@@ -376,6 +398,26 @@ TEST_F(UpdateSafety, AStalledOrFailingServerEndsTheUpdate) {
   EXPECT_EQ(server.CountRequests("HEAD", "/a.n.gz"), 12);
   EXPECT_EQ(finished, std::vector<bool>{true});
   ExpectNothingStaged();
+}
+
+// The time-outs judge a stall, not the length of a transfer: a slow server that keeps sending is waited
+// for, though the whole transfer lasts longer than both the connect and the low-speed limits.
+TEST_F(UpdateSafety, ASlowSteadyDownloadLongerThanEveryTimeOutIsNeverCut) {
+  const Pack big{"a.n", 2, test::RandomBytes(10 * test::TestHttpServer::pieceBytes, 41)};
+  Release(3, "1.1.0", {big});
+  Installed(2, "1.1.0", {{"a.n", 1, "old a"}});
+  server.SetFault("/a.n.gz", {.pieceDelayMs = 300});
+  UpdateAssetBundle& driver = MakeDriver();
+  driver.httpOptions.connectTimeoutSeconds = 1;
+  driver.httpOptions.lowSpeedSeconds = 2;  // libcurl samples once a second: room for a busy machine
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(Run(driver));
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_GT(seconds, static_cast<double>(driver.httpOptions.lowSpeedSeconds)) << "the transfer was long";
+  EXPECT_EQ(finished, std::vector<bool>{true});
+  EXPECT_EQ(Gets("a.n.gz"), 1) << "one transfer, never cut and resumed";
+  EXPECT_EQ(driver.downloadRetryCount, 0);
+  EXPECT_TRUE(Holds(Local("a.n"), big.bytes));
 }
 
 TEST_F(UpdateSafety, OversizedSmallFilesEndTheUpdateLikeAnUnreachableServer) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <string>
+
 #include "BundleHotFix/SceneLoadPrefab.h"
 #include "UpdateFixture.h"
 
@@ -165,6 +168,54 @@ TEST_F(UpdateVersionCheck, ABadVersionFileEndsTheUpdateWithAnError) {
     EXPECT_EQ(finished, std::vector<bool>{true});
     EXPECT_GT(world.log().CountAt(engine::LogLevel::Error), errors);
     EXPECT_EQ(Gets("ResourceInfoData.csv"), 0);
+  }
+}
+
+std::string Today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[16];
+  std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+  return text;
+}
+
+// Between the StartUpdate that begins an update and its report the update runs (the boot waits for
+// it); the start is logged with the local date and time.
+TEST_F(UpdateVersionCheck, AnUpdateRunsFromItsStartToItsReportAndItsStartIsDated) {
+  Release(2, "1.0.0", {{"p.n", 1, test::RandomBytes(300, 8)}});
+  Installed(1, "1.0.0", {});
+  UpdateAssetBundle& driver = MakeDriver();
+  EXPECT_FALSE(driver.IsRunning());
+  const std::string before = Today();
+  driver.StartUpdate();
+  const std::string after = Today();
+  EXPECT_TRUE(driver.IsRunning());
+  EXPECT_TRUE(world.log().Contains("Start UpdateAssetBundle " + before) ||
+              world.log().Contains("Start UpdateAssetBundle " + after));
+  ASSERT_TRUE(StepUntil([this] { return !finished.empty(); }));
+  EXPECT_FALSE(driver.IsRunning());
+
+  UpdateAssetBundle& off = Restart(driver);
+  off.isOpenUpdateAssets = false;
+  off.StartUpdate();
+  EXPECT_FALSE(off.IsRunning()) << "updates off: reported at once";
+}
+
+TEST_F(UpdateVersionCheck, WithoutAVersionFileTheLocalVersionIsOneAndADamagedOneIsNone) {
+  UpdateAssetBundle& driver = MakeDriver();
+  int code = 0;
+  std::string name;
+  ASSERT_TRUE(driver.ReadResVer(code, name));
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(name, "1.0.0");
+  test::WriteRaw(Local("resVer.txt"), "7\n1.0.3\n");
+  ASSERT_TRUE(driver.ReadResVer(code, name));
+  EXPECT_EQ(code, 7);
+  EXPECT_EQ(name, "1.0.3");
+  for (const char* damaged : {"seven\n1.0.3\n", "7\n", "7\nbeta\n"}) {
+    test::WriteRaw(Local("resVer.txt"), damaged);
+    EXPECT_FALSE(driver.ReadResVer(code, name)) << damaged;
   }
 }
 

@@ -30,6 +30,7 @@ TEST_F(ArenaTest, InitCreatesTheLeaderAtTheStartPointAndMembersRoundIt) {
     EXPECT_EQ(body->transform().LocalScale(), glm::vec3(herd->normalDinasourScale));
     EXPECT_EQ(body->modelTran->gameObject().name, "Dino_Trex");
     EXPECT_EQ(body->modelTran->Parent(), &body->transform());
+    EXPECT_EQ(body->modelTran->LocalPosition(), glm::vec3(0.0f)) << "the model stands where its body does";
   }
 }
 
@@ -204,6 +205,16 @@ INSTANTIATE_TEST_SUITE_P(Links, ConnectivityLinkTest,
                          ::testing::Values(LinkCase{Link::OtherHerdsBody, true}, LinkCase{Link::OwnUntaggedBody, false},
                                            LinkCase{Link::Wanderer, false}, LinkCase{Link::HiddenOwnBody, false}),
                          LinkName);
+
+TEST_F(ArenaTest, ABodyComponentDestroyedAloneLeavesItsCollidersWithoutAQueryTarget) {
+  DinasourGroup* herd = MakeHerd(1, {0, 1, 0}, 2);
+  MemberDinasour* body = Follower(herd);
+  auto* collider = body->GetComponent<engine::Collider>();
+  ASSERT_EQ(collider->QueryTarget(), body);
+  world.engine().Destroy(*static_cast<engine::Component*>(body));
+  world.Step();
+  EXPECT_EQ(collider->QueryTarget(), nullptr) << "queries must not hand out a destroyed body";
+}
 
 TEST_F(ArenaTest, MovingHerdChecksConnectivityEverySixtyFrames) {
   DinasourGroup* herd = MakeHerd(1, {0, 1, 0}, 2);

@@ -16,6 +16,7 @@
 #include "arena/WanderDinasourGenerator.h"
 #include "data/MissionCheckMgr.h"
 #include "engine/assets/SceneManager.h"
+#include "ui/GamePanel.h"
 
 namespace arena_test {
 namespace {
@@ -136,6 +137,9 @@ int KillCount() { return PlayerData::Instance()->GetMissionFinishCount(kKillMiss
 
 TEST_F(GameControlTest, OnlyThePlayersEliminationOfTheLastRivalEndsTheMatch) {
   GameControl& control = LoadArena(1, 4);
+  world.Step(12);  // the panel manager makes one screen per frame, the HUD among them
+  GamePanel* hud = GamePanel::Instance.Get();
+  ASSERT_NE(hud, nullptr);
   MissionCheckMgr::Instance()->Init();
   control.StartGame();
 
@@ -143,10 +147,12 @@ TEST_F(GameControlTest, OnlyThePlayersEliminationOfTheLastRivalEndsTheMatch) {
   EXPECT_TRUE(control.groupList[3]->isDead);
   EXPECT_EQ(control.DeadCount(), 1);
   EXPECT_EQ(KillCount(), 0);
+  EXPECT_EQ(hud->killCount, 0);
   EXPECT_TRUE(control.groupList[0]->isMove);
 
   control.ReportEnd(1, 0);  // one rival still in the match
   EXPECT_EQ(KillCount(), 1);
+  EXPECT_EQ(hud->killCount, 1) << "the HUD counts the player's kills";
   EXPECT_TRUE(control.groupList[0]->isMove);
 
   control.ReportEnd(2, 0);  // the last one

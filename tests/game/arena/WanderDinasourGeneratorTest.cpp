@@ -74,6 +74,16 @@ TEST_F(WanderDinasourGeneratorTest, SpawnsAtTheOriginWhenNoPointIsFartherThan80U
   ExpectNear(generator->dinasourList.back()->transform().Position(), {0, 0, 0});
 }
 
+TEST_F(WanderDinasourGeneratorTest, OfTwoPointsEquallyFarTheFirstInChildOrderIsKept) {
+  PlayerControl& player = MakePlayer({0, 1, 0});
+  world.Step();
+  const glm::vec3 leader = player.dinasourGrup->leaderDinasour->transform().Position();
+  MakeGenerator({leader + glm::vec3(0, 0, 90), leader + glm::vec3(90, 0, 0)});
+  ExpectNear(generator->GetClosestPoint(), leader + glm::vec3(0, 0, 90));
+  generator->pointContainer->GetChild(0)->SetPosition(leader + glm::vec3(-90, 0, 0));
+  ExpectNear(generator->GetClosestPoint(), leader + glm::vec3(-90, 0, 0));
+}
+
 TEST_F(WanderDinasourGeneratorTest, RecyclesBeyond200UnitsOnlyWhileThePlayerHasALeader) {
   PlayerControl& player = MakePlayer({0, 1, 0});
   MakeGenerator({{0, 1, 100}});

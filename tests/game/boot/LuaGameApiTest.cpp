@@ -38,7 +38,8 @@ TEST(LuaGameApi, AScriptCannotFreeOrReachTheMetatableOfItsHandle) {
   const auto texts = w.Texts();
   ASSERT_EQ(texts.size(), 3u);
   EXPECT_NE(texts[0].find("attempt to call a nil value (field '__gc')"), std::string::npos) << texts[0];
-  EXPECT_NE(texts[1].find("bad argument #1 to 'setmetatable' (table expected, got dinoherd.Component)"), std::string::npos)
+  EXPECT_NE(texts[1].find("bad argument #1 to 'setmetatable' (table expected, got dinoherd.Component)"),
+            std::string::npos)
       << texts[1];
   EXPECT_EQ(texts[2], "locked Holder") << "the handle still works";
   // Closing the state collects the handle once; a freed one would be freed again here.
@@ -70,7 +71,7 @@ TEST(LuaGameApi, RivalNamesAreCheckedCappedAndFoundInConstantTime) {
       {"game.addRivalName('新龙', 'New')", "true"},
       {"game.addRivalName('新龙', 'New')", "false"},
       {"game.addRivalName('龙三', 'Three')", "false"},  // moved behind the added row, still there
-      {"game.addRivalName('新龙')", "true"},           // the same name in both languages is another row
+      {"game.addRivalName('新龙')", "true"},            // the same name in both languages is another row
       {"game.addRivalName('1:', '2')", "true"},
       {"game.addRivalName('1', ':2')", "true"},
       {"game.addRivalName('')", "(a rival name must not be empty)"},
@@ -85,8 +86,8 @@ TEST(LuaGameApi, RivalNamesAreCheckedCappedAndFoundInConstantTime) {
       {"game.addRivalName('\\xf4\\x90\\x80\\x80')", "(a rival name must be UTF-8 text without control characters)"},
       {"game.addRivalName('a\\xc3(')", "(a rival name must be UTF-8 text without control characters)"},
       {"game.addRivalName('Am\\u{e9}lie')", "true"},
-      {"game.addRivalName('\\u{a9} Rex')", "true"},          // the lowest lead byte of two
-      {"game.addRivalName('\\u{10FFFF}')", "true"},          // the highest code point
+      {"game.addRivalName('\\u{a9} Rex')", "true"},  // the lowest lead byte of two
+      {"game.addRivalName('\\u{10FFFF}')", "true"},  // the highest code point
       {"game.addRivalName('\\u{1F996}')", "true"},
   };
   for (const Case& c : cases) {

@@ -67,6 +67,22 @@ TEST_F(StartGameUpdate, AnUpdateWithEveryPackInPlaceSwitchesToPacks) {
   EXPECT_GE(LineOf("完成资源更新"), 0);
   EXPECT_LT(LineOf("完成资源更新"), LineOf("资源加载方式 AssetBundle"));
   EXPECT_EQ(ResourceMgr::Instance()->curLoadResType, LoadResType::AssetBundle);
+  ASSERT_TRUE(StepUntil([&] { return world.engine().Get<engine::SceneManager>().ActiveSceneName() == "MainScene"; }));
+  EXPECT_EQ(ResourceMgr::Instance()->curLoadResType, LoadResType::AssetBundle) << "the loader keeps its mode there";
+}
+
+// The boot scene lost its driver: the start-up says so and goes on with the built-in resources
+// instead of waiting for a report that never comes.
+TEST_F(StartGameUpdate, ABootSceneWithoutItsUpdateDriverStartsOnTheBuiltInResources) {
+  UpdateAssetBundle& driver = LoadBoot();
+  world.engine().DestroyImmediate(driver.gameObject());
+  ASSERT_EQ(UpdateAssetBundle::Instance(), nullptr);
+  world.Step();
+  EXPECT_TRUE(world.log().Contains("StartGame: the boot scene has no UpdateAssetBundle"));
+  EXPECT_GE(LineOf("资源更新失败"), 0);
+  EXPECT_GE(LineOf("资源加载方式 Resources"), 0);
+  ASSERT_TRUE(StepUntil([&] { return world.engine().Get<engine::SceneManager>().ActiveSceneName() == "MainScene"; }));
+  EXPECT_TRUE(server.Requests().empty());
 }
 
 TEST_F(StartGameUpdate, AnUnreachableServerOnAFirstRunKeepsTheBuiltInResources) {
