@@ -159,15 +159,18 @@ struct HandlerChangeCase {
 
 TEST(FrameOrder, AHandlerThatChangesItsStageDuringTheWalkNeitherSkipsNorCallsARemovedOne) {
   const std::vector<HandlerChangeCase> cases = {
-      {"A removes itself", [](engine::Engine& e, NamedHandler& a, NamedHandler&, NamedHandler&) {
+      {"A removes itself",
+       [](engine::Engine& e, NamedHandler& a, NamedHandler&, NamedHandler&) {
          e.RemoveStageHandler(engine::Stage::Tweens, a);
        },
        {"A", "B", "C", "B", "C"}},
-      {"A removes B, not yet called", [](engine::Engine& e, NamedHandler&, NamedHandler& b, NamedHandler&) {
+      {"A removes B, not yet called",
+       [](engine::Engine& e, NamedHandler&, NamedHandler& b, NamedHandler&) {
          e.RemoveStageHandler(engine::Stage::Tweens, b);
        },
        {"A", "C", "A", "C"}},
-      {"A removes itself and B", [](engine::Engine& e, NamedHandler& a, NamedHandler& b, NamedHandler&) {
+      {"A removes itself and B",
+       [](engine::Engine& e, NamedHandler& a, NamedHandler& b, NamedHandler&) {
          e.RemoveStageHandler(engine::Stage::Tweens, a);
          e.RemoveStageHandler(engine::Stage::Tweens, b);
        },

@@ -38,6 +38,21 @@ TEST_P(FlatArenaWorldTest, ContactsBeginOncePerPairOnBothSidesInIdOrder) {
   EXPECT_EQ(events, (std::vector<std::string>{"collision R<-Q", "collision Q<-R", "collision P<-S", "collision S<-P"}));
 }
 
+TEST_P(FlatArenaWorldTest, ContactsThatBeginOutOfIdOrderAndLastBeginOnce) {
+  // Each dinosaur runs into its own wall and stays against it; the last made arrives first.
+  std::vector<std::string> expected;
+  for (int i = 0; i < 6; ++i) {
+    const std::string name = "D" + std::to_string(i);
+    GameObject& dino = Dino(name, {-1.5f - 0.4f * static_cast<float>(6 - i), 0, 4.0f * static_cast<float>(i)});
+    Box("W" + std::to_string(i), {0.5f, 1, 4.0f * static_cast<float>(i)}, {1, 2, 2});
+    Body(dino).AddVelocityChange({2, 0, 0});
+    expected.push_back("collision " + name + "<-W" + std::to_string(i));
+  }
+  world.StepSeconds(3.0);
+  std::reverse(expected.begin(), expected.end());
+  EXPECT_EQ(events, expected);
+}
+
 TEST_P(FlatArenaWorldTest, TriggerReportsBodiesThatPassThroughIt) {
   Zone("Zone", {0, 1, 0}, 2.0f);
   GameObject& dino = Dino("Dino", {6, 0, 0});
@@ -218,7 +233,8 @@ TEST_P(FlatArenaWorldTest, QueriesFollowBodiesAcrossTheArenaAndPastItsBounds) {
   engine::RaycastHit hit;
   ASSERT_TRUE(physics().Raycast({140, 1, 40}, {1, 0, 0}, 20.0f, hit));
   EXPECT_EQ(&hit.collider->gameObject(), &stray);
-  EXPECT_EQ(Overlapping({85, 1, -90}, 0.9f), (std::vector<std::string>{"Wall"})) << "far from the middle of a long wall";
+  EXPECT_EQ(Overlapping({85, 1, -90}, 0.9f), (std::vector<std::string>{"Wall"}))
+      << "far from the middle of a long wall";
   ASSERT_TRUE(physics().Raycast({-85, 1, -80}, {0, 0, -1}, 20.0f, hit));
   EXPECT_EQ(hit.collider->gameObject().name, "Wall");
 }
@@ -302,6 +318,29 @@ TEST_P(FlatArenaWorldTest, ABodyFreeToTurnIsTurnedByAnOffCentreHit) {
   Body(plank).AddVelocityChange({3, 0, 0});
   world.StepSeconds(2.0);
   EXPECT_GT(glm::angle(plank.transform().Rotation()), 0.2f) << "the end that met the post stayed behind";
+}
+
+TEST_P(FlatArenaWorldTest, ABodysFrictionDecidesHowFarItSlidesAlongAWallItRunsInto) {
+  Box("Wall", {0.5f, 1, 0}, {1, 2, 40});
+  struct Case {
+    float friction;
+    float minZ, maxZ;  // after 2 s; it meets the wall at z = 0.5 and would slide on to z = 4
+  };
+  const Case cases[] = {{0.0f, 3.5f, 4.5f}, {2.0f, 0.0f, 2.0f}};
+  for (const Case& c : cases) {
+    GameObject& dino = Make("Dino", {-1.5f, 0, 0});
+    auto* shape = dino.AddComponent<engine::CapsuleCollider>();
+    shape->radius = 0.5f;
+    shape->height = 2.0f;
+    dino.AddComponent<engine::RigidBody>()->friction = c.friction;
+    dino.SetActive(true);
+    Body(dino).AddVelocityChange({2, 0, 2});
+    world.StepSeconds(2.0);
+    const float z = dino.transform().Position().z;
+    EXPECT_TRUE(z >= c.minZ && z <= c.maxZ) << "friction " << c.friction << ": slid to " << z;
+    world.engine().Destroy(dino);
+    world.Step();
+  }
 }
 
 TEST_P(FlatArenaWorldTest, AScaledBodyTakesItsScaledFootprint) {

@@ -53,9 +53,9 @@ TEST_P(SwitchedOffTest, SwitchedBackOnWhereItStoodItMeetsWhatItOverlaps) {
   for (GameObject* obj : {&a, &b, &zone, &inZone, &returner}) obj->SetActive(true);
   world.Step();
   std::sort(events.begin(), events.end());
-  EXPECT_EQ(events, (std::vector<std::string>{"collision A<-B", "collision B<-A", "collision Returner<-Stayer",
-                                              "collision Stayer<-Returner", "trigger InZone<-Zone",
-                                              "trigger Zone<-InZone"}));
+  EXPECT_EQ(events,
+            (std::vector<std::string>{"collision A<-B", "collision B<-A", "collision Returner<-Stayer",
+                                      "collision Stayer<-Returner", "trigger InZone<-Zone", "trigger Zone<-InZone"}));
   world.StepSeconds(1.0);
   EXPECT_GT(Gap(a, b), 0.98f) << "pushed apart";
   EXPECT_GT(Gap(stayer, returner), 0.98f);
@@ -152,6 +152,21 @@ TEST_P(SwitchedOffTest, AStaticWhoseObjectGainsABodyWhileOffIsCarriedByIt) {
   world.StepSeconds(1.0);
   EXPECT_NEAR(obj.transform().Position().x, 5.0f, 0.1f);
   EXPECT_TRUE(Overlapping({0, 0.5f, 0}, 0.3f).empty()) << "no static copy left behind";
+}
+
+TEST_P(SwitchedOffTest, AStaticBackOnIsNoLongerTakenForOneThatIsOff) {
+  GameObject& rock = Box("Rock", {0, 1, 0}, {2, 2, 2});
+  world.Step();
+  rock.SetActive(false);
+  rock.SetActive(true);
+  world.Step();
+  // A new world takes over what is on as on and what is off as off.
+  physics().Configure(test::FlatArenaSettings(GetParam()));
+  world.Step();
+  EXPECT_EQ(Overlapping({0, 1.5f, 0}, 0.5f), (std::vector<std::string>{"Rock"}));
+  rock.SetActive(false);
+  world.Step();
+  EXPECT_TRUE(Overlapping({0, 1.5f, 0}, 0.5f).empty()) << "switched off, it still answers queries";
 }
 
 INSTANTIATE_TEST_SUITE_P(Broadphases, SwitchedOffTest,

@@ -13,8 +13,12 @@ constexpr const char* kPassword = "abcdefgh";
 
 TEST(DesCode, RoundTripsAnyTextUnderThePasswordsFirstEightCharacters) {
   test::TestWorld world;
-  const std::string texts[] = {"", "hello", "exactly8", "{\"score\":120,\"nickName\":null}",
-                               "我的恐龙 — émoji 🦖", std::string(1000, 'z')};
+  const std::string texts[] = {"",
+                               "hello",
+                               "exactly8",
+                               "{\"score\":120,\"nickName\":null}",
+                               "我的恐龙 — émoji 🦖",
+                               std::string(1000, 'z')};
   for (const auto& text : texts) {
     const auto cipherText = DesCode::EncryptDES(text, "abcdefgh-and-more");
     ASSERT_TRUE(cipherText) << text;
@@ -57,10 +61,10 @@ TEST(DesCode, UnreadableInputGivesNothing) {
     std::string password;
   };
   const Case cases[] = {
-      {*cipherText, "hgfedcba"},         // wrong password
-      {*cipherText, "short"},            // too short to be a key
-      {"not base64 at all!", kPassword}, // bad characters
-      {"QUJD", kPassword},               // valid Base64, not a whole block
+      {*cipherText, "hgfedcba"},          // wrong password
+      {*cipherText, "short"},             // too short to be a key
+      {"not base64 at all!", kPassword},  // bad characters
+      {"QUJD", kPassword},                // valid Base64, not a whole block
       {"", kPassword},
   };
   for (const auto& c : cases) EXPECT_EQ(DesCode::DecryptDES(c.text, c.password), std::nullopt) << c.text;
