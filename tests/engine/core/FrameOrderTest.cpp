@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
@@ -58,6 +59,25 @@ class DuplicateService : public Recorder {
     engine::GameObject::Destroy(gameObject());
   }
 };
+
+TEST(FrameOrder, StartsThatKeepAddingComponentsAreCutAfterSixteenRoundsAndGoOnNextFrame) {
+  Journal journal;
+  test::TestWorld world;
+  engine::Engine& engine = world.engine();
+  int made = 0;
+  std::function<void(Recorder&)> addNext = [&](Recorder&) {
+    if (made == 20) return;
+    ++made;
+    engine.CreateObject("Link").AddComponent<Recorder>(journal, "L")->onStart = addNext;
+  };
+  engine.CreateObject("First").AddComponent<Recorder>(journal, "F")->onStart = addNext;
+  world.Step();
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "1 F:Start") +
+                std::count(journal.begin(), journal.end(), "1 L:Start"),
+            16);
+  world.Step();
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "2 L:Start"), 5);
+}
 
 TEST(FrameOrder, AnObjectDestroyedAsItWakesBetweenFramesNeverStartsOrUpdates) {
   Journal journal;

@@ -56,6 +56,9 @@ TEST(DesCode, UnreadableInputGivesNothing) {
   test::TestWorld world;
   const auto cipherText = DesCode::EncryptDES("the profile", kPassword);
   ASSERT_TRUE(cipherText);
+  const auto threeBlocks = DesCode::EncryptDES("sixteen bytes!!!", kPassword);
+  ASSERT_TRUE(threeBlocks);
+  ASSERT_EQ(threeBlocks->find('='), std::string::npos) << "24 bytes need no padding";
   struct Case {
     std::string text;
     std::string password;
@@ -66,10 +69,12 @@ TEST(DesCode, UnreadableInputGivesNothing) {
       {"not base64 at all!", kPassword},  // bad characters
       {"QUJD", kPassword},                // valid Base64, not a whole block
       {"", kPassword},
+      {*threeBlocks + "A===", kPassword},  // a last group of one digit cannot stand for a byte
   };
   for (const auto& c : cases) EXPECT_EQ(DesCode::DecryptDES(c.text, c.password), std::nullopt) << c.text;
   EXPECT_EQ(DesCode::EncryptDES("x", "seven77"), std::nullopt);
   EXPECT_EQ(DesCode::EncryptDES("x", "äbcdefgh"), std::nullopt) << "8 characters but 9 bytes";
+  EXPECT_EQ(world.log().Count("DES password unusable"), 3) << "one line per unusable password";
 }
 
 TEST(DesCode, PasswordIsMadeOnceFromTheDeviceIdentifier) {

@@ -253,11 +253,14 @@ TEST_F(HudLayoutTest, ThePlayersLabelStaysWholeInsideTheLabelAreaWhenItsLeaderNe
   }
 }
 
-TEST_F(HudLayoutTest, ATipHidesTwoSecondsAfterItShows) {
+TEST_F(HudLayoutTest, ATipGrowsFromNothingAndHidesTwoSecondsAfterItShows) {
   LoadMatch(3);
   TapStart();
   hud->ShowTips("成功消灭一个对手\nRex");
-  world.StepSeconds(1.9);
+  EXPECT_EQ(hud->tipsTransform->LocalScale(), glm::vec3(0.0f));
+  world.StepSeconds(0.3);
+  EXPECT_NEAR(hud->tipsTransform->LocalScale().x, 1.0f, 1e-5f);
+  world.StepSeconds(1.6);
   EXPECT_TRUE(hud->tipsTransform->gameObject().ActiveSelf());
   world.StepSeconds(0.2);
   EXPECT_FALSE(hud->tipsTransform->gameObject().ActiveSelf());
