@@ -205,6 +205,32 @@ TEST_P(FlatArenaWorldTest, ForEachOverlapMeetsWhatOverlapSphereListsInItsOrderAn
 }
 
 // Rival herds react to the first body their look-round meets; nearest first, they hunted the player.
+TEST_P(FlatArenaWorldTest, WhatATaggedVisitorHasVisitedIsPassedByUntilItTakesANewTag) {
+  for (int i = 0; i < 3; ++i) Dino("D" + std::to_string(i), {2.0f * static_cast<float>(i), 0, 0}, kHerdLayer);
+  world.Step();
+  struct Counter : engine::OverlapVisitor {
+    bool Visit(engine::Collider&) override {
+      ++visits;
+      return true;
+    }
+    int visits = 0;
+  } counter;
+  const auto visitsOfAQuery = [&] {
+    counter.visits = 0;
+    physics().ForEachOverlap({2, 1, 0}, 5.0f, counter, 1u << kHerdLayer);
+    return counter.visits;
+  };
+  EXPECT_EQ(visitsOfAQuery(), 3) << "untagged";
+  EXPECT_EQ(visitsOfAQuery(), 3);
+  counter.visitTag = physics().NewVisitTag();
+  EXPECT_EQ(visitsOfAQuery(), 3);
+  // The grid keeps the tags; without it the visitor's own Skip has to pass them by.
+  const int again = GetParam() == engine::Broadphase::SweepAndPrune ? 0 : 3;
+  EXPECT_EQ(visitsOfAQuery(), again);
+  counter.visitTag = physics().NewVisitTag();
+  EXPECT_EQ(visitsOfAQuery(), 3) << "a new tag";
+}
+
 TEST_P(FlatArenaWorldTest, OnSweepAndPruneASphereQueryMeetsItsEdgeBeforeItsMiddle) {
   if (GetParam() != engine::Broadphase::SweepAndPrune) GTEST_SKIP() << "the tree keeps an order of its own";
   for (float d : {2.0f, 17.0f, 9.0f}) Dino("At" + std::to_string(static_cast<int>(d)), {d * 0.6f, 0, d * 0.8f});
