@@ -204,7 +204,6 @@ TEST_P(FlatArenaWorldTest, ForEachOverlapMeetsWhatOverlapSphereListsInItsOrderAn
   EXPECT_EQ(visitor.names, (std::vector<std::string>{"D0", "D10", "D11", "D2", "D4", "D6", "D8", "Ground"}));
 }
 
-// Rival herds react to the first body their look-round meets; nearest first, they hunted the player.
 TEST_P(FlatArenaWorldTest, WhatATaggedVisitorHasVisitedIsPassedByUntilItTakesANewTag) {
   for (int i = 0; i < 3; ++i) Dino("D" + std::to_string(i), {2.0f * static_cast<float>(i), 0, 0}, kHerdLayer);
   world.Step();
@@ -231,6 +230,7 @@ TEST_P(FlatArenaWorldTest, WhatATaggedVisitorHasVisitedIsPassedByUntilItTakesANe
   EXPECT_EQ(visitsOfAQuery(), 3) << "a new tag";
 }
 
+// Rival herds react to the first body their look-round meets; nearest first, they hunted the player.
 TEST_P(FlatArenaWorldTest, OnSweepAndPruneASphereQueryMeetsItsEdgeBeforeItsMiddle) {
   if (GetParam() != engine::Broadphase::SweepAndPrune) GTEST_SKIP() << "the tree keeps an order of its own";
   for (float d : {2.0f, 17.0f, 9.0f}) Dino("At" + std::to_string(static_cast<int>(d)), {d * 0.6f, 0, d * 0.8f});
