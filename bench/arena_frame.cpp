@@ -171,9 +171,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "arena_frame: a benchmark did not run; no figures\n");
     return 1;
   }
-  std::printf("bodies in physics per frame, mean as measured: full %.1f, bare %.1f, reference %.1f, other %.1f, "
-              "quarter %.1f\n",
-              full.bodies, bare.bodies, reference.bodies, other.bodies, quarter.bodies);
+  std::printf(
+      "bodies in physics per frame, mean as measured: full %.1f, bare %.1f, reference %.1f, other %.1f, "
+      "quarter %.1f\n",
+      full.bodies, bare.bodies, reference.bodies, other.bodies, quarter.bodies);
   std::printf("figure frame_ms %.3f ms\n", full.frameNs / 1e6);
   std::printf("figure reference_frame_ms %.3f ms\n", reference.frameNs / 1e6);
   std::printf("figure bare_physics_ms %.3f ms\n", bare.frameNs / 1e6);

@@ -168,8 +168,8 @@ int main(int argc, char** argv) {
                     bodies / static_cast<double>(frames.size()), mostBodies);
         std::printf("slowest frames (match frame: CPU ms, bodies):");
         for (int i = 0; i < kSlowestShown && i < static_cast<int>(slowest.size()); ++i) {
-          std::printf(" %d: %.3f, %d;", slowest[static_cast<size_t>(i)].index, slowest[static_cast<size_t>(i)].cpu * 1e3,
-                      slowest[static_cast<size_t>(i)].bodies);
+          std::printf(" %d: %.3f, %d;", slowest[static_cast<size_t>(i)].index,
+                      slowest[static_cast<size_t>(i)].cpu * 1e3, slowest[static_cast<size_t>(i)].bodies);
         }
         std::printf("\n");
         PrintFigures(frames, "", &Frame::cpu);

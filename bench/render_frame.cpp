@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "ArenaLoad.h"
+#include "engine/platform/Window.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/UiRenderer.h"
+#include "engine/visual/Visuals.h"
 #include "ui/GamePanel.h"
 #include "ui/PanelType.h"
 #include "ui/UIManager.h"
-#include "engine/platform/Window.h"
-#include "engine/visual/Visuals.h"
-#include "engine/render/Renderer.h"
-#include "engine/render/UiRenderer.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "dinoherd-lab/MatchPool.h"
 
 #include <fcntl.h>
-#include <signal.h>
+#include <signal.h>  // NOLINT(modernize-deprecated-headers): the POSIX half, not in <csignal>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -80,6 +80,7 @@ int MatchPool::Start(size_t index, const std::vector<std::string>& args, std::ve
   argv.insert(argv.end(), args.begin(), args.end());
   argv.insert(argv.end(), {"--data-dir", (run.folder / "data").string()});
   std::vector<char*> raw;
+  raw.reserve(argv.size() + 1);
   for (std::string& arg : argv) raw.push_back(arg.data());
   raw.push_back(nullptr);
   posix_spawn_file_actions_t files;

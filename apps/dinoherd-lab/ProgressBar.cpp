@@ -1,5 +1,6 @@
 #include "dinoherd-lab/ProgressBar.h"
 
+#include <cmath>
 #include <string>
 
 namespace dinolab {
@@ -7,7 +8,7 @@ namespace {
 constexpr int kBarWidth = 30;
 
 std::string Clock(double seconds) {
-  const int whole = static_cast<int>(seconds + 0.5);
+  const int whole = static_cast<int>(std::lround(seconds));
   char text[16];
   std::snprintf(text, sizeof text, "%d:%02d", whole / 60, whole % 60);
   return text;

@@ -3,6 +3,7 @@
 // line along the bottom, a legend, and the marks the caller adds in plot coordinates. Every mark
 // carries its numbers as data- attributes, so that a test can read what the chart shows.
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace dinolab {
@@ -35,7 +36,7 @@ class SvgChart {
   double CategoryWidth() const;
 
   /// An SVG element in the plot, written as given.
-  void Add(std::string element) { marks_ += std::move(element); }
+  void Add(std::string_view element) { marks_ += element; }
 
   std::string Render() const;
 

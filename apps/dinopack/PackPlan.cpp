@@ -88,6 +88,7 @@ std::optional<std::vector<PackSource>> PlanPacks(const std::filesystem::path& re
     byName.emplace(source->bundleName, *source);
   }
   std::vector<PackSource> packs;
+  packs.reserve(byName.size());
   for (auto& [name, source] : byName) packs.push_back(std::move(source));
   return packs;
 }

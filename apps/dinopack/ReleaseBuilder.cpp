@@ -8,9 +8,9 @@
 #include <map>
 #include <vector>
 
-#include "data/CsvFormat.h"
 #include "BundleHotFix/ReleaseSignature.h"
 #include "BundleHotFix/ResourcesInfoData.h"
+#include "data/CsvFormat.h"
 #include "dinopack/Gzip.h"
 #include "dinopack/KeyFiles.h"
 #include "dinopack/PackPlan.h"

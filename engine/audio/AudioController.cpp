@@ -27,11 +27,12 @@ bool ReadSettingFields(const nlohmann::json& v, LoadContext& ctx,
                        size_t required) {
   if (!v.is_object()) return ctx.Fail("expected an object"), false;
   const std::string place = ctx.Place();
-  for (const auto& [key, value] : v.items()) {
+  for (const auto& item : v.items()) {
+    const std::string& key = item.key();
     const auto field = std::find_if(fields.begin(), fields.end(), [&key](const auto& f) { return key == f.first; });
     if (field == fields.end()) return ctx.Fail("unknown key \"" + key + "\""), false;
     ctx.SetPlace(place + "/" + key);
-    if (!field->second(value)) return false;
+    if (!field->second(item.value())) return false;
     ctx.SetPlace(place);
   }
   for (size_t i = 0; i < required; ++i) {

@@ -1,7 +1,7 @@
 #include "engine/io/AtomicFile.h"
 
 #include <fcntl.h>
-#include <signal.h>
+#include <signal.h>  // NOLINT(modernize-deprecated-headers): the POSIX half, not in <csignal>
 #include <unistd.h>
 
 #include <atomic>

@@ -32,7 +32,7 @@ GzipStream::GzipStream(const std::filesystem::path& file)
 
 GzipStream::~GzipStream() = default;
 
-void GzipStream::Fail(std::string reason) {
+void GzipStream::Fail(const std::string& reason) {
   if (error_.empty()) error_ = name_ + ": " + reason;
 }
 

@@ -32,7 +32,7 @@ class GzipStream {
  private:
   struct Inflater;
   bool Refill();
-  void Fail(std::string reason);
+  void Fail(const std::string& reason);
 
   std::string name_;
   std::unique_ptr<FILE, int (*)(FILE*)> file_;

@@ -312,9 +312,8 @@ int ToNumber(lua_State* L) {
 
 // Upvalue 1: the library's collectgarbage. A full collection visits the whole state.
 int CollectGarbage(lua_State* L) {
-  static const char* const options[] = {"stop",     "restart",    "collect",   "count",        "step",
-                                        "setpause", "setstepmul", "isrunning", "generational", "incremental",
-                                        nullptr};
+  static const char* const options[] = {"stop",       "restart",   "collect",      "count",       "step", "setpause",
+                                        "setstepmul", "isrunning", "generational", "incremental", nullptr};
   const int option = luaL_checkoption(L, 1, "collect", options);
   if (option == 2 || option == 4) {
     LuaState::Charge(L, static_cast<int64_t>(LuaState::From(L).MemoryInUse() / 16));

@@ -12,7 +12,7 @@
 namespace engine::pattern {
 namespace {
 
-constexpr int kMaxCaptures = 32;   // as LUA_MAXCAPTURES
+constexpr int kMaxCaptures = 32;     // as LUA_MAXCAPTURES
 constexpr int kMaxMatchDepth = 200;  // as MAXCCALLS in the library
 constexpr char kEscape = '%';
 constexpr const char* kSpecials = "^$*+?.([%-";
@@ -74,18 +74,41 @@ const char* ClassEnd(MatchState* ms, const char* p) {
 bool MatchClass(int c, int cl) {
   bool res = false;
   switch (std::tolower(cl)) {
-    case 'a': res = std::isalpha(c); break;
-    case 'c': res = std::iscntrl(c); break;
-    case 'd': res = std::isdigit(c); break;
-    case 'g': res = std::isgraph(c); break;
-    case 'l': res = std::islower(c); break;
-    case 'p': res = std::ispunct(c); break;
-    case 's': res = std::isspace(c); break;
-    case 'u': res = std::isupper(c); break;
-    case 'w': res = std::isalnum(c); break;
-    case 'x': res = std::isxdigit(c); break;
-    case 'z': res = c == 0; break;  // kept by the library for old scripts
-    default: return cl == c;
+    case 'a':
+      res = std::isalpha(c);
+      break;
+    case 'c':
+      res = std::iscntrl(c);
+      break;
+    case 'd':
+      res = std::isdigit(c);
+      break;
+    case 'g':
+      res = std::isgraph(c);
+      break;
+    case 'l':
+      res = std::islower(c);
+      break;
+    case 'p':
+      res = std::ispunct(c);
+      break;
+    case 's':
+      res = std::isspace(c);
+      break;
+    case 'u':
+      res = std::isupper(c);
+      break;
+    case 'w':
+      res = std::isalnum(c);
+      break;
+    case 'x':
+      res = std::isxdigit(c);
+      break;
+    case 'z':
+      res = c == 0;
+      break;  // kept by the library for old scripts
+    default:
+      return cl == c;
   }
   return std::isupper(cl) ? !res : res;
 }
@@ -115,10 +138,14 @@ bool SingleMatch(MatchState* ms, const char* s, const char* p, const char* ep) {
   if (s >= ms->srcEnd) return false;
   const int c = Byte(*s);
   switch (*p) {
-    case '.': return true;
-    case kEscape: return MatchClass(c, Byte(*(p + 1)));
-    case '[': return MatchBracketClass(c, p, ep - 1);
-    default: return Byte(*p) == c;
+    case '.':
+      return true;
+    case kEscape:
+      return MatchClass(c, Byte(*(p + 1)));
+    case '[':
+      return MatchBracketClass(c, p, ep - 1);
+    default:
+      return Byte(*p) == c;
   }
 }
 
@@ -225,8 +252,16 @@ init:
             s = nullptr;
             break;
           }
-          case '0': case '1': case '2': case '3': case '4':
-          case '5': case '6': case '7': case '8': case '9':
+          case '0':
+          case '1':
+          case '2':
+          case '3':
+          case '4':
+          case '5':
+          case '6':
+          case '7':
+          case '8':
+          case '9':
             s = MatchCapture(ms, s, Byte(*(p + 1)));
             if (s) {
               p += 2;
@@ -238,7 +273,7 @@ init:
         }
         break;
       default:
-      dflt: {
+      dflt : {
         const char* ep = ClassEnd(ms, p);
         if (!SingleMatch(ms, s, p, ep)) {
           if (*ep == '*' || *ep == '?' || *ep == '-') {

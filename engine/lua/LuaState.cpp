@@ -519,8 +519,7 @@ std::string LuaState::FailureLine(lua_State* L, int status, std::string_view wha
   } else if (timeSpent_) {
     line += " stopped: time limit of " + std::to_string(limits_.timeLimit.count()) + " ms exceeded";
   } else if (budgetSpent_) {
-    line += " stopped: instruction budget of " + std::to_string(limits_.instructionBudget) +
-            " instructions exceeded";
+    line += " stopped: instruction budget of " + std::to_string(limits_.instructionBudget) + " instructions exceeded";
   } else {
     line += ": " + DescribeError(L);
   }

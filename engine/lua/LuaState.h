@@ -25,7 +25,7 @@ namespace engine {
 struct LuaLimits {
   using Clock = std::chrono::steady_clock;
   size_t memoryBytes = 16u << 20;
-  int64_t instructionBudget = 10'000'000;  // per entry into Lua: one chunk, one host call or one event
+  int64_t instructionBudget = 10'000'000;     // per entry into Lua: one chunk, one host call or one event
   std::chrono::milliseconds timeLimit{1000};  // per entry, for work no instruction count sees
   int logBurst = 100;                         // script log lines at once, then logPerSecond
   int logPerSecond = 10;

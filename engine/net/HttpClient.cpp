@@ -43,7 +43,7 @@ class Transfer {
  public:
   using DataHandler = std::function<bool(long status, std::string_view chunk)>;
 
-  Transfer(const std::string& url, const HttpOptions& options) : url_(url), options_(options) {}
+  Transfer(std::string url, const HttpOptions& options) : url_(std::move(url)), options_(options) {}
   ~Transfer() {
     if (curl_) curl_easy_cleanup(curl_);
   }
@@ -229,7 +229,7 @@ HttpResponse HttpClient::Get(const std::string& url, const HttpOptions& options)
   return response;
 }
 
-std::shared_future<HttpResponse> HttpClient::GetAsync(std::string url, HttpOptions options) {
+std::shared_future<HttpResponse> HttpClient::GetAsync(const std::string& url, const HttpOptions& options) {
   auto promise = std::make_shared<std::promise<HttpResponse>>();
   std::shared_future<HttpResponse> future = promise->get_future().share();
   const bool queued = Runner().pool.Submit([promise, url, options] {

@@ -62,7 +62,7 @@ using HttpBodySink = std::function<bool(long status, std::string_view chunk)>;
 class HttpClient {
  public:
   /// Starts a GET on the network thread; the future always gets a response, failures in its error text.
-  static std::shared_future<HttpResponse> GetAsync(std::string url, HttpOptions options = {});
+  static std::shared_future<HttpResponse> GetAsync(const std::string& url, const HttpOptions& options = {});
   /// Blocking GET of a whole body.
   static HttpResponse Get(const std::string& url, const HttpOptions& options = {});
   /// Blocking HEAD; reports the Content-Length when the server sends one.

@@ -54,8 +54,7 @@ struct ClosestSolidRay : btCollisionWorld::ClosestRayResultCallback {
 
 // Whether the shape, where Bullet has it and as bodies meet it, touches the sphere; for spheres, capsules
 // and boxes without asking the object's transform, which is a walk up its hierarchy.
-bool ShapeTouchesSphere(const btCollisionObject& obj, const Collider& collider, const btVector3& center,
-                        float radius) {
+bool ShapeTouchesSphere(const btCollisionObject& obj, const Collider& collider, const btVector3& center, float radius) {
   const btCollisionShape& shape = *obj.getCollisionShape();
   const btTransform& pose = obj.getWorldTransform();
   switch (shape.getShapeType()) {
@@ -172,8 +171,8 @@ struct PhysicsWorld::Impl {
     struct Tester : btBroadphaseAabbCallback {
       explicit Tester(Offer& offer) : offer(offer) {}
       bool process(const btBroadphaseProxy* proxy) override {
-        if (!done) done = !offer(*static_cast<btCollisionObject*>(proxy->m_clientObject), proxy->m_aabbMin,
-                                 proxy->m_aabbMax);
+        if (!done)
+          done = !offer(*static_cast<btCollisionObject*>(proxy->m_clientObject), proxy->m_aabbMin, proxy->m_aabbMax);
         return !done;
       }
       Offer& offer;
@@ -407,10 +406,11 @@ void PhysicsWorld::Unpark(btCollisionObject& object, int group, int mask, int ac
   const btVector3 slack(kPairSlack, kPairSlack, kPairSlack);
   impl_->ForEachInBox(proxy.m_aabbMin - slack, proxy.m_aabbMax + slack, true,
                       [this, &proxy](btCollisionObject& found, const btVector3&, const btVector3&) {
-    btBroadphaseProxy* other = found.getBroadphaseHandle();
-    if (other != &proxy && impl_->Overlapping(&proxy, other)) impl_->Pairs().addOverlappingPair(&proxy, other);
-    return true;
-  });
+                        btBroadphaseProxy* other = found.getBroadphaseHandle();
+                        if (other != &proxy && impl_->Overlapping(&proxy, other))
+                          impl_->Pairs().addOverlappingPair(&proxy, other);
+                        return true;
+                      });
   impl_->List(object);
 }
 
@@ -642,11 +642,12 @@ bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, 
     boxMax.setMax(end);
     impl_->ForEachInBox(boxMin, boxMax, settings_.queriesHitTriggers,
                         [&](btCollisionObject& obj, const btVector3&, const btVector3&) {
-      if (ray.needsCollision(obj.getBroadphaseHandle())) {
-        btCollisionWorld::rayTestSingle(fromPose, toPose, &obj, obj.getCollisionShape(), obj.getWorldTransform(), ray);
-      }
-      return ray.m_closestHitFraction > 0.0f;
-    });
+                          if (ray.needsCollision(obj.getBroadphaseHandle())) {
+                            btCollisionWorld::rayTestSingle(fromPose, toPose, &obj, obj.getCollisionShape(),
+                                                            obj.getWorldTransform(), ray);
+                          }
+                          return ray.m_closestHitFraction > 0.0f;
+                        });
   } else {
     impl_->world.rayTest(from, end, ray);
   }

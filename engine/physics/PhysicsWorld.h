@@ -90,9 +90,8 @@ class PhysicsWorld final : public FixedStepHandler {
                       unsigned layerMask = Layers::kDefaultRaycastMask) const;
   /// The same with visit(Collider&) returning false to stop.
   template <class F>
-    requires(!std::derived_from<std::remove_cvref_t<F>, OverlapVisitor>)
-  void ForEachOverlap(const glm::vec3& center, float radius, F&& visit,
-                      unsigned layerMask = Layers::kDefaultRaycastMask) const {
+  requires(!std::derived_from<std::remove_cvref_t<F>, OverlapVisitor>) void ForEachOverlap(
+      const glm::vec3& center, float radius, F&& visit, unsigned layerMask = Layers::kDefaultRaycastMask) const {
     struct Adapter : OverlapVisitor {
       explicit Adapter(std::remove_reference_t<F>& f) : f(f) {}
       bool Visit(Collider& c) override { return static_cast<bool>(f(c)); }

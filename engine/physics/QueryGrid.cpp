@@ -108,7 +108,8 @@ void QueryGrid::ClearMarks() {
 
 bool QueryGrid::Holds(const btCollisionObject& object) const {
   const int slot = SlotOf(object);
-  return slot >= 0 && static_cast<size_t>(slot) < entries_.size() && entries_[static_cast<size_t>(slot)].object == &object;
+  return slot >= 0 && static_cast<size_t>(slot) < entries_.size() &&
+         entries_[static_cast<size_t>(slot)].object == &object;
 }
 
 }  // namespace engine::detail

@@ -57,11 +57,11 @@ class QueryGrid {
   btVector3 origin_;
   int columns_;
   int rows_;
-  int largeList_;            // index of the list of large objects in heads_
-  std::vector<int> heads_;   // first slot of each cell's list, then of the large objects' list; -1 empty
+  int largeList_;           // index of the list of large objects in heads_
+  std::vector<int> heads_;  // first slot of each cell's list, then of the large objects' list; -1 empty
   std::vector<Entry> entries_;
   int freeSlot_ = -1;
-  float reach_ = 0.0f;       // the largest half extent in x or z of any object listed in a cell
+  float reach_ = 0.0f;  // the largest half extent in x or z of any object listed in a cell
 };
 
 template <class Visit>

@@ -57,8 +57,8 @@ class RigidBody : public Component {
   glm::vec3 pendingVelocityChange_{0.0f};
   glm::vec3 appliedVelocityChange_{0.0f};
   glm::vec3 lastPosition_{0.0f};  // where the last step put the object
-  int worldIndex_ = -1;            // place in the world's list of bodies in play, or of parked ones
-  bool parked_ = false;            // kept in Bullet's world, out of play (switched off)
+  int worldIndex_ = -1;           // place in the world's list of bodies in play, or of parked ones
+  bool parked_ = false;           // kept in Bullet's world, out of play (switched off)
 };
 
 }  // namespace engine

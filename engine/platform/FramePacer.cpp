@@ -5,8 +5,9 @@
 namespace engine {
 
 FramePacer::FramePacer(int framesPerSecond, Timing timing)
-    : turn_(framesPerSecond > 0 ? std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / framesPerSecond))
-                                : Clock::duration::zero()),
+    : turn_(framesPerSecond > 0
+                ? std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / framesPerSecond))
+                : Clock::duration::zero()),
       timing_(std::move(timing)) {
   if (!timing_.now) timing_.now = [] { return Clock::now(); };
   if (!timing_.sleepUntil) timing_.sleepUntil = [](Clock::time_point t) { std::this_thread::sleep_until(t); };

@@ -36,7 +36,8 @@ ModelInstances::ModelInstances() {
   for (int id = 0; id < DinoShapes::kCount; ++id) {
     Reach r{0.0f, 0.0f, 0.0f};
     for (const ShapeVertex& v : DinoShapes::Build(id).vertices) {
-      r = {std::max(r.ahead, v.position.z), std::max(r.behind, -v.position.z), std::max(r.side, std::abs(v.position.x))};
+      r = {std::max(r.ahead, v.position.z), std::max(r.behind, -v.position.z),
+           std::max(r.side, std::abs(v.position.x))};
     }
     reach_[static_cast<size_t>(id)] = r;
   }
@@ -104,14 +105,15 @@ void ModelInstances::Collect(const Visuals& visuals, const std::vector<StaticBlo
     // Each body starts its stride at its own point, so a herd does not march in lockstep.
     const double offset = std::fmod(static_cast<double>(renderer->gameObject().InstanceId()) * 2.39996, 6.28318);
     const double since = now - renderer->StateStartTime();
-    const glm::vec3 stance =
-        renderer->Walking() ? WalkPose(static_cast<float>(since * kWalkRadiansPerSecond + offset))
-                            : BreathPose(static_cast<float>(now * kBreathRadiansPerSecond + offset));
+    const glm::vec3 stance = renderer->Walking()
+                                 ? WalkPose(static_cast<float>(since * kWalkRadiansPerSecond + offset))
+                                 : BreathPose(static_cast<float>(now * kBreathRadiansPerSecond + offset));
     const glm::mat4 model =
         glm::translate(glm::mat4(1.0f), feet) * glm::mat4_cast(pose.rotation) * glm::scale(glm::mat4(1.0f), scale);
     models_[static_cast<size_t>(detail)][static_cast<size_t>(shape)].push_back(
         {model, renderer->bodyColor, renderer->accentColor, stance});
-    shadows_.push_back({{feet.x, feet.z, kShadowRadius * std::abs(scale.x), 0.0f}, {0.0f, 0.0f, 0.0f, kShadowStrength}});
+    shadows_.push_back(
+        {{feet.x, feet.z, kShadowRadius * std::abs(scale.x), 0.0f}, {0.0f, 0.0f, 0.0f, kShadowStrength}});
   }
   for (const GroundRing* ring : visuals.Rings().Enabled()) {
     const Transform& t = ring->transform();

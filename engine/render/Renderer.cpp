@@ -45,9 +45,8 @@ SceneView ViewOf(const Camera& camera, const glm::mat4& viewProjection, int scre
   view.eye = camera.transform().Position();
   view.orthographic = camera.orthographic;
   const float height = static_cast<float>(screenHeight);
-  view.pixelsPerUnit = camera.orthographic
-                           ? height / (2.0f * camera.orthographicSize)
-                           : height / (2.0f * std::tan(glm::radians(camera.fieldOfView) * 0.5f));
+  view.pixelsPerUnit = camera.orthographic ? height / (2.0f * camera.orthographicSize)
+                                           : height / (2.0f * std::tan(glm::radians(camera.fieldOfView) * 0.5f));
   return view;
 }
 
@@ -232,7 +231,8 @@ void Renderer::RunStage(Stage stage) {
   }
   glViewport(screen.x, screen.y, screen.width, screen.height);
   glClearColor(kSky.x, kSky.y, kSky.z, 1.0f);
-  glClear(drawable && GroundFillsView(viewProjection) ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glClear(drawable && GroundFillsView(viewProjection) ? GL_DEPTH_BUFFER_BIT
+                                                      : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glDisable(GL_SCISSOR_TEST);
   if (!drawable) return;
   UploadBlocks();

@@ -19,7 +19,8 @@ bool StaticBlocks::Update(const DrawList<BlockRenderer>& blocks) {
     const glm::vec3 half = 0.5f * block->size * glm::abs(t.LossyScale());
     const float scale = std::min({std::abs(t.LossyScale().x), std::abs(t.LossyScale().y), std::abs(t.LossyScale().z)});
     const float bevel = std::clamp(block->bevel * scale, 0.0f, std::min({half.x, half.y, half.z}));
-    const glm::mat4 place = glm::translate(glm::mat4(1.0f), t.TransformPoint(block->center)) * glm::mat4_cast(t.Rotation());
+    const glm::mat4 place =
+        glm::translate(glm::mat4(1.0f), t.TransformPoint(block->center)) * glm::mat4_cast(t.Rotation());
     instances_.push_back({place, glm::vec4(half, bevel), block->color, block->topColor});
   }
   return true;

@@ -16,8 +16,8 @@ class BlockRenderer;
 class StaticBlocks {
  public:
   struct Instance {
-    glm::mat4 place;           // rotation and translation only
-    glm::vec4 halfAndBevel;    // half size xyz, bevel w
+    glm::mat4 place;         // rotation and translation only
+    glm::vec4 halfAndBevel;  // half size xyz, bevel w
     glm::vec3 sideColor;
     glm::vec3 topColor;
   };

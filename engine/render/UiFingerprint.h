@@ -24,7 +24,7 @@ class UiFingerprint {
   void Mix(const void* bytes, size_t size);
   template <class T>
   void Mix(const T& value) {
-    Mix(&value, sizeof value);
+    Mix(&value, sizeof value);  // NOLINT(bugprone-sizeof-expression): a pointer's value is its object's identity
   }
   void Mix(std::string_view text);
 

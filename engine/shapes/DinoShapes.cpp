@@ -260,8 +260,8 @@ void Para(MeshBuilder& b) {
 
 ShapeMesh DinoShapes::Build(int shapeId, Detail detail) {
   using Maker = void (*)(MeshBuilder&);
-  static constexpr Maker kMakers[kCount] = {Plain, Raptor, Trex, Stego, Tricera, Bronto,
-                                            Ankylo, Ptera, Spino, Pachy, Para};
+  static constexpr Maker kMakers[kCount] = {Plain,  Raptor, Trex,  Stego, Tricera, Bronto,
+                                            Ankylo, Ptera,  Spino, Pachy, Para};
   MeshBuilder builder(detail);
   kMakers[shapeId >= 0 && shapeId < kCount ? shapeId : 0](builder);
   ShapeMesh mesh = builder.Take();

@@ -42,8 +42,8 @@ void MeshBuilder::Stitch(uint16_t first, int rings, int n) {
 
 void MeshBuilder::Ellipsoid(glm::vec3 centre, glm::vec3 radii, const PartStyle& style, float pitch, float roll) {
   if (style.fine && detail_ == Detail::Far) return;
-  const glm::quat turn = glm::angleAxis(glm::radians(roll), glm::vec3(0, 0, 1)) *
-                         glm::angleAxis(glm::radians(pitch), glm::vec3(1, 0, 0));
+  const glm::quat turn =
+      glm::angleAxis(glm::radians(roll), glm::vec3(0, 0, 1)) * glm::angleAxis(glm::radians(pitch), glm::vec3(1, 0, 0));
   const int n = RoundSegments();
   const int rings = RoundRings();
   const auto first = static_cast<uint16_t>(mesh_.vertices.size());

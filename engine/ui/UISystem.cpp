@@ -148,8 +148,8 @@ PointerEvent UISystem::EventFor(const Pointer& pointer, glm::vec2 position) {
 Graphic* UISystem::HitTest(glm::vec2 pixels) const {
   RootCanvases(canvases_);
   // Highest sorting order first; within a canvas, what is drawn last is on top.
-  for (Canvas* canvas : std::ranges::reverse_view(canvases_)) {
-    if (Graphic* hit = HitNode(canvas->transform(), pixels)) return hit;
+  for (auto canvas = canvases_.rbegin(); canvas != canvases_.rend(); ++canvas) {
+    if (Graphic* hit = HitNode((*canvas)->transform(), pixels)) return hit;
   }
   return nullptr;
 }
@@ -158,8 +158,9 @@ Graphic* UISystem::HitNode(const Transform& node, glm::vec2 pixels) const {
   const GameObject& obj = node.gameObject();
   if (!obj.ActiveInHierarchy()) return nullptr;
   // Children draw over their parent and later siblings over earlier ones: test in reverse drawing order.
-  for (const Transform* child : std::ranges::reverse_view(node.Children())) {
-    if (Graphic* hit = HitNode(*child, pixels)) return hit;
+  const auto& children = node.Children();
+  for (auto child = children.rbegin(); child != children.rend(); ++child) {
+    if (Graphic* hit = HitNode(**child, pixels)) return hit;
   }
   for (const auto& component : obj.Components()) {
     auto* graphic = dynamic_cast<Graphic*>(component.get());

@@ -80,7 +80,8 @@ std::optional<Version> ParseVersion(std::string_view text, std::string_view labe
 
 void CallProgress(const std::vector<UpdateAssetBundle::ProgressCallback>& subscribers, int curIndex, int totalCount,
                   std::string_view listName) {
-  const auto copy = subscribers;  // a subscriber may subscribe another
+  // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): a subscriber may subscribe another
+  const auto copy = subscribers;
   for (const auto& subscriber : copy) {
     try {
       subscriber(curIndex, totalCount);

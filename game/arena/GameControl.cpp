@@ -203,7 +203,7 @@ void GameControl::NotifyMatchEnd() {
 
 void GameControl::CallAll(const std::vector<std::function<void()>>& listeners) {
   // A copy, so that a listener may add listeners.
-  const std::vector<std::function<void()>> snapshot = listeners;
+  const std::vector<std::function<void()>> snapshot = listeners;  // NOLINT(performance-unnecessary-copy-initialization)
   for (const auto& listener : snapshot) listener();
 }
 

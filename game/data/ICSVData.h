@@ -10,8 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "data/CsvFormat.h"
 #include "boot/ResourceMgr.h"
+#include "data/CsvFormat.h"
 #include "engine/log/Log.h"
 #include "foundation/SingletonBase.h"
 
@@ -104,8 +104,8 @@ class ICSVData : public SingletonBase<T> {
       const std::string due = std::to_string(i + 1);
       if (idList[i] == due) continue;
       const int line = csv::LocateRow(levelArray, idList[i]).value_or(0);
-      engine::Log::Error(csv::DescribeCell(tableName_, {line, 1}) + "id \"" + idList[i] + "\" where " +
-                         due + " is due");
+      engine::Log::Error(csv::DescribeCell(tableName_, {line, 1}) + "id \"" + idList[i] + "\" where " + due +
+                         " is due");
       Clear();
       return false;
     }

@@ -8,7 +8,7 @@
 
 class Decimal {
  public:
-  __extension__ typedef __int128 Wide;
+  __extension__ using Wide = __int128;
 
   static constexpr int kMaxDigits = 28;
 

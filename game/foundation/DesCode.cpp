@@ -107,13 +107,13 @@ std::optional<std::array<unsigned char, 8>> KeyOf(std::string_view password) {
   return key;
 }
 
-std::optional<std::vector<unsigned char>> RunCipher(const std::array<unsigned char, 8>& key,
-                                                    const unsigned char* input, size_t length, bool encrypt) {
+std::optional<std::vector<unsigned char>> RunCipher(const std::array<unsigned char, 8>& key, const unsigned char* input,
+                                                    size_t length, bool encrypt) {
   const EVP_CIPHER* cipher = DesCipher::Get();
   if (!cipher) return std::nullopt;
   CipherContext context(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
-  if (!context || EVP_CipherInit_ex2(context.get(), cipher, key.data(), DesCode::Keys.data(), encrypt ? 1 : 0,
-                                     nullptr) != 1) {
+  if (!context ||
+      EVP_CipherInit_ex2(context.get(), cipher, key.data(), DesCode::Keys.data(), encrypt ? 1 : 0, nullptr) != 1) {
     return std::nullopt;
   }
   std::vector<unsigned char> output(length + 8);
@@ -155,8 +155,8 @@ std::optional<std::vector<unsigned char>> DecodeBase64(std::string_view text) {
 
 std::string EncodeBase64(const std::vector<unsigned char>& bytes) {
   std::string text(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-  const int length = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()), bytes.data(),
-                                     static_cast<int>(bytes.size()));
+  const int length =
+      EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()), bytes.data(), static_cast<int>(bytes.size()));
   text.resize(static_cast<size_t>(length));
   return text;
 }

@@ -93,7 +93,8 @@ void FanOut(std::span<FanSlot> slots, float length, float spacing) {
   }
   // Spread past the whole loop, the last would reach the first from behind: share the loop evenly.
   if (slots[n - 1].place - slots[0].place > length - spacing) {
-    for (size_t k = 1; k < n; ++k) slots[k].place = slots[0].place + static_cast<float>(k) * length / static_cast<float>(n);
+    for (size_t k = 1; k < n; ++k)
+      slots[k].place = slots[0].place + static_cast<float>(k) * length / static_cast<float>(n);
   }
   for (FanSlot& slot : slots) slot.place = Wrap(slot.place, length);
 }

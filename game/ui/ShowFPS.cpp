@@ -17,7 +17,8 @@ constexpr float kFontSize = 22.0f / 1280.0f;
 
 void FitCorner(const engine::Screen& screen, engine::Rect& rect, engine::GuiStyle& style) {
   const auto height = static_cast<float>(screen.height);
-  rect = engine::Rect{{kLabelLeft * height, height * (1.0f - kLabelHeight)}, {(kLabelLeft + kLabelWidth) * height, height}};
+  rect = engine::Rect{{kLabelLeft * height, height * (1.0f - kLabelHeight)},
+                      {(kLabelLeft + kLabelWidth) * height, height}};
   style.fontSize = std::max(1, static_cast<int>(kFontSize * height));
 }
 }  // namespace

@@ -57,8 +57,9 @@ void SkinSelectPanel::WireButtons() {
 }
 
 glm::vec3 SkinSelectPanel::ItemPosition(int skinId) const {
-  const int index = skinId - 1;
-  return initPos + static_cast<float>(index / 3) * yLenVec + static_cast<float>(index % 3) * xLenVec;
+  const int row = (skinId - 1) / 3;
+  const int column = (skinId - 1) % 3;
+  return initPos + static_cast<float>(row) * yLenVec + static_cast<float>(column) * xLenVec;
 }
 
 void SkinSelectPanel::InitItem() {

@@ -25,7 +25,8 @@ void UnLockPanel::SetData(int modelId) {
   if (engine::Text* mission = missionTxt.Get()) {
     MissionData& missions = *MissionData::Instance();
     const int missionId = missions.GetMissionIdByModelId(modelId);
-    mission->text = missionId > 0 ? "完成任务「" + missions.GetName(missionId) + "」\n" + missions.GetDesc(missionId) : "";
+    mission->text =
+        missionId > 0 ? "完成任务「" + missions.GetName(missionId) + "」\n" + missions.GetDesc(missionId) : "";
   }
 }
 

@@ -76,7 +76,8 @@ TEST_F(ArenaLooks, TheRingFollowsThePlayersLeaderOnly) {
   ASSERT_NE(leader, nullptr);
   const auto under = [&] {
     const glm::vec3 a = ring.transform().Position(), b = leader->transform().Position();
-    return std::hypot(a.x - b.x, a.z - b.z) < 1e-3f && ring.transform().LossyScale() == leader->transform().LossyScale();
+    return std::hypot(a.x - b.x, a.z - b.z) < 1e-3f &&
+           ring.transform().LossyScale() == leader->transform().LossyScale();
   };
   EXPECT_TRUE(under());
   engine::Transform& moved = const_cast<MemberDinasour*>(leader)->transform();

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <iterator>
 #include <memory>
-#include <cstdio>
 #include <string>
 #include <vector>
 

@@ -154,8 +154,8 @@ TEST_F(VirtualDisplay, TheMainScreenShowsTheStartButtonWithItsChineseLabel) {
 TEST_F(VirtualDisplay, TheResultScreenShowsItsTitleBannerATableOverTheDimmedArenaAndItsButtons) {
   const fs::path shot = folder_ / "result.png";
   std::string errors;
-  ASSERT_EQ(RunGame("--herds 10 --panel GameEndPanel --frames 150 --screenshot " + shot.string(), display_.Name(), errors),
-            0)
+  ASSERT_EQ(
+      RunGame("--herds 10 --panel GameEndPanel --frames 150 --screenshot " + shot.string(), display_.Name(), errors), 0)
       << errors;
   // The title banner across the top, orange with the place in white.
   const Region title = ReadRegion(shot, 0.12f, 0.04f, 0.5f, 0.1f);
@@ -200,4 +200,3 @@ TEST_F(VirtualDisplay, AScreenshotWithoutAWindowIsAFailure) {
 }
 
 }  // namespace
-

@@ -38,9 +38,14 @@ TEST(FitOneLineFontTest, WhatFitsByTheEstimateIsDrawnOnOneLineAtEveryWindowScale
   ASSERT_TRUE(font.has_value()) << "scripts/install-deps installs fonts-wqy-microhei";
   engine::GlyphCache glyphs(*font);
   ASSERT_TRUE(glyphs.Ok());
-  const std::string names[] = {"霸王龙超级无敌大队的老大哥", "WWWWWWWWWWWWWWWWWWWWWWWW", "mmmmmmmmmmmmmmmmmmmmmmm",
-                               "Grand Old Tyrannosaurus Rex", "iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii",
-                               "Rex 霸王龙 Squad 小队 2024!", "ÀÉÎÕÜ Ærøskøbing Ÿ", "@@@%%%###&&&MMMWWW"};
+  const std::string names[] = {"霸王龙超级无敌大队的老大哥",
+                               "WWWWWWWWWWWWWWWWWWWWWWWW",
+                               "mmmmmmmmmmmmmmmmmmmmmmm",
+                               "Grand Old Tyrannosaurus Rex",
+                               "iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii",
+                               "Rex 霸王龙 Squad 小队 2024!",
+                               "ÀÉÎÕÜ Ærøskøbing Ÿ",
+                               "@@@%%%###&&&MMMWWW"};
   for (const float scale : {0.5f, 0.75f, 1.0f, 1.5f}) {
     for (const int fontSize : {22, 26, 28, 40}) {
       for (const float width : {100.0f, 140.0f, 250.0f}) {

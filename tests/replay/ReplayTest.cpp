@@ -166,7 +166,7 @@ TEST_F(ReplayRuns, FilesThatCannotReplayAreRefusedInOneLineWithCodeTwo) {
 
 TEST_F(ReplayRuns, ARecordingThatCannotBeWrittenIsToldBeforeThePlay) {
   const GameRun run = Dinoherd({"--headless", "--data-dir", File("data").string(), "--record",
-                            (File("no-such-folder") / "run.replay").string()});
+                                (File("no-such-folder") / "run.replay").string()});
   EXPECT_EQ(run.code, std::optional<int>(2));
   EXPECT_NE(run.err.find("dinoherd: --record "), std::string::npos) << run.err;
   EXPECT_EQ(run.out, "");

@@ -12,9 +12,9 @@ namespace {
 
 using glm::vec3;
 
-constexpr int kSamples = 4;         // per side of a pixel
-constexpr float kMargin = 0.07f;    // of the picture's size, on every side
-constexpr float kOutline = 2.6f;    // pixels of a 128-pixel picture
+constexpr int kSamples = 4;       // per side of a pixel
+constexpr float kMargin = 0.07f;  // of the picture's size, on every side
+constexpr float kOutline = 2.6f;  // pixels of a 128-pixel picture
 constexpr Rgba kInk = Hex(0x2A2F45);
 
 struct Eye {
@@ -57,7 +57,8 @@ struct Samples {
   std::vector<float> depth;
   std::vector<vec3> colour;
   explicit Samples(int s)
-      : side(s), depth(static_cast<size_t>(s * s), std::numeric_limits<float>::infinity()),
+      : side(s),
+        depth(static_cast<size_t>(s * s), std::numeric_limits<float>::infinity()),
         colour(static_cast<size_t>(s * s)) {}
 };
 
@@ -133,8 +134,9 @@ Picture PaintModel(int shapeId, Rgba body, Rgba accent, int size, const ModelVie
           ++covered;
         }
       }
-      if (covered) model[static_cast<size_t>(y * size + x)] = {sum.x / covered, sum.y / covered, sum.z / covered,
-                                                               static_cast<float>(covered) / (kSamples * kSamples)};
+      if (covered)
+        model[static_cast<size_t>(y * size + x)] = {sum.x / covered, sum.y / covered, sum.z / covered,
+                                                    static_cast<float>(covered) / (kSamples * kSamples)};
     }
   }
   Picture picture(size, size);
@@ -152,8 +154,8 @@ Picture PaintModel(int shapeId, Rgba body, Rgba accent, int size, const ModelVie
         for (int dx = -reach; dx <= reach; ++dx) {
           const int qx = x + dx, qy = y + dy;
           if (qx < 0 || qy < 0 || qx >= size || qy >= size) continue;
-          const float fade = std::clamp(kOutline * unit + 0.5f - std::hypot(static_cast<float>(dx), static_cast<float>(dy)),
-                                        0.0f, 1.0f);
+          const float fade = std::clamp(
+              kOutline * unit + 0.5f - std::hypot(static_cast<float>(dx), static_cast<float>(dy)), 0.0f, 1.0f);
           cover = std::max(cover, model[static_cast<size_t>(qy * size + qx)].a * fade);
         }
       }

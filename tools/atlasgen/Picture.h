@@ -34,7 +34,6 @@ class Picture {
   void Blend(int x, int y, Rgba colour, float coverage);
 
  private:
-
   int width_;
   int height_;
   std::vector<Rgba> pixels_;

@@ -51,9 +51,10 @@ TEST(SceneManager, ASubscriberThatSubscribesOthersMeetsThemFromTheNextLoad) {
     calls.push_back("first " + name);
     // Enough of them that a list which moves its entries would move the one running now.
     if (name != "First") return;
-    for (int i = 0; i < 40; ++i) scenes.OnSceneLoaded([&calls, i](const std::string& n) {
-      if (i == 0) calls.push_back("added " + n);
-    });
+    for (int i = 0; i < 40; ++i)
+      scenes.OnSceneLoaded([&calls, i](const std::string& n) {
+        if (i == 0) calls.push_back("added " + n);
+      });
     calls.push_back("first still " + name);
   });
   ASSERT_TRUE(scenes.LoadScene("First").Loaded());

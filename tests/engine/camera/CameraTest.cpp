@@ -42,6 +42,22 @@ TEST_F(CameraTest, ProjectsTheViewAxisToTheCentreAndTheFrustumEdgesToTheScreenEd
   EXPECT_LT(camera.WorldToScreenPoint({0, 0, -5}).z, 0.0f);
 }
 
+TEST_F(CameraTest, AScreenWithoutAreaHasTheSquaresAspect) {
+  Camera& camera = MakeCamera("Cam");
+  for (const engine::Screen screen : {engine::Screen{0, 480}, engine::Screen{540, 0}, engine::Screen{0, 0}}) {
+    world.engine().screen() = screen;
+    EXPECT_EQ(camera.Aspect(), 1.0f) << screen.width << "x" << screen.height;
+  }
+}
+
+TEST_F(CameraTest, APointBesideTheCameraInItsPlaneStaysOnItsSide) {
+  Camera& camera = MakeCamera("Cam");
+  const glm::vec3 right = camera.WorldToScreenPoint({1, 0, 0});
+  EXPECT_GT(right.x, 270.0f);
+  EXPECT_EQ(right.z, 0.0f);
+  EXPECT_LT(camera.WorldToScreenPoint({-1, 0, 0}).x, 270.0f);
+}
+
 TEST_F(CameraTest, FollowsItsTransformAndTheScreenSize) {
   Camera& camera = MakeCamera("Cam");
   camera.fieldOfView = 60.0f;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
@@ -58,6 +59,25 @@ class DuplicateService : public Recorder {
     engine::GameObject::Destroy(gameObject());
   }
 };
+
+TEST(FrameOrder, StartsThatKeepAddingComponentsAreCutAfterSixteenRoundsAndGoOnNextFrame) {
+  Journal journal;
+  test::TestWorld world;
+  engine::Engine& engine = world.engine();
+  int made = 0;
+  std::function<void(Recorder&)> addNext = [&](Recorder&) {
+    if (made == 20) return;
+    ++made;
+    engine.CreateObject("Link").AddComponent<Recorder>(journal, "L")->onStart = addNext;
+  };
+  engine.CreateObject("First").AddComponent<Recorder>(journal, "F")->onStart = addNext;
+  world.Step();
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "1 F:Start") +
+                std::count(journal.begin(), journal.end(), "1 L:Start"),
+            16);
+  world.Step();
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "2 L:Start"), 5);
+}
 
 TEST(FrameOrder, AnObjectDestroyedAsItWakesBetweenFramesNeverStartsOrUpdates) {
   Journal journal;
@@ -159,15 +179,18 @@ struct HandlerChangeCase {
 
 TEST(FrameOrder, AHandlerThatChangesItsStageDuringTheWalkNeitherSkipsNorCallsARemovedOne) {
   const std::vector<HandlerChangeCase> cases = {
-      {"A removes itself", [](engine::Engine& e, NamedHandler& a, NamedHandler&, NamedHandler&) {
+      {"A removes itself",
+       [](engine::Engine& e, NamedHandler& a, NamedHandler&, NamedHandler&) {
          e.RemoveStageHandler(engine::Stage::Tweens, a);
        },
        {"A", "B", "C", "B", "C"}},
-      {"A removes B, not yet called", [](engine::Engine& e, NamedHandler&, NamedHandler& b, NamedHandler&) {
+      {"A removes B, not yet called",
+       [](engine::Engine& e, NamedHandler&, NamedHandler& b, NamedHandler&) {
          e.RemoveStageHandler(engine::Stage::Tweens, b);
        },
        {"A", "C", "A", "C"}},
-      {"A removes itself and B", [](engine::Engine& e, NamedHandler& a, NamedHandler& b, NamedHandler&) {
+      {"A removes itself and B",
+       [](engine::Engine& e, NamedHandler& a, NamedHandler& b, NamedHandler&) {
          e.RemoveStageHandler(engine::Stage::Tweens, a);
          e.RemoveStageHandler(engine::Stage::Tweens, b);
        },

@@ -1,6 +1,7 @@
 // Destruction, activation and routines at awkward moments: each case once crashed or double-called.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "common/HookRecorder.h"
@@ -86,6 +87,39 @@ TEST(Lifecycle, AChildMadeInAwakeActivatedInOnEnableAndDestroyedInStartGetsEachH
                             "1 C:Start",     "1 P:Start",     "1 P:Update", "1 P:LateUpdate",
                             "1 C:OnDisable", "1 C:OnDestroy", "2 P:Update", "2 P:LateUpdate"};
   EXPECT_EQ(journal, expected);
+}
+
+TEST(Lifecycle, AnUnbornTreeSwitchedOffComesAliveAsleepAndWakesWhenSwitchedOn) {
+  Journal journal;
+  test::TestWorld world;
+  engine::Engine& engine = world.engine();
+  engine::GameObject& parent = engine.CreateUnbornObject("Parent");
+  engine::GameObject& child = engine.CreateUnbornObject("Child");
+  child.transform().SetParent(&parent.transform());
+  parent.AddComponent<Recorder>(journal, "P");
+  child.AddComponent<Recorder>(journal, "C");
+  parent.SetActive(false);
+  engine.MakeLive(parent);
+  EXPECT_FALSE(parent.ActiveInHierarchy());
+  EXPECT_FALSE(child.ActiveInHierarchy());
+  EXPECT_EQ(journal, Journal{});
+
+  parent.SetActive(true);
+  EXPECT_TRUE(child.ActiveInHierarchy());
+  const Journal expected = {"0 P:Awake", "0 P:OnEnable", "0 C:Awake", "0 C:OnEnable"};
+  EXPECT_EQ(journal, expected);
+}
+
+TEST(Lifecycle, AComponentTakingTheMemoryOfADestroyedOneIsUpdatedOncePerFrame) {
+  Journal journal;
+  test::TestWorld world;
+  engine::GameObject& obj = world.engine().CreateObject("Host");
+  world.engine().Destroy(*obj.AddComponent<Recorder>(journal, "Old"));
+  world.Step();
+  obj.AddComponent<Recorder>(journal, "New");
+  journal.clear();
+  world.Step();
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "2 New:Update"), 1);
 }
 
 TEST(Lifecycle, AChildCreatedAndParentedInAwakeIsEnabledOnce) {

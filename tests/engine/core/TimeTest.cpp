@@ -2,7 +2,10 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
+#include "common/TestWorld.h"
+#include "engine/core/Stage.h"
 #include "engine/core/Time.h"
 #include "engine/log/Log.h"
 
@@ -26,6 +29,34 @@ TEST(Time, NanOrInfiniteFrameTimesCountAsZeroWithOneWarning) {
   EXPECT_DOUBLE_EQ(time.TimeSinceStart(), 0.15);
   EXPECT_TRUE(std::isfinite(time.SmoothDeltaTime()));
   EXPECT_EQ(log.CountAt(engine::LogLevel::Warning), 1);
+}
+
+struct StepCounter : engine::FixedStepHandler {
+  void FixedStep(float) override { ++steps; }
+  void DispatchEvents() override {}
+  int steps = 0;
+};
+
+TEST(Time, OnTheRealClockPhysicsCatchesUpAtMostFiveStepsAndKeepsOnlyTheRemainderBelowTheCap) {
+  const struct {
+    const char* name;
+    std::vector<double> frames;  // in fixed steps
+    std::vector<int> steps;
+  } cases[] = {
+      {"five steps and a part", {5.7, 0.5}, {5, 1}},
+      {"beyond the cap the backlog is dropped", {8.5, 0.7}, {5, 0}},
+  };
+  for (const auto& c : cases) {
+    test::TestWorld world({.fixedClock = false});
+    StepCounter counter;
+    world.engine().SetFixedStepHandler(&counter);
+    for (size_t i = 0; i < c.frames.size(); ++i) {
+      counter.steps = 0;
+      world.engine().RunFrame(c.frames[i] * engine::Time::kFixedDeltaTime);
+      EXPECT_EQ(counter.steps, c.steps[i]) << c.name << ", frame " << i + 1;
+    }
+    world.engine().SetFixedStepHandler(nullptr);
+  }
 }
 
 }  // namespace

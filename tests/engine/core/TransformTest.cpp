@@ -105,6 +105,11 @@ TEST(Transform, EulerAnglesAndSetForwardFollowTheWorldAxes) {
   f.child.SetForward({0, 0, -3});
   ExpectNear(f.child.Forward(), {0, 0, -1});
   ExpectNear(f.child.Up(), {0, 1, 0});
+  // Along the world's up the usual up axis cannot be kept; the facing still must be.
+  for (const glm::vec3 vertical : {glm::vec3(0, 5, 0), glm::vec3(0, -2, 0)}) {
+    f.child.SetForward(vertical);
+    ExpectNear(f.child.Forward(), glm::normalize(vertical));
+  }
 }
 
 }  // namespace

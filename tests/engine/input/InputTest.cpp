@@ -126,6 +126,7 @@ TEST(Input, MouseEdgesReachTheFramesInTheOrderTheyCame) {
   } cases[] = {
       {"a click within one frame", {{{true, false}, true, true, true}, {{}, false, false, false}}},
       {"a press held", {{{true}, true, true, false}, {{}, false, true, false}, {{false}, false, false, true}}},
+      {"a second down while held", {{{true}, true, true, false}, {{true}, false, true, false}, {{}, false, true, false}}},
       // The release ends the first press this frame; the second press begins on the next.
       {"released and pressed again within one frame",
        {{{true}, true, true, false},
@@ -155,6 +156,50 @@ TEST(Input, MouseEdgesReachTheFramesInTheOrderTheyCame) {
     }
     EXPECT_EQ(input.MousePosition(), glm::vec2(30, 40)) << c.name;
   }
+}
+
+TEST(Input, OnlyTheThreeMouseButtonsExistAndOthersLeaveThemAlone) {
+  test::TestWorld world;
+  Input& input = world.engine().input();
+  for (const int button : {-1, Input::kMouseButtons}) {
+    input.SetMouseButton(button, true);
+    input.ClaimMouseButton(button);
+  }
+  world.Step();
+  for (int button = 0; button < Input::kMouseButtons; ++button) {
+    const engine::MouseButtonState state = input.RawMouseButton(button);
+    EXPECT_FALSE(state.held || state.down || state.up) << button;
+  }
+  input.SetMouseButton(0, true);
+  world.Step();
+  for (const int button : {-1, Input::kMouseButtons}) {
+    const engine::MouseButtonState state = input.RawMouseButton(button);
+    EXPECT_FALSE(state.held || state.down || state.up) << button;
+    EXPECT_FALSE(input.GetMouseButton(button)) << button;
+  }
+}
+
+TEST(Input, AClaimHidesTheButtonOrFingerFromTheGameUntilItsEndIsReported) {
+  test::TestWorld world;
+  Input& input = world.engine().input();
+  input.SetMouseButton(1, true);
+  input.PressTouch(0, {1, 1});
+  input.PressTouch(1, {2, 2});
+  world.Step();
+  input.ClaimMouseButton(1);
+  input.ClaimTouch(1);
+  EXPECT_FALSE(input.GetMouseButtonDown(1));
+  EXPECT_FALSE(input.GetMouseButton(1));
+  EXPECT_TRUE(input.RawMouseButton(1).down) << "the UI still sees it";
+  ASSERT_EQ(input.TouchCount(), 1);
+  EXPECT_EQ(input.GetTouch(0).fingerId, 0);
+
+  input.SetMouseButton(1, false);
+  world.Step();
+  EXPECT_FALSE(input.GetMouseButtonUp(1)) << "the claim lasts through the release";
+  input.SetMouseButton(1, true);
+  world.Step();
+  EXPECT_TRUE(input.GetMouseButtonDown(1)) << "a new press is the game's again";
 }
 
 // What a recording hears and a replay feeds back must make the very same frames.

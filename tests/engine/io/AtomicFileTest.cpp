@@ -92,12 +92,16 @@ TEST(AtomicFile, LeftoversOfWritersThatNoLongerRunAreRemoved) {
   };
   // No process has an id this large (Linux stops at 2^22).
   const std::vector<Case> cases = {
-      {"PlayerData.tmp-999999999-0", true},   {"PlayerData.tmp-999999999-17", true},
+      {"PlayerData.tmp-999999999-0", true},
+      {"PlayerData.tmp-999999999-17", true},
       {"PlayerData.tmp-" + own + "-0", false},  // this process may be writing it right now
       {"PlayerData.tmp-1-0", false},            // init runs, whoever it is
-      {"PlayerData.tmp-999999999-", false},     {"PlayerData.tmp-x-1", false},
-      {"PlayerData.tmp-999999999-1a", false},   {"PlayerData.tmp-999999999x-0", false},
-      {"PlayerData.tmp-0-0", false},            {"Other.tmp-999999999-0", false},
+      {"PlayerData.tmp-999999999-", false},
+      {"PlayerData.tmp-x-1", false},
+      {"PlayerData.tmp-999999999-1a", false},
+      {"PlayerData.tmp-999999999x-0", false},
+      {"PlayerData.tmp-0-0", false},
+      {"Other.tmp-999999999-0", false},
       {"PlayerData.corrupt-20240101T000000Z", false},
   };
   for (const Case& c : cases) std::ofstream(dir.path() / c.name) << "half";

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
@@ -108,7 +108,8 @@ TEST_F(CountedLibraryTest, OneLongLibraryCallEndsWithTheBudgetLine) {
       "table.insert(setmetatable({}, {__len = function() return 1 << 40 end}), 1, 'x')",
       "table.remove(setmetatable({}, {__len = function() return 1 << 40 end}), 1)",
       "table.sort(setmetatable({}, {__len = function() return 1 << 30 end, __index = rawlen, __newindex = rawequal}))",
-      "table.sort(setmetatable({}, {__len = function() return 1 << 30 end, __index = rawlen, __newindex = rawequal}), nil)",
+      "table.sort(setmetatable({}, {__len = function() return 1 << 30 end, __index = rawlen, __newindex = rawequal}), "
+      "nil)",
       // A comparator written in C runs no instructions of its own.
       "(function() local t = {} for i = 1, 50000 do t[i] = -i end table.sort(t, rawequal) end)()",
       "string.find(string.rep('a', 5000), string.rep('a*', 20) .. 'b')",
@@ -130,7 +131,8 @@ TEST_F(CountedLibraryTest, OneLongLibraryCallEndsWithTheBudgetLine) {
     SCOPED_TRACE(call);
     world_.log().Clear();
     EXPECT_FALSE(lua->Run("local _ = " + call, "long"));
-    EXPECT_EQ(ErrorTexts(), std::vector<std::string>{"lua: long stopped: instruction budget of 1000000 instructions exceeded"});
+    EXPECT_EQ(ErrorTexts(),
+              std::vector<std::string>{"lua: long stopped: instruction budget of 1000000 instructions exceeded"});
     EXPECT_TRUE(lua->Run("assert(string.rep('ab', 2) == 'abab')", "after"));
   }
 }
@@ -139,21 +141,29 @@ TEST_F(CountedLibraryTest, ManySmallCallsAddUpToTheBudget) {
   // Each call costs about 400 steps, too few to fill a batch of the meter: what is left over at the
   // end of a call counts all the same, so the loop ends after some 2,500 calls, not 100,000.
   const std::vector<std::string> calls = {
-      "string.find(s, 'abc', 1, true)", "string.find(long, 'x', 1, true)", "string.find(short, 'b*c')",
-      "string.match(short, 'b*c')",     "string.gsub(short, 'b*c', '')",
+      "string.find(s, 'abc', 1, true)",
+      "string.find(long, 'x', 1, true)",
+      "string.find(short, 'b*c')",
+      "string.match(short, 'b*c')",
+      "string.gsub(short, 'b*c', '')",
       "for _ in string.gmatch(short, 'b*c') do end",
-      "table.concat(list)",             "table.move(list, 1, 100, 1, {})",
+      "table.concat(list)",
+      "table.move(list, 1, 100, 1, {})",
       "table.insert(list, 1, 'x') table.remove(list, 1)",
-      "string.match(s, '[ab]*')",       "s:byte(1, -1)",
-      "utf8.codepoint(s, 1, -1)",       "string.rep('', 8000)",
+      "string.match(s, '[ab]*')",
+      "s:byte(1, -1)",
+      "utf8.codepoint(s, 1, -1)",
+      "string.rep('', 8000)",
   };
   auto lua = engine::LuaState::Create(kTightLimits);
   ASSERT_NE(lua, nullptr);
   for (const std::string& call : calls) {
     SCOPED_TRACE(call);
-    EXPECT_FALSE(lua->Run("s = string.rep('ab', 400) short = string.rep('ab', 100) long = string.rep('a', 40000) list = {} "
-                          "for i = 1, 100 do list[i] = 'x' end n = 0 while true do n = n + 1 " + call + " end",
-                          "loop"));
+    EXPECT_FALSE(
+        lua->Run("s = string.rep('ab', 400) short = string.rep('ab', 100) long = string.rep('a', 40000) list = {} "
+                 "for i = 1, 100 do list[i] = 'x' end n = 0 while true do n = n + 1 " +
+                     call + " end",
+                 "loop"));
     lua_Integer calls = 0;
     ASSERT_TRUE(lua->Protected([&](lua_State* L) {
       lua_getglobal(L, "n");
@@ -167,65 +177,166 @@ TEST_F(CountedLibraryTest, ManySmallCallsAddUpToTheBudget) {
 TEST_F(CountedLibraryTest, CountedFunctionsAnswerAsTheLibraryDoes) {
   const std::vector<std::string> expressions = {
       // table
-      "table.concat({1, 2, 'x'}, '-')", "table.concat({1, 2, 3}, ', ', 2, 3)", "table.concat({}, 'x')",
-      "table.concat({1, {}, 3})", "table.concat({1, 2}, nil, 3, 2)", "table.concat(5)", "table.concat({'a'}, {})",
+      "table.concat({1, 2, 'x'}, '-')",
+      "table.concat({1, 2, 3}, ', ', 2, 3)",
+      "table.concat({}, 'x')",
+      "table.concat({1, {}, 3})",
+      "table.concat({1, 2}, nil, 3, 2)",
+      "table.concat(5)",
+      "table.concat({'a'}, {})",
       "table.concat(setmetatable({}, {__index = function(_, k) return 'v' .. k end, __len = function() return 3 end}))",
       "(function() local t = {1, 2, 3} table.insert(t, 'x') table.insert(t, 1, 'y') return t end)()",
-      "table.insert({1}, 5, 'x')", "table.insert({}, 1, 2, 3)", "table.insert(nil, 1)", "table.insert({1, 2}, 0, 'x')",
+      "table.insert({1}, 5, 'x')",
+      "table.insert({}, 1, 2, 3)",
+      "table.insert(nil, 1)",
+      "table.insert({1, 2}, 0, 'x')",
       "(function() local t = {1, 2} table.insert(t, 3, 'x') return t end)()",
-      "(function() local t = {1, 2, 3} return table.remove(t, 1), t end)()", "table.remove({})", "table.remove({}, 0)",
-      "table.remove({1, 2}, 5)", "table.remove({1, 2, 3}, 4)", "table.remove({1, 2}, -1)",
+      "(function() local t = {1, 2, 3} return table.remove(t, 1), t end)()",
+      "table.remove({})",
+      "table.remove({}, 0)",
+      "table.remove({1, 2}, 5)",
+      "table.remove({1, 2, 3}, 4)",
+      "table.remove({1, 2}, -1)",
       "(function() local t = {1, 2, 3} return table.remove(t), t end)()",
-      "table.unpack({1, 2, 3})", "table.unpack({1, 2, 3}, 2)", "table.unpack({1, 2, 3}, -1, 1)", "table.unpack({}, 1, 0)",
-      "table.unpack({1, 2}, 1, 1e8)", "table.unpack({1, 2}, 'x')",
+      "table.unpack({1, 2, 3})",
+      "table.unpack({1, 2, 3}, 2)",
+      "table.unpack({1, 2, 3}, -1, 1)",
+      "table.unpack({}, 1, 0)",
+      "table.unpack({1, 2}, 1, 1e8)",
+      "table.unpack({1, 2}, 'x')",
       "table.unpack(setmetatable({}, {__len = function() return 2 end, __index = function(_, k) return k * 10 end}))",
-      "table.move({1, 2, 3}, 1, 3, 2)", "table.move({1, 2, 3}, 2, 3, 1)", "table.move({1, 2, 3}, 1, 3, 1, {})",
-      "table.move({1, 2}, 1, math.maxinteger, 2)", "table.move({}, -1, math.maxinteger, 1)", "table.move(1, 1, 1, 1)",
-      "table.move({1}, 1, 'x', 1)", "table.move({1, 2}, 3, 1, 1)",
+      "table.move({1, 2, 3}, 1, 3, 2)",
+      "table.move({1, 2, 3}, 2, 3, 1)",
+      "table.move({1, 2, 3}, 1, 3, 1, {})",
+      "table.move({1, 2}, 1, math.maxinteger, 2)",
+      "table.move({}, -1, math.maxinteger, 1)",
+      "table.move(1, 1, 1, 1)",
+      "table.move({1}, 1, 'x', 1)",
+      "table.move({1, 2}, 3, 1, 1)",
       "(function() local t = {3, 1, 2} table.sort(t) return t end)()",
       "(function() local t = {5, 3, 8, 1} table.sort(t, function(a, b) return a > b end) return t end)()",
-      "table.sort({3, 'a'})", "table.sort({1, 2, 3}, 5)", "table.sort(7)",
+      "table.sort({3, 'a'})",
+      "table.sort({1, 2, 3}, 5)",
+      "table.sort(7)",
       "table.sort({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}, function(a, b) return true end)",
       // string and utf8
-      "string.rep('ab', 3, ',')", "string.rep('x', 0)", "string.rep('x', -1)", "string.rep('x', 1 << 40)", "string.rep()",
-      "string.rep('x', 2.5)", "('x'):rep(3)", "('x'):rep()", "string.byte('hello', 1, -1)", "string.byte('hello', 10)",
-      "string.byte('')", "string.byte('abc', -2)", "('abc'):byte(0)", "string.byte('abc', 1, 'z')",
-      "utf8.len('h\\u{e9}llo')", "utf8.len('\\xff')", "utf8.len('abc', 5)", "utf8.len('abc', 1, 5)",
-      "utf8.codepoint('h\\u{e9}', 1, -1)", "utf8.codepoint('abc', 0)", "utf8.codepoint('\\xff')",
-      "utf8.codepoint('abc', 1, 9)", "utf8.offset('h\\u{e9}llo', 3)", "utf8.offset('h\\u{e9}llo', -1)",
-      "utf8.offset('\\u{e9}', 1, 2)", "utf8.offset('abc', 1, 10)", "utf8.offset('abc')",
+      "string.rep('ab', 3, ',')",
+      "string.rep('x', 0)",
+      "string.rep('x', -1)",
+      "string.rep('x', 1 << 40)",
+      "string.rep()",
+      "string.rep('x', 2.5)",
+      "('x'):rep(3)",
+      "('x'):rep()",
+      "string.byte('hello', 1, -1)",
+      "string.byte('hello', 10)",
+      "string.byte('')",
+      "string.byte('abc', -2)",
+      "('abc'):byte(0)",
+      "string.byte('abc', 1, 'z')",
+      "utf8.len('h\\u{e9}llo')",
+      "utf8.len('\\xff')",
+      "utf8.len('abc', 5)",
+      "utf8.len('abc', 1, 5)",
+      "utf8.codepoint('h\\u{e9}', 1, -1)",
+      "utf8.codepoint('abc', 0)",
+      "utf8.codepoint('\\xff')",
+      "utf8.codepoint('abc', 1, 9)",
+      "utf8.offset('h\\u{e9}llo', 3)",
+      "utf8.offset('h\\u{e9}llo', -1)",
+      "utf8.offset('\\u{e9}', 1, 2)",
+      "utf8.offset('abc', 1, 10)",
+      "utf8.offset('abc')",
       // base
-      "tonumber('0x10')", "tonumber('10', 2)", "tonumber('z', 36)", "tonumber('1', 99)", "tonumber(10, 16)", "tonumber()",
-      "tonumber('  12  ')", "tonumber(nil)", "collectgarbage('count') > 0", "collectgarbage('isrunning')",
-      "collectgarbage('nonsense')", "collectgarbage('step')", "collectgarbage()",
-      "getmetatable(setmetatable({}, {__index = {a = 1}})).__index.a", "setmetatable({}, 5)", "setmetatable(5, {})",
-      "setmetatable(setmetatable({}, {__metatable = 'x'}), {})", "setmetatable({}, nil)",
-      "load(5)", "load('return 1 +')", "load('return 6 * 7')()", "load('return x', 'name', 't', {x = 3})()",
+      "tonumber('0x10')",
+      "tonumber('10', 2)",
+      "tonumber('z', 36)",
+      "tonumber('1', 99)",
+      "tonumber(10, 16)",
+      "tonumber()",
+      "tonumber('  12  ')",
+      "tonumber(nil)",
+      "collectgarbage('count') > 0",
+      "collectgarbage('isrunning')",
+      "collectgarbage('nonsense')",
+      "collectgarbage('step')",
+      "collectgarbage()",
+      "getmetatable(setmetatable({}, {__index = {a = 1}})).__index.a",
+      "setmetatable({}, 5)",
+      "setmetatable(5, {})",
+      "setmetatable(setmetatable({}, {__metatable = 'x'}), {})",
+      "setmetatable({}, nil)",
+      "load(5)",
+      "load('return 1 +')",
+      "load('return 6 * 7')()",
+      "load('return x', 'name', 't', {x = 3})()",
       "load(string.dump(print), 'bin', 'b')",
       // patterns
-      "string.find('abc', 'b', 1, true)", "string.find('a.b', '.', 1, true)", "string.find('abc', '')",
-      "string.find('abc', '', 10)", "string.find('abc', 'c', -1)", "string.find('abc', 'x', 1, true)",
-      "string.match('key = value', '(%w+)%s*=%s*(%w+)')", "string.match('  trim  ', '^%s*(.-)%s*$')",
-      "string.gsub('hello world', 'o', '0')", "string.gsub('hello', '', '-')", "string.gsub('abc', '%w', '%0%0')",
-      "string.gsub('abc', '(%w)', '%2')", "string.gsub('abc', 'b', '%x')", "string.gsub('abc', '%w', {a = 1, b = true})",
-      "string.gsub('abc', '%w', function(c) return c:upper() end, 2)", "string.gsub('abc', '.', {a = 'x'})",
-      "string.gsub('abc', 'x*', '-')", "string.gsub('abc', 'b', 5)", "string.gsub('abc', 'b')",
-      "string.gsub('abc', '^a', 'A')", "string.gsub('abc', '()', '%1')", "string.gsub('a b', '%s', '%%')",
-      "collect('one two  three', '%a+')", "collect('k=v, a=b', '(%w+)=(%w+)')", "collect('abc', '')",
-      "collect('abc', '.', 2)", "collect('abc', '.', 10)", "collect('aaa', 'a*')",
-      "string.find('f(a(b)c)', '%b()')", "string.find('THE (quick) fox', '%f[%a]%a+', 5)", "string.find('abc', '[a')",
-      "string.find('abc', '%')", "string.find('abc', '(()')", "string.find('abc', '%1')", "string.match('abc', '())')",
-      "string.find('aaa', string.rep('a?', 300))", "string.find('abc', string.rep('(a)', 33))",
-      "string.match('hello', '()ll()')", "string.find(string.rep('a', 10), '^a-b')",
-      "string.match('2024-01-05', '(%d+)-(%d+)-(%d+)')", "string.find('a\\0b', '\\0', 1, true)",
-      "string.find('a\\0b', '%z')", "string.match('x', '[%a-z]')", "string.match('-', '[a-]')",
-      "string.match(']', '[]]')", "string.match('^', '[%^]')", "string.match('abcabc', '(a)(b)c%1%2')",
-      "string.match('x', '%f[x')", "string.match('abc', '%bx')", "string.find('abc', 'b', 2.5)",
-      "string.match('the end', '%w+$')", "string.find('a$b', '$b')", "string.match('  x', '^(%s*)$')",
-      "string.rep('', 1 << 40, 'x')", "string.rep('x', 1 << 40, '')", "collect('abc', '', 10)",
-      "collect('abc', 'x*', 10)", "collect('abc', 'x*', 4)", "collect('abc', 'x*', -1)",
-      "table.move({1}, 1, 1, math.maxinteger)[math.maxinteger]", "table.move({1}, 1, 2, math.maxinteger)",
-      "utf8.offset('', -1)", "utf8.offset('', 1)", "utf8.offset('abc', -1)", "utf8.offset('abc', 0, 4)",
+      "string.find('abc', 'b', 1, true)",
+      "string.find('a.b', '.', 1, true)",
+      "string.find('abc', '')",
+      "string.find('abc', '', 10)",
+      "string.find('abc', 'c', -1)",
+      "string.find('abc', 'x', 1, true)",
+      "string.match('key = value', '(%w+)%s*=%s*(%w+)')",
+      "string.match('  trim  ', '^%s*(.-)%s*$')",
+      "string.gsub('hello world', 'o', '0')",
+      "string.gsub('hello', '', '-')",
+      "string.gsub('abc', '%w', '%0%0')",
+      "string.gsub('abc', '(%w)', '%2')",
+      "string.gsub('abc', 'b', '%x')",
+      "string.gsub('abc', '%w', {a = 1, b = true})",
+      "string.gsub('abc', '%w', function(c) return c:upper() end, 2)",
+      "string.gsub('abc', '.', {a = 'x'})",
+      "string.gsub('abc', 'x*', '-')",
+      "string.gsub('abc', 'b', 5)",
+      "string.gsub('abc', 'b')",
+      "string.gsub('abc', '^a', 'A')",
+      "string.gsub('abc', '()', '%1')",
+      "string.gsub('a b', '%s', '%%')",
+      "collect('one two  three', '%a+')",
+      "collect('k=v, a=b', '(%w+)=(%w+)')",
+      "collect('abc', '')",
+      "collect('abc', '.', 2)",
+      "collect('abc', '.', 10)",
+      "collect('aaa', 'a*')",
+      "string.find('f(a(b)c)', '%b()')",
+      "string.find('THE (quick) fox', '%f[%a]%a+', 5)",
+      "string.find('abc', '[a')",
+      "string.find('abc', '%')",
+      "string.find('abc', '(()')",
+      "string.find('abc', '%1')",
+      "string.match('abc', '())')",
+      "string.find('aaa', string.rep('a?', 300))",
+      "string.find('abc', string.rep('(a)', 33))",
+      "string.match('hello', '()ll()')",
+      "string.find(string.rep('a', 10), '^a-b')",
+      "string.match('2024-01-05', '(%d+)-(%d+)-(%d+)')",
+      "string.find('a\\0b', '\\0', 1, true)",
+      "string.find('a\\0b', '%z')",
+      "string.match('x', '[%a-z]')",
+      "string.match('-', '[a-]')",
+      "string.match(']', '[]]')",
+      "string.match('^', '[%^]')",
+      "string.match('abcabc', '(a)(b)c%1%2')",
+      "string.match('x', '%f[x')",
+      "string.match('abc', '%bx')",
+      "string.find('abc', 'b', 2.5)",
+      "string.match('the end', '%w+$')",
+      "string.find('a$b', '$b')",
+      "string.match('  x', '^(%s*)$')",
+      "string.rep('', 1 << 40, 'x')",
+      "string.rep('x', 1 << 40, '')",
+      "collect('abc', '', 10)",
+      "collect('abc', 'x*', 10)",
+      "collect('abc', 'x*', 4)",
+      "collect('abc', 'x*', -1)",
+      "table.move({1}, 1, 1, math.maxinteger)[math.maxinteger]",
+      "table.move({1}, 1, 2, math.maxinteger)",
+      "utf8.offset('', -1)",
+      "utf8.offset('', 1)",
+      "utf8.offset('abc', -1)",
+      "utf8.offset('abc', 0, 4)",
   };
   TwoStates states;
   for (const std::string& expression : expressions) {
@@ -234,9 +345,9 @@ TEST_F(CountedLibraryTest, CountedFunctionsAnswerAsTheLibraryDoes) {
 }
 
 TEST_F(CountedLibraryTest, RandomPatternsMatchAsTheLibraryMatches) {
-  const std::vector<std::string> atoms = {"a",  "b",   ".",   "%a",  "%d",    "%s",  "%w",  "[ab]",  "[^a]", "[a-c]",
-                                          "(",  ")",   "()",  "%1",  "%b()",  "%f[%w]", "^", "$",    "*",    "+",
-                                          "-",  "?",   "%",   "[",   "]",     "%A",  "1",   " ",     "[%d]", "%%"};
+  const std::vector<std::string> atoms = {"a", "b", ".",  "%a", "%d",   "%s",     "%w", "[ab]", "[^a]", "[a-c]",
+                                          "(", ")", "()", "%1", "%b()", "%f[%w]", "^",  "$",    "*",    "+",
+                                          "-", "?", "%",  "[",  "]",    "%A",     "1",  " ",    "[%d]", "%%"};
   const std::string letters = "ab(c) 1-";
   std::mt19937 random(20240605);
   TwoStates states;
@@ -262,8 +373,7 @@ TEST_F(CountedLibraryTest, ScriptsCannotSetFinalizersAndClosingEnds) {
   ASSERT_NE(lua, nullptr);
   const std::string refused = "bad argument #2 to 'setmetatable' (scripts may not set finalizers (__gc))";
   for (const char* source : {"setmetatable({}, {__gc = function() while true do end end})",
-                             "setmetatable({}, {__gc = false})",
-                             "local mt = {__gc = print} setmetatable({}, mt)"}) {
+                             "setmetatable({}, {__gc = false})", "local mt = {__gc = print} setmetatable({}, mt)"}) {
     SCOPED_TRACE(source);
     world_.log().Clear();
     EXPECT_FALSE(lua->Run(source, "chunk"));
@@ -271,9 +381,10 @@ TEST_F(CountedLibraryTest, ScriptsCannotSetFinalizersAndClosingEnds) {
     EXPECT_NE(ErrorTexts()[0].find(refused), std::string::npos) << ErrorTexts()[0];
   }
   // A __gc added after setmetatable marks nothing for finalizing, as the language defines.
-  EXPECT_TRUE(lua->Run("local mt = {} local t = setmetatable({}, mt) mt.__gc = function() while true do end end "
-                       "t = nil collectgarbage()",
-                       "late"));
+  EXPECT_TRUE(
+      lua->Run("local mt = {} local t = setmetatable({}, mt) mt.__gc = function() while true do end end "
+               "t = nil collectgarbage()",
+               "late"));
   world_.log().Clear();
   lua.reset();
   EXPECT_TRUE(ErrorTexts().empty());

@@ -449,9 +449,10 @@ TEST_F(LuaStateTest, HostValuesAreSetAndReleased) {
   ASSERT_TRUE(lua->SetField(meta, "__index", fallback));
   ASSERT_TRUE(lua->SetMetatable(table, meta));
   ASSERT_TRUE(lua->SetField(lua->Globals(), "held", table));
-  EXPECT_TRUE(lua->Run("assert(held.answer == held) weak = setmetatable({}, {__mode = 'v'}) weak[1] = held "
-                       "held = nil",
-                       "check"));
+  EXPECT_TRUE(
+      lua->Run("assert(held.answer == held) weak = setmetatable({}, {__mode = 'v'}) weak[1] = held "
+               "held = nil",
+               "check"));
   // Held by the host only: released, whether by Reset or by holding another value, it may go.
   table.Reset();
   EXPECT_TRUE(lua->Run("collectgarbage() assert(weak[1] ~= nil, 'the fallback still holds it')", "check"));

@@ -18,10 +18,9 @@ TEST(ScriptLogLimit, ABurstThenASteadyRateAndACountOfWhatWasDropped) {
   };
   // Three at once, then two a second; a run of drops is told once, until the bucket is full again.
   const std::vector<Step> steps = {
-      {0ms, true, 0, false},     {0ms, true, 0, false},    {0ms, true, 0, false},
-      {0ms, false, 0, true},     {100ms, false, 0, false}, {499ms, false, 0, false},
-      {500ms, true, 3, false},   {500ms, false, 0, false}, {1000ms, true, 1, false},
-      {10000ms, true, 0, false}, {10000ms, true, 0, false}, {10000ms, true, 0, false},
+      {0ms, true, 0, false},     {0ms, true, 0, false},     {0ms, true, 0, false},     {0ms, false, 0, true},
+      {100ms, false, 0, false},  {499ms, false, 0, false},  {500ms, true, 3, false},   {500ms, false, 0, false},
+      {1000ms, true, 1, false},  {10000ms, true, 0, false}, {10000ms, true, 0, false}, {10000ms, true, 0, false},
       {10000ms, false, 0, true}, {9000ms, false, 0, false},  // a clock that steps back gives nothing back
       {20000ms, true, 2, false}, {19000ms, true, 0, false},  // nor does it take anything away
       {19000ms, true, 0, false}, {19000ms, false, 0, true},

@@ -259,7 +259,8 @@ TEST_P(FlatArenaWorldTest, QueriesFollowBodiesAcrossTheArenaAndPastItsBounds) {
   engine::RaycastHit hit;
   ASSERT_TRUE(physics().Raycast({140, 1, 40}, {1, 0, 0}, 20.0f, hit));
   EXPECT_EQ(&hit.collider->gameObject(), &stray);
-  EXPECT_EQ(Overlapping({85, 1, -90}, 0.9f), (std::vector<std::string>{"Wall"})) << "far from the middle of a long wall";
+  EXPECT_EQ(Overlapping({85, 1, -90}, 0.9f), (std::vector<std::string>{"Wall"}))
+      << "far from the middle of a long wall";
   ASSERT_TRUE(physics().Raycast({-85, 1, -80}, {0, 0, -1}, 20.0f, hit));
   EXPECT_EQ(hit.collider->gameObject().name, "Wall");
 }

@@ -53,9 +53,9 @@ TEST_P(SwitchedOffTest, SwitchedBackOnWhereItStoodItMeetsWhatItOverlaps) {
   for (GameObject* obj : {&a, &b, &zone, &inZone, &returner}) obj->SetActive(true);
   world.Step();
   std::sort(events.begin(), events.end());
-  EXPECT_EQ(events, (std::vector<std::string>{"collision A<-B", "collision B<-A", "collision Returner<-Stayer",
-                                              "collision Stayer<-Returner", "trigger InZone<-Zone",
-                                              "trigger Zone<-InZone"}));
+  EXPECT_EQ(events,
+            (std::vector<std::string>{"collision A<-B", "collision B<-A", "collision Returner<-Stayer",
+                                      "collision Stayer<-Returner", "trigger InZone<-Zone", "trigger Zone<-InZone"}));
   world.StepSeconds(1.0);
   EXPECT_GT(Gap(a, b), 0.98f) << "pushed apart";
   EXPECT_GT(Gap(stayer, returner), 0.98f);

@@ -32,10 +32,9 @@ struct RateCase {
 
 TEST(FramePacer, ThreeHundredFramesTakeTheirTurnsWhateverTheyCost) {
   const RateCase cases[] = {
-      {60, microseconds(2000), 299.0 / 60},   // cheap frames wait out their turn
-      {60, microseconds(0), 299.0 / 60},      // so do empty ones
-      {30, microseconds(5000), 299.0 / 30},
-      {120, microseconds(1000), 299.0 / 120},
+      {60, microseconds(2000), 299.0 / 60},  // cheap frames wait out their turn
+      {60, microseconds(0), 299.0 / 60},     // so do empty ones
+      {30, microseconds(5000), 299.0 / 30},   {120, microseconds(1000), 299.0 / 120},
       {60, microseconds(25000), 299 * 0.025},  // too slow for the rate: no wait at all
       {0, microseconds(2000), 299 * 0.002},    // uncapped
   };

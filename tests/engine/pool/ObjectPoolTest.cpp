@@ -135,7 +135,11 @@ TEST(ObjectPool, EveryObjectBuiltIsIdleInUseLostOrDiscarded) {
     Counts want;
   } steps[] = {
       {"preloaded", [] {}, {1, 1, 0, 0, 0}},
-      {"three taken", [&] { out = {f.Take(), f.Take(), f.Take()}; }, {3, 0, 3, 0, 0}},
+      {"three taken",
+       [&] {
+         out = {f.Take(), f.Take(), f.Take()};
+       },
+       {3, 0, 3, 0, 0}},
       {"one returned, one destroyed while out",
        [&] {
          f.pool->Return(*out[1]);
@@ -193,7 +197,8 @@ TEST(Pool, AGoneSetUpRemovesOnlyThePoolItMade) {
   ASSERT_TRUE(engine.Get<::engine::SceneManager>().LoadScene("Pools").Loaded());
   engine::GameObject& setUp = *engine.Find("DinasourPool");
   engine::GameObject& home = engine.CreateObject("Home");
-  engine::ObjectPool& replacement = engine.Get<::engine::PoolManager>().Create(engine, "DinasourPool", home.transform());
+  engine::ObjectPool& replacement =
+      engine.Get<::engine::PoolManager>().Create(engine, "DinasourPool", home.transform());
   engine.DestroyImmediate(setUp);
   EXPECT_EQ(engine.Get<::engine::PoolManager>().Get("DinasourPool"), &replacement);
   engine.DestroyImmediate(*engine.Find("UIItemPool"));

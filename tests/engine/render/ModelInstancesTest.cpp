@@ -71,7 +71,8 @@ class ModelInstancesTest : public ::testing::Test {
 
 float Reach(int shape, bool ahead) {
   float reach = 0.0f;
-  for (const auto& v : engine::DinoShapes::Build(shape).vertices) reach = std::max(reach, ahead ? v.position.z : std::abs(v.position.x));
+  for (const auto& v : engine::DinoShapes::Build(shape).vertices)
+    reach = std::max(reach, ahead ? v.position.z : std::abs(v.position.x));
   return reach;
 }
 
@@ -108,9 +109,9 @@ TEST_F(ModelInstancesTest, ABodyPressedAgainstABlockIsDrawnBesideItNeverInIt) {
   struct Case {
     const char* name;
     float scale;
-    float yaw;      // 0 faces +z; -90 faces -x, at the rock's +x face
-    float x;        // where physics holds the body
-    float drawnX;   // where it is drawn
+    float yaw;     // 0 faces +z; -90 faces -x, at the rock's +x face
+    float x;       // where physics holds the body
+    float drawnX;  // where it is drawn
   } cases[] = {
       {"facing the face, held a collider's radius off", 1.0f, -90.0f, 6.0f, 5.0f + ahead},
       {"the same at half size", 0.5f, -90.0f, 5.5f, 5.0f + 0.5f * ahead},

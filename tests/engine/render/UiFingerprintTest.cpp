@@ -96,35 +96,73 @@ TEST(UiFingerprint, ChangesWithEveryChangeAWidgetMakesAndOnlyThen) {
          other.border = 0.0f;
          s.card->SetSprite(&other);
        }},
-      {"a widget moved", [](Screen& s) { s.label->transform().SetLocalPosition({3, 0, 0}); }},
-      {"a widget turned", [](Screen& s) { s.label->transform().SetLocalEulerAngles({0, 0, 10}); }},
-      {"a widget scaled by a tween", [](Screen& s) { s.card->transform().SetLocalScale({1.1f, 1.1f, 1}); }},
+      {"a widget moved",
+       [](Screen& s) {
+         s.label->transform().SetLocalPosition({3, 0, 0});
+       }},
+      {"a widget turned",
+       [](Screen& s) {
+         s.label->transform().SetLocalEulerAngles({0, 0, 10});
+       }},
+      {"a widget scaled by a tween",
+       [](Screen& s) {
+         s.card->transform().SetLocalScale({1.1f, 1.1f, 1});
+       }},
       {"a widget resized", [](Screen& s) { s.card->GetComponent<engine::RectTransform>()->sizeDelta.x += 1; }},
-      {"a widget re-anchored", [](Screen& s) { s.card->GetComponent<engine::RectTransform>()->anchorMax = {1, 1}; }},
+      {"a widget re-anchored",
+       [](Screen& s) {
+         s.card->GetComponent<engine::RectTransform>()->anchorMax = {1, 1};
+       }},
       {"a widget anchored from below",
-       [](Screen& s) { s.card->GetComponent<engine::RectTransform>()->anchorMin = {0, 0}; }},
-      {"a widget's pivot", [](Screen& s) { s.card->GetComponent<engine::RectTransform>()->pivot = {0, 1}; }},
+       [](Screen& s) {
+         s.card->GetComponent<engine::RectTransform>()->anchorMin = {0, 0};
+       }},
+      {"a widget's pivot",
+       [](Screen& s) {
+         s.card->GetComponent<engine::RectTransform>()->pivot = {0, 1};
+       }},
       {"a widget hidden", [](Screen& s) { s.card->gameObject().SetActive(false); }},
       {"a button made inert", [](Screen& s) { s.button->interactable = false; }},
       {"the screen's size", [](Screen& s) { s.world.engine().screen().width = 600; }},
       {"the screen's place in the window", [](Screen& s) { s.world.engine().screen().x = 40; }},
-      {"the canvas's reference size", [](Screen& s) { s.canvas->referenceResolution = {1080, 1920}; }},
+      {"the canvas's reference size",
+       [](Screen& s) {
+         s.canvas->referenceResolution = {1080, 1920};
+       }},
       {"a second canvas",
        [](Screen& s) { s.world.engine().CreateObject("Popup").AddComponent<engine::Canvas>()->sortingOrder = 3; }},
       {"a button pressed",
        [](Screen& s) {
-         s.world.engine().input().PressTouch(0, glm::vec2(s.world.engine().screen().width, s.world.engine().screen().height) * 0.5f);
+         s.world.engine().input().PressTouch(
+             0, glm::vec2(s.world.engine().screen().width, s.world.engine().screen().height) * 0.5f);
          s.world.Step();
          s.world.engine().Get<engine::UISystem>().Gui().Label({{0, 0}, {80, 20}}, "60", {});  // a frame clears them
          ASSERT_TRUE(s.button->IsPressed()) << "the fixture's button sits in the middle of the screen";
        }},
-      {"another immediate label", [gui](Screen& s) { gui(s).Label({{0, 0}, {80, 20}}, "61", {}); }},
-      {"an immediate label's text", [relabel](Screen& s) { relabel(s, {{0, 0}, {80, 20}}, "59", {}); }},
-      {"an immediate label's place", [relabel](Screen& s) { relabel(s, {{0, 5}, {80, 25}}, "60", {}); }},
-      {"an immediate label's size", [relabel, small](Screen& s) { relabel(s, {{0, 0}, {80, 20}}, "60", small); }},
-      {"an immediate label's colour", [relabel, red](Screen& s) { relabel(s, {{0, 0}, {80, 20}}, "60", red); }},
+      {"another immediate label",
+       [gui](Screen& s) {
+         gui(s).Label({{0, 0}, {80, 20}}, "61", {});
+       }},
+      {"an immediate label's text",
+       [relabel](Screen& s) {
+         relabel(s, {{0, 0}, {80, 20}}, "59", {});
+       }},
+      {"an immediate label's place",
+       [relabel](Screen& s) {
+         relabel(s, {{0, 5}, {80, 25}}, "60", {});
+       }},
+      {"an immediate label's size",
+       [relabel, small](Screen& s) {
+         relabel(s, {{0, 0}, {80, 20}}, "60", small);
+       }},
+      {"an immediate label's colour",
+       [relabel, red](Screen& s) {
+         relabel(s, {{0, 0}, {80, 20}}, "60", red);
+       }},
       {"an immediate label's alignment",
-       [relabel, centred](Screen& s) { relabel(s, {{0, 0}, {80, 20}}, "60", centred); }},
+       [relabel, centred](Screen& s) {
+         relabel(s, {{0, 0}, {80, 20}}, "60", centred);
+       }},
   };
   for (const Change& change : changes) {
     SCOPED_TRACE(change.what);

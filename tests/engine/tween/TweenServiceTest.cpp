@@ -63,6 +63,27 @@ TEST_F(TweenServiceTest, ADelayWaitsAndTheStartIsReadWhenItEnds) {
   EXPECT_EQ(t.LocalPosition(), glm::vec3(0, 70, 0));
 }
 
+TEST_F(TweenServiceTest, TheStartIsReadOnTheFrameTheWaitEndsEvenWithNoTimeLeftInIt) {
+  const struct {
+    const char* name;
+    float delay;
+    std::vector<float> ticks;
+  } cases[] = {
+      {"a delay used up exactly", 0.5f, {0.25f, 0.25f}},
+      {"no delay and a frame of no time", 0.0f, {0.0f}},
+  };
+  for (const auto& c : cases) {
+    engine::Transform& t = Make(c.name);
+    t.SetLocalPosition({0, 0, 0});
+    tweens.MoveLocalAxis(t, 0, 10.0f, 1.0f).SetDelay(c.delay);
+    for (const float dt : c.ticks) tweens.Tick(dt);
+    EXPECT_EQ(t.LocalPosition().x, 0.0f) << c.name;
+    t.SetLocalPosition({4, 0, 0});  // after the start was read
+    tweens.Tick(0.5f);
+    EXPECT_NEAR(t.LocalPosition().x, 5.0f, kEps) << c.name;
+  }
+}
+
 TEST_F(TweenServiceTest, LoopsRepeatByTheirType) {
   const struct {
     LoopType type;

@@ -264,8 +264,8 @@ TEST(UICameraTest, TheUICameraFacesATurnedCanvasSquarely) {
   world.Step();
   const glm::quat facing = world.canvas().transform().Rotation();
   EXPECT_NEAR(std::abs(glm::dot(uiObj.transform().Rotation(), facing)), 1.0f, 1e-5f);
-  const glm::vec3 back = world.canvas().transform().Position() - world.canvas().transform().Forward() *
-                                                                      world.canvas().planeDistance;
+  const glm::vec3 back =
+      world.canvas().transform().Position() - world.canvas().transform().Forward() * world.canvas().planeDistance;
   EXPECT_NEAR(glm::distance(uiObj.transform().Position(), back), 0.0f, kEps);
   // The canvas centre is the middle of the screen.
   const glm::vec3 centre = uiCamera->WorldToScreenPoint(world.canvas().transform().Position());

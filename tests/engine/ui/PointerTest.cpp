@@ -121,17 +121,18 @@ TEST_F(PointerTest, ASubscriberAddedByAClickRunsFromTheNextClick) {
   button->onClick.AddListener([this] {
     clicks.push_back("adder");
     if (clicks.size() > 3) return;
-    for (int i = 0; i < 40; ++i) button->onClick.AddListener([this, i] {
-      if (i == 0) clicks.push_back("added");
-    });
+    for (int i = 0; i < 40; ++i)
+      button->onClick.AddListener([this, i] {
+        if (i == 0) clicks.push_back("added");
+      });
     clicks.push_back("adder still");
   });
   world.Press(kCentre);
   world.Release();
   world.Press(kCentre);
   world.Release();
-  EXPECT_EQ(clicks, (std::vector<std::string>{"first", "second", "adder", "adder still", "first", "second", "adder",
-                                              "added"}));
+  EXPECT_EQ(clicks,
+            (std::vector<std::string>{"first", "second", "adder", "adder still", "first", "second", "adder", "added"}));
 }
 
 TEST_F(PointerTest, OnlyAPressAndReleaseBothOnTheButtonClick) {
@@ -381,8 +382,8 @@ TEST_F(SliderTest, TheFillAndHandleMoveWithTheValueInTheSameFrame) {
 TEST_F(SliderTest, ASliderWithNoWidthKeepsItsValueWhenItsHandleIsPressed) {
   engine::Image& track = world.AddImage("Flat", {{0.5f, 0.2f}, {0.5f, 0.2f}, {0.5f, 0.5f}, {0, 0}, {0, 40}});
   auto* flat = track.gameObject().AddComponent<engine::Slider>();
-  engine::Image& knob = world.AddImage("Knob", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {40, 40}},
-                                       &track.gameObject());
+  engine::Image& knob =
+      world.AddImage("Knob", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {40, 40}}, &track.gameObject());
   flat->SetValue(0.5f);
   int changes = 0;
   flat->onValueChanged.AddListener([&changes](engine::Slider&) { ++changes; });

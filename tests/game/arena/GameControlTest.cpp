@@ -10,13 +10,13 @@
 
 #include "ArenaFixture.h"
 #include "arena/CameraFollow.h"
-#include "ui/GamePanel.h"
 #include "arena/NpcControl.h"
 #include "arena/PlayerControl.h"
 #include "arena/WanderDiansour.h"
 #include "arena/WanderDinasourGenerator.h"
 #include "data/MissionCheckMgr.h"
 #include "engine/assets/SceneManager.h"
+#include "ui/GamePanel.h"
 
 namespace arena_test {
 namespace {

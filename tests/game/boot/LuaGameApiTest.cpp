@@ -38,7 +38,8 @@ TEST(LuaGameApi, AScriptCannotFreeOrReachTheMetatableOfItsHandle) {
   const auto texts = w.Texts();
   ASSERT_EQ(texts.size(), 3u);
   EXPECT_NE(texts[0].find("attempt to call a nil value (field '__gc')"), std::string::npos) << texts[0];
-  EXPECT_NE(texts[1].find("bad argument #1 to 'setmetatable' (table expected, got dinoherd.Component)"), std::string::npos)
+  EXPECT_NE(texts[1].find("bad argument #1 to 'setmetatable' (table expected, got dinoherd.Component)"),
+            std::string::npos)
       << texts[1];
   EXPECT_EQ(texts[2], "locked Holder") << "the handle still works";
   // Closing the state collects the handle once; a freed one would be freed again here.
@@ -70,7 +71,7 @@ TEST(LuaGameApi, RivalNamesAreCheckedCappedAndFoundInConstantTime) {
       {"game.addRivalName('新龙', 'New')", "true"},
       {"game.addRivalName('新龙', 'New')", "false"},
       {"game.addRivalName('龙三', 'Three')", "false"},  // moved behind the added row, still there
-      {"game.addRivalName('新龙')", "true"},           // the same name in both languages is another row
+      {"game.addRivalName('新龙')", "true"},            // the same name in both languages is another row
       {"game.addRivalName('1:', '2')", "true"},
       {"game.addRivalName('1', ':2')", "true"},
       {"game.addRivalName('')", "(a rival name must not be empty)"},

@@ -9,10 +9,10 @@
 #include "boot/LuaMgr.h"
 #include "boot/ResourceMgr.h"
 #include "common/TestWorld.h"
-#include "game/boot/ScriptWorld.h"
 #include "data/PlayerData.h"
 #include "engine/core/Engine.h"
 #include "engine/io/AtomicFile.h"
+#include "game/boot/ScriptWorld.h"
 
 namespace {
 

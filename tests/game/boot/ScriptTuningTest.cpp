@@ -150,7 +150,8 @@ TEST(ScriptTuning, TheListenersOfOneEventShareOneBudget) {
   int startedBefore = 0;
   for (int match = 0; match < 2; ++match) {
     SCOPED_TRACE(match);
-    EXPECT_EQ(lines[3 * match], "lua: game.onMatchStart listener stopped: instruction budget of 10000000 instructions exceeded");
+    EXPECT_EQ(lines[3 * match],
+              "lua: game.onMatchStart listener stopped: instruction budget of 10000000 instructions exceeded");
     // About 500 run each time, each start with a budget of its own.
     const int started = std::stoi(lines[3 * match + 2].substr(std::string("script end ").size()));
     const int ran = started - std::exchange(startedBefore, started);

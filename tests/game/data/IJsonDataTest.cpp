@@ -49,8 +49,8 @@ TEST_F(IJsonDataTest, AFileThatCannotBeKeptAsideIsNeverOverwritten) {
   std::ofstream(world.dataDir() / name) << "bm90IG91ciBjaXBoZXI=\n";
   ProbeData* data = ProbeData::Instance();
   EXPECT_EQ(data->InitData(name, true, true), "");
-  EXPECT_TRUE(world.log().Contains("save file " + name +
-                                   " cannot be read or decrypted and could not be kept aside; it will not be overwritten"));
+  EXPECT_TRUE(world.log().Contains(
+      "save file " + name + " cannot be read or decrypted and could not be kept aside; it will not be overwritten"));
   EXPECT_TRUE(data->SaveData("{}"));
   EXPECT_EQ(ReadRaw(world.dataDir() / name), "bm90IG91ciBjaXBoZXI=\n");
 }

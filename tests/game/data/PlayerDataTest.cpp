@@ -74,31 +74,21 @@ TEST_F(PlayerDataTest, MissingKeysKeepDefaultsAndUnknownKeysAreIgnored) {
 
 TEST_F(PlayerDataTest, DamagedProfileIsKeptAsideAndNeverOverwritten) {
   // Numbers of the wrong kind or out of range are damage too: never wrapped, truncated or cast.
-  const std::string damaged[] = {"{\"playerInfo\":{\"score\":9",
-                                 R"({"playerInfo":{"score":"many"}})",
-                                 "[]",
-                                 "",
-                                 R"({"playerInfo":{"score":12.9}})",
-                                 R"({"playerInfo":{"score":3000000000}})",
-                                 R"({"playerInfo":{"higtestCount":1e20}})",
-                                 R"({"playerInfo":{"playerLevel":true}})",
-                                 R"({"skinInfo":{"curUseSkinId":-2147483649}})",
-                                 R"({"skinInfo":{"skinItemList":[{"id":1,"state":3,"tryCount":0}]}})",
-                                 R"({"skinInfo":{"skinItemList":[{"id":1,"state":-1,"tryCount":0}]}})",
-                                 R"({"missionInfo":{"countList":[1,2,4294967296]}})",
-                                 R"({"missionInfo":{"finishStateList":[0]}})",
-                                 R"({"missionInfo":{"countList":7}})",
-                                 R"({"playerInfo":5})",
-                                 R"({"skinInfo":[]})",
-                                 R"({"missionInfo":"x"})",
-                                 R"({"skinInfo":{"skinItemList":[5]}})",
-                                 // Nesting far deeper than a save's: once it took the program down.
-                                 R"({"playerInfo":{"score":)" + std::string(50000, '[') + std::string(50000, ']') + "}}",
-                                 std::string(50000, '[') + std::string(50000, ']'),
-                                 R"({"later":)" + std::string(17, '[') + std::string(17, ']') + "}",
-                                 R"({"playerInfo":{"score":1e400}})",
-                                 R"({"playerInfo":{"score":-1e400}})",
-                                 R"({"playerInfo":{"score":123456789012345678901234567890}})"};
+  const std::string damaged[] = {
+      "{\"playerInfo\":{\"score\":9", R"({"playerInfo":{"score":"many"}})", "[]", "",
+      R"({"playerInfo":{"score":12.9}})", R"({"playerInfo":{"score":3000000000}})",
+      R"({"playerInfo":{"higtestCount":1e20}})", R"({"playerInfo":{"playerLevel":true}})",
+      R"({"skinInfo":{"curUseSkinId":-2147483649}})",
+      R"({"skinInfo":{"skinItemList":[{"id":1,"state":3,"tryCount":0}]}})",
+      R"({"skinInfo":{"skinItemList":[{"id":1,"state":-1,"tryCount":0}]}})",
+      R"({"missionInfo":{"countList":[1,2,4294967296]}})", R"({"missionInfo":{"finishStateList":[0]}})",
+      R"({"missionInfo":{"countList":7}})", R"({"playerInfo":5})", R"({"skinInfo":[]})", R"({"missionInfo":"x"})",
+      R"({"skinInfo":{"skinItemList":[5]}})",
+      // Nesting far deeper than a save's: once it took the program down.
+      R"({"playerInfo":{"score":)" + std::string(50000, '[') + std::string(50000, ']') + "}}",
+      std::string(50000, '[') + std::string(50000, ']'),
+      R"({"later":)" + std::string(17, '[') + std::string(17, ']') + "}", R"({"playerInfo":{"score":1e400}})",
+      R"({"playerInfo":{"score":-1e400}})", R"({"playerInfo":{"score":123456789012345678901234567890}})"};
   for (const auto& content : damaged) {
     SCOPED_TRACE(content.substr(0, 60));
     for (const auto& old : KeptAside(world.dataDir(), "PlayerData")) std::filesystem::remove(old);
@@ -163,7 +153,8 @@ TEST_F(PlayerDataTest, TheErrorLineNamesTheKeyAndWhatWasWanted) {
   };
   const Case cases[] = {
       {R"({"missionInfo":{"finishStateList":[0]}})", "PlayerData: finishStateList holds 0, not true or false"},
-      {R"({"skinInfo":{"skinItemList":[{"state":"x"}]}})", R"(PlayerData: state holds "x", not a value of its enumeration)"},
+      {R"({"skinInfo":{"skinItemList":[{"state":"x"}]}})",
+       R"(PlayerData: state holds "x", not a value of its enumeration)"},
       {R"({"playerInfo":{"score":"多"}})", R"(PlayerData: score holds "多", not a whole number)"},
       {R"({"playerInfo":{"score":4e9}})", "PlayerData: score holds 4000000000.0, not a whole number of 32 bits"},
       {R"({"skinInfo":5})", "PlayerData: skinInfo is not a JSON object"},
@@ -187,11 +178,13 @@ TEST_F(PlayerDataTest, AWrongValueIsShownShortInItsErrorLine) {
   WriteRaw(SaveFile(), R"({"playerInfo":{"score":[)" + list + "]}}");
   PlayerData::Instance();
   const auto lines = world.log().Lines();
-  const auto line = std::find_if(lines.begin(), lines.end(), [](const auto& l) { return l.text.find("score holds") != std::string::npos; });
+  const auto line = std::find_if(lines.begin(), lines.end(),
+                                 [](const auto& l) { return l.text.find("score holds") != std::string::npos; });
   ASSERT_NE(line, lines.end());
   // The first 64 bytes of the list.
-  EXPECT_EQ(line->text, "PlayerData: score holds [0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,2..., "
-                        "not a whole number");
+  EXPECT_EQ(line->text,
+            "PlayerData: score holds [0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,2..., "
+            "not a whole number");
 }
 
 TEST_F(PlayerDataTest, AFileFarLargerThanAProfileIsKeptAside) {

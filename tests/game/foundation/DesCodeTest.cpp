@@ -13,8 +13,12 @@ constexpr const char* kPassword = "abcdefgh";
 
 TEST(DesCode, RoundTripsAnyTextUnderThePasswordsFirstEightCharacters) {
   test::TestWorld world;
-  const std::string texts[] = {"", "hello", "exactly8", "{\"score\":120,\"nickName\":null}",
-                               "我的恐龙 — émoji 🦖", std::string(1000, 'z')};
+  const std::string texts[] = {"",
+                               "hello",
+                               "exactly8",
+                               "{\"score\":120,\"nickName\":null}",
+                               "我的恐龙 — émoji 🦖",
+                               std::string(1000, 'z')};
   for (const auto& text : texts) {
     const auto cipherText = DesCode::EncryptDES(text, "abcdefgh-and-more");
     ASSERT_TRUE(cipherText) << text;
@@ -52,20 +56,25 @@ TEST(DesCode, UnreadableInputGivesNothing) {
   test::TestWorld world;
   const auto cipherText = DesCode::EncryptDES("the profile", kPassword);
   ASSERT_TRUE(cipherText);
+  const auto threeBlocks = DesCode::EncryptDES("sixteen bytes!!!", kPassword);
+  ASSERT_TRUE(threeBlocks);
+  ASSERT_EQ(threeBlocks->find('='), std::string::npos) << "24 bytes need no padding";
   struct Case {
     std::string text;
     std::string password;
   };
   const Case cases[] = {
-      {*cipherText, "hgfedcba"},         // wrong password
-      {*cipherText, "short"},            // too short to be a key
-      {"not base64 at all!", kPassword}, // bad characters
-      {"QUJD", kPassword},               // valid Base64, not a whole block
+      {*cipherText, "hgfedcba"},          // wrong password
+      {*cipherText, "short"},             // too short to be a key
+      {"not base64 at all!", kPassword},  // bad characters
+      {"QUJD", kPassword},                // valid Base64, not a whole block
       {"", kPassword},
+      {*threeBlocks + "A===", kPassword},  // a last group of one digit cannot stand for a byte
   };
   for (const auto& c : cases) EXPECT_EQ(DesCode::DecryptDES(c.text, c.password), std::nullopt) << c.text;
   EXPECT_EQ(DesCode::EncryptDES("x", "seven77"), std::nullopt);
   EXPECT_EQ(DesCode::EncryptDES("x", "äbcdefgh"), std::nullopt) << "8 characters but 9 bytes";
+  EXPECT_EQ(world.log().Count("DES password unusable"), 3) << "one line per unusable password";
 }
 
 TEST(DesCode, PasswordIsMadeOnceFromTheDeviceIdentifier) {

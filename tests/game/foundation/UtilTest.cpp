@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <functional>
@@ -94,6 +95,11 @@ TEST(Util, TimeStampsCountFromTheLocalEpoch) {
   EXPECT_EQ(Util::TimeStamp2DateTime(1700000000123.0), Util::TimeStamp2DateTime(1700000000));
   EXPECT_EQ(world.log().Count("<c=#FF0000>Error Num! </c>"), 1);
 
+  for (const double broken : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+    EXPECT_EQ(Util::TimeStamp2DateTime(broken), DateTime::LocalEpoch()) << broken;
+  }
+  EXPECT_EQ(world.log().Count("time stamp is not a number"), 3);
+
   EXPECT_EQ(Util::MilliSecTimeStampToDateTime("12ab"), std::nullopt);
   EXPECT_TRUE(world.log().Contains("\"12ab\" is not a millisecond time stamp"));
 
@@ -130,6 +136,9 @@ TEST(Util, CalendarWeeksAndDays) {
   EXPECT_EQ(DateTime::FromCalendar(2024, 1, 7).IsoWeekday(), 7);
   EXPECT_EQ(DateTime::FromCalendar(2024, 12, 31).DayOfYear(), 366);
   EXPECT_EQ(DateTime::FromCalendar(2023, 12, 31).DayOfYear(), 365);
+  EXPECT_EQ(DateTime::FromCalendar(2024, 2, 29).DayOfYear(), 60) << "February counts from the year's start";
+  EXPECT_EQ(DateTime::FromCalendar(2024, 2, 29).IsoWeekday(), 4);
+  EXPECT_EQ(DateTime::FromCalendar(2024, 3, 1).DayOfYear(), 61);
 
   struct WeekCase {
     DateTime start, end;

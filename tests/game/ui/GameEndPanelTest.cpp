@@ -69,6 +69,20 @@ TEST_F(GameEndPanelTest, EightHerdsWithThePlayerFifthScoreByPosition) {
   EXPECT_EQ(AnalyticsNames(host), std::vector<std::string>{"GameEnd"});
 }
 
+TEST_F(GameEndPanelTest, AHerdForEveryRowFillsThemAllWithoutComplaint) {
+  EndWith({10, 9, 8, 7, 6, 5, 4, 3, 2, 1});
+  ASSERT_EQ(end->itemList.size(), 10u);
+  for (int i = 0; i < 10; ++i) EXPECT_TRUE(Row(i).gameObject().ActiveSelf()) << "row " << i;
+  EXPECT_FALSE(world.log().Contains("rows for"));
+}
+
+TEST_F(GameEndPanelTest, ABuildWithoutAdsOffersNoDoublingVideo) {
+  BuildSetting::Instance().IsAdVersion = false;
+  EndWith({12, 3, 2});
+  BuildSetting::Instance().IsAdVersion = true;
+  EXPECT_FALSE(end->doubleBtnGO->ActiveSelf());
+}
+
 TEST_F(GameEndPanelTest, AHerdEliminatedInThirdPlaceShowsTheMedal) {
   EndWith({2, 10, 9, 8}, {3});
   EXPECT_TRUE(Row(2).rankImg->gameObject().ActiveSelf());

@@ -127,6 +127,52 @@ TEST_F(MatchScreensTest, MarkersShowRivalsSixtyUnitsAwayOrFartherAndNeverTheElim
   EXPECT_FALSE(atSixty.gameObject().ActiveSelf());
 }
 
+TEST_F(MatchScreensTest, RankingRowsOnlyTakeTheColoursOfTheTenHerdSlots) {
+  LoadMatch(3);
+  GameRankItem& row = *hud->rankItemList[0].Get();
+  row.SetColor(1);
+  const engine::Color slotOne = row.countTxt->color;
+  for (int slot : {-1, 10}) {
+    row.SetColor(slot);
+    EXPECT_EQ(row.countTxt->color, slotOne) << slot;
+    EXPECT_TRUE(world.log().Contains("no colour for herd slot " + std::to_string(slot))) << slot;
+  }
+}
+
+TEST_F(MatchScreensTest, TheRankingRefreshesItselfEveryEleventhFrame) {
+  LoadMatch(4);
+  TapStart();
+  const engine::Ref<engine::Text>& top = hud->rankItemList[0]->nickNameTxt;
+  auto framesUntilTheTopRowReads = [&](const std::string& name) {
+    for (int frame = 1; frame <= 30; ++frame) {
+      world.Step();
+      if (TextOf(top) == name) return frame;
+    }
+    return -1;
+  };
+  auto renameTheLeader = [&](const std::string& name) {
+    for (const auto& herd : control->groupList) {
+      if (herd && herd->nickName == TextOf(top)) herd->nickName = name;
+    }
+  };
+  world.Step(11);  // the rows are filled once
+  renameTheLeader("First");
+  const int first = framesUntilTheTopRowReads("First");
+  EXPECT_GE(first, 1);
+  EXPECT_LE(first, 11);
+  renameTheLeader("Second");
+  EXPECT_EQ(framesUntilTheTopRowReads("Second"), 11);
+}
+
+TEST_F(MatchScreensTest, WithoutThePlayersHerdTheOwnLabelStaysWhereItIs) {
+  LoadMatch(3);
+  TapStart();
+  const glm::vec3 before = hud->selfItemTransform->LocalPosition();
+  control->selfGroup = nullptr;
+  world.Step(3);
+  EXPECT_EQ(hud->selfItemTransform->LocalPosition(), before);
+}
+
 struct ItemPosCase {
   glm::vec3 dir;
   glm::vec3 expected;

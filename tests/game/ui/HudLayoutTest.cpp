@@ -86,9 +86,8 @@ void ExpectApartAndInside(const std::map<std::string, engine::Rect>& elements) {
 
 const std::string kHudRoot = "Canvas/UI/GamePanel/Content/";
 // The HUD's elements: a ranking row, a marker or a rival's label each; the other names whole.
-const std::map<std::string, int> kHudElements = {{"RankItems", 2}, {"PosItems", 2}, {"HerdLabels", 2},
-                                                 {"SelfItem", 1},  {"DownTime", 1}, {"KillCount", 1},
-                                                 {"Tips", 1}};
+const std::map<std::string, int> kHudElements = {{"RankItems", 2}, {"PosItems", 2},  {"HerdLabels", 2}, {"SelfItem", 1},
+                                                 {"DownTime", 1},  {"KillCount", 1}, {"Tips", 1}};
 
 class HudLayoutTest : public MatchScreensTest {
  protected:
@@ -167,8 +166,8 @@ class HudMatchLayoutTest : public HudLayoutTest {
     const auto elements = Elements(widgets, kHudRoot, kHudElements);
     ExpectApartAndInside(elements);
     for (const auto& [label, size] : RivalsOnScreen()) {
-      const auto shown =
-          std::find_if(widgets.begin(), widgets.end(), [&](const WidgetRecord& w) { return w.path == kHudRoot + label; });
+      const auto shown = std::find_if(widgets.begin(), widgets.end(),
+                                      [&](const WidgetRecord& w) { return w.path == kHudRoot + label; });
       ASSERT_NE(shown, widgets.end()) << label << " of a rival on screen is missing";
       EXPECT_EQ(shown->text, std::to_string(size)) << label;
       ++seen.rivalsSeen;
@@ -229,7 +228,8 @@ TEST_F(HudLayoutTest, ALoneMarkerSitsWhereItsDirectionMeetsTheBandAndHiddenMarke
   const glm::vec2 wanted = path.PointAt(path.PlaceOf({1.0f, 1.0f}));
   const DinasourPosItem& marker = *hud->posItemList[0].Get();
   ASSERT_TRUE(marker.gameObject().ActiveSelf());
-  const glm::vec2 drawn = marker.bodyTransform->gameObject().GetComponent<engine::RectTransform>()->CanvasRect().Center();
+  const glm::vec2 drawn =
+      marker.bodyTransform->gameObject().GetComponent<engine::RectTransform>()->CanvasRect().Center();
   EXPECT_NEAR(drawn.x, wanted.x, 0.01f);
   EXPECT_NEAR(drawn.y, wanted.y, 0.01f);
   EXPECT_FALSE(hud->posItemList[1]->gameObject().ActiveSelf());
@@ -253,11 +253,14 @@ TEST_F(HudLayoutTest, ThePlayersLabelStaysWholeInsideTheLabelAreaWhenItsLeaderNe
   }
 }
 
-TEST_F(HudLayoutTest, ATipHidesTwoSecondsAfterItShows) {
+TEST_F(HudLayoutTest, ATipGrowsFromNothingAndHidesTwoSecondsAfterItShows) {
   LoadMatch(3);
   TapStart();
   hud->ShowTips("成功消灭一个对手\nRex");
-  world.StepSeconds(1.9);
+  EXPECT_EQ(hud->tipsTransform->LocalScale(), glm::vec3(0.0f));
+  world.StepSeconds(0.3);
+  EXPECT_NEAR(hud->tipsTransform->LocalScale().x, 1.0f, 1e-5f);
+  world.StepSeconds(1.6);
   EXPECT_TRUE(hud->tipsTransform->gameObject().ActiveSelf());
   world.StepSeconds(0.2);
   EXPECT_FALSE(hud->tipsTransform->gameObject().ActiveSelf());
@@ -308,8 +311,8 @@ TEST_P(ResultLayoutTest, TitleNamesThePlaceRowsSitUnderHeadingsAndTheButtonsFoll
   hud->EndDownTime();
   world.Step(150);  // the rows slide in
   const std::vector<WidgetRecord> widgets = InspectUi(world.engine());
-  const auto elements = Elements(widgets, "Canvas/Dialog/GameEndPanel/",
-                                 {{"Title", 1}, {"Headings", 1}, {"Items", 2}, {"Footer", 2}});
+  const auto elements =
+      Elements(widgets, "Canvas/Dialog/GameEndPanel/", {{"Title", 1}, {"Headings", 1}, {"Items", 2}, {"Footer", 2}});
   ExpectApartAndInside(elements);
   EXPECT_EQ(elements.count("Headings"), 1u);
   int rows = 0;

@@ -34,9 +34,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(DirectionCase{{1, 0}, {634, 520}}, DirectionCase{{-1, 0}, {86, 520}},
                       DirectionCase{{0, 1}, {360, 954}}, DirectionCase{{0, -1}, {360, 86}},
                       DirectionCase{{274, 217}, {634, 737}}, DirectionCase{{-100, -434}, {260, 86}},
-                      DirectionCase{{274, 434}, {590, 954}},    // the top-right corner: cut back along the top
-                      DirectionCase{{-274, -434}, {130, 86}},   // the bottom-left corner: along the bottom
-                      DirectionCase{{0, 0}, {634, 794}}));      // no direction: up and right
+                      DirectionCase{{274, 434}, {590, 954}},   // the top-right corner: cut back along the top
+                      DirectionCase{{-274, -434}, {130, 86}},  // the bottom-left corner: along the bottom
+                      DirectionCase{{0, 0}, {634, 794}}));     // no direction: up and right
 
 TEST(MarkerBandTest, PlacesRunClockwiseRoundALoopWhoseLengthIsThePathsAndComeBackAfterOneRound) {
   const MarkerBand band(kCentres, kMarker);
@@ -98,16 +98,15 @@ TEST_P(FanOutTest, NeighboursEndAtLeastSpacingApartEachNearItsWish) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FanOutTest,
-    ::testing::Values(FanCase{"ApartStayPut", {100, 400, 900}, 2000, 100, 0},
-                      FanCase{"TwoOnOneSpotSplitEvenly", {500, 500}, 2000, 100, 50},
-                      FanCase{"NineOnOneSpot", std::vector<float>(9, 1000), 2000, 100, 400},
-                      FanCase{"AcrossTheLoopsStart", {1990, 5, 15}, 2000, 100, 100},
-                      FanCase{"AClusterPushesItsNeighbour", {500, 510, 520, 640}, 2000, 100, 140},
-                      FanCase{"MoreThanTheLoopHolds", {10, 20, 30, 40, 50}, 300, 100, 180},
-                      FanCase{"WishesOffTheLoopComeRound", {-10, 2010, 4000}, 2000, 100, 100}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, FanOutTest,
+                         ::testing::Values(FanCase{"ApartStayPut", {100, 400, 900}, 2000, 100, 0},
+                                           FanCase{"TwoOnOneSpotSplitEvenly", {500, 500}, 2000, 100, 50},
+                                           FanCase{"NineOnOneSpot", std::vector<float>(9, 1000), 2000, 100, 400},
+                                           FanCase{"AcrossTheLoopsStart", {1990, 5, 15}, 2000, 100, 100},
+                                           FanCase{"AClusterPushesItsNeighbour", {500, 510, 520, 640}, 2000, 100, 140},
+                                           FanCase{"MoreThanTheLoopHolds", {10, 20, 30, 40, 50}, 300, 100, 180},
+                                           FanCase{"WishesOffTheLoopComeRound", {-10, 2010, 4000}, 2000, 100, 100}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(FanOutTest, OneSlotOrNoneIsLeftAsItIs) {
   std::vector<FanSlot> one{{123, 0}};
@@ -147,10 +146,10 @@ TEST(LabelPlacerTest, RectanglesOverlapOnlyWhenTheyShareMoreThanAnEdge) {
     engine::Rect b;
     bool overlaps;
   };
-  for (const Case& c : {Case{{{10, 0}, {20, 10}}, false}, Case{{{-10, 0}, {0, 10}}, false},
-                        Case{{{0, 10}, {10, 20}}, false}, Case{{{0, -10}, {10, 0}}, false},
-                        Case{{{9.9f, 9.9f}, {20, 20}}, true}, Case{{{2, 2}, {3, 3}}, true},
-                        Case{{{-5, -5}, {0.1f, 0.1f}}, true}}) {
+  for (const Case& c :
+       {Case{{{10, 0}, {20, 10}}, false}, Case{{{-10, 0}, {0, 10}}, false}, Case{{{0, 10}, {10, 20}}, false},
+        Case{{{0, -10}, {10, 0}}, false}, Case{{{9.9f, 9.9f}, {20, 20}}, true}, Case{{{2, 2}, {3, 3}}, true},
+        Case{{{-5, -5}, {0.1f, 0.1f}}, true}}) {
     EXPECT_EQ(Overlaps(a, c.b), c.overlaps) << c.b.min.x << "," << c.b.min.y;
     EXPECT_EQ(Overlaps(c.b, a), c.overlaps) << c.b.min.x << "," << c.b.min.y;
   }

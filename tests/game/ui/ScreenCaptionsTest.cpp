@@ -11,8 +11,8 @@
 #include "ui/HerdColors.h"
 #include "ui/MainPanel.h"
 #include "ui/SkinSelectPanel.h"
-#include "ui/UnLockPanel.h"
 #include "ui/UiInspector.h"
+#include "ui/UnLockPanel.h"
 
 namespace {
 

@@ -155,7 +155,8 @@ TEST_F(ScreenLayoutTest, TheSkinScreenLeavesTheHerdInViewAboveTilesMissionAndBut
 
   // The previewed herd's leader stands between the title bar and the card under the tiles.
   const DinasourGroup& herd = *PlayerControl::Instance()->dinasourGrup.Get();
-  const glm::vec3 leader = engine::Camera::Main(world.engine())->WorldToScreenPoint(herd.leaderDinasour->transform().Position());
+  const glm::vec3 leader =
+      engine::Camera::Main(world.engine())->WorldToScreenPoint(herd.leaderDinasour->transform().Position());
   const engine::Rect card = OnScreen(*At(PanelType::SkinSelectPanel, "ListBg"));
   const engine::Rect title = OnScreen(*At(PanelType::SkinSelectPanel, "Title"));
   const engine::Rect close = OnScreen(*At(PanelType::SkinSelectPanel, "CloseBtn"));

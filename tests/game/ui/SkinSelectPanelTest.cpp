@@ -166,6 +166,17 @@ TEST_F(SkinSelectPanelTest, TheTryButtonDoesNothingInABuildWithoutAds) {
   EXPECT_EQ(PlayerData::Instance()->CurUseSkinId(), 1);
 }
 
+TEST_F(SkinSelectPanelTest, TheTryButtonWithAGrantedVideoPutsTheLockedModelOnTrial) {
+  MakePanel();
+  panel->SelectSkin(3);
+  BuildSetting::Instance().IsAdCallbackSuccess = true;
+  Press(SkinInfoState::Lock);
+  BuildSetting::Instance().IsAdCallbackSuccess = false;
+  EXPECT_EQ(Saved(3).state, SkinItemState::Try);
+  EXPECT_EQ(Saved(3).tryCount, 1);
+  EXPECT_EQ(PlayerData::Instance()->CurUseSkinId(), 3);
+}
+
 class SkinSelectPanelEventsTest : public SkinScreenFixture {
  protected:
   void SetUp() override {

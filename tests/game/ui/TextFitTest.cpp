@@ -32,7 +32,10 @@ INSTANTIATE_TEST_SUITE_P(
                       FitCase{"OnlyTheEllipsis", "霸王龙", 26, 30, kEllipsis},
                       FitCase{"LineBreaksDropped", "Rex\nSquad", 26, 400, "RexSquad"},
                       FitCase{"BrokenBytesKeptWhole", "ab\xE9\xFF", 26, 400, "ab\xE9\xFF"},
-                      FitCase{"DeleteDropped", "a\x7F" "b", 26, 400, "ab"},
+                      FitCase{"DeleteDropped",
+                              "a\x7F"
+                              "b",
+                              26, 400, "ab"},
                       FitCase{"AFourByteCharacterIsNotSplit", "😀😀😀😀😀😀", 26, 100, "😀😀" + kEllipsis}),
     [](const auto& info) { return info.param.name; });
 

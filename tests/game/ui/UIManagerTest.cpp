@@ -9,6 +9,8 @@
 #include "engine/core/Transform.h"
 #include "engine/ui/Text.h"
 #include "game/ui/MainSceneWorld.h"
+#include "game/ui/ScreenOutputs.h"
+#include "ui/AtlasManager.h"
 #include "ui/LoadingPanel.h"
 #include "ui/MainPanel.h"
 
@@ -53,6 +55,16 @@ TEST_F(UIManagerTest, FourListedPanelsRaiseThePercentageFrameByFrameAndTheMainSc
   EXPECT_EQ(manager().curUIPanelType, PanelType::MainPanel);
   EXPECT_EQ(manager().loadingPanelIndex, 4);
   EXPECT_EQ(manager().loadingPanelCount, 4);
+  EXPECT_EQ(ui_test::PlaysOf(world, "Music"), 1) << "the music starts with the main screen";
+}
+
+TEST_F(UIManagerTest, TheAtlasFindsItsSpritesAndNamesAMissingOne) {
+  StartUp();
+  AtlasManager& atlas = *AtlasManager::Instance();
+  EXPECT_NE(atlas.GetSprite("kl-1"), nullptr);
+  EXPECT_FALSE(world.log().Contains("图集中没有"));
+  EXPECT_EQ(atlas.GetSprite("kl-99"), nullptr);
+  EXPECT_TRUE(world.log().Contains("图集中没有 kl-99 这个图片"));
 }
 
 TEST_F(UIManagerTest, ListedPanelsArePlacedInTheirLayerFilledInitialisedAndHidden) {
