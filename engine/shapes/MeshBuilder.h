@@ -63,7 +63,7 @@ class MeshBuilder {
   void Stitch(uint16_t first, int rings, int n);
   // Far cuts are seen a dozen pixels wide: a few facets keep the outline, and triangles cost.
   int RoundSegments() const { return detail_ == Detail::Near ? 8 : 6; }
-  int RoundRings() const { return detail_ == Detail::Near ? 4 : 2; }
+  int RoundRings() const { return detail_ == Detail::Near ? 4 : 1; }
   int TubeSegments() const { return detail_ == Detail::Near ? 8 : 3; }
 
   Detail detail_;

@@ -11,12 +11,10 @@
 
 namespace {
 // Hot-fix scripts are small; these stop a broken or hostile one long before a player would notice.
-constexpr engine::LuaLimits kLimits{.memoryBytes = 16u << 20, .instructionBudget = 10'000'000};
-
-std::optional<std::string> LoadBuiltInModule(const std::string& filePath) {
-  engine::Log::Info(filePath);
-  return GameRoot::Current().engine().Get<engine::Resources>().LoadText(filePath);
-}
+// Memory is kept tight because of Lua's own tables: keys chosen to share one hash chain make the
+// rehash that grows a table cost the square of its keys, in one instruction no limit can cut. At
+// 16 MB that was 19 s; at 4 MB the largest such table rehashes in about a second.
+constexpr engine::LuaLimits kLimits{.memoryBytes = 4u << 20, .instructionBudget = 10'000'000};
 
 struct LuaHostState {
   std::shared_ptr<engine::LuaState> luaEnv;
@@ -41,7 +39,12 @@ void LuaMgr::Init() {
     pinned.elapsed = [&engine] { return engine.time().TimeSinceStart(); };
     luaEnv()->Pin(std::move(pinned));
   }
-  luaEnv()->SetModuleLoader(LoadBuiltInModule);
+  // The path line is the script's doing, so it keeps to the scripts' log rate: a loop of requires
+  // cannot flood the log. The loader lives inside the state, so the pointer outlives it.
+  luaEnv()->SetModuleLoader([lua = luaEnv().get()](const std::string& filePath) {
+    lua->ScriptLog(filePath);
+    return GameRoot::Current().engine().Get<engine::Resources>().LoadText(filePath);
+  });
   LuaGameApi::Install(*luaEnv());
 }
 

@@ -9,8 +9,8 @@
 namespace {
 
 TEST(BlockPool, AFreedBlockComesBackForTheNextRequestOfItsSize) {
-  for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{64}, std::size_t{65}, std::size_t{200},
-                                 std::size_t{2048}}) {
+  for (const std::size_t size :
+       {std::size_t{0}, std::size_t{1}, std::size_t{64}, std::size_t{65}, std::size_t{200}, std::size_t{2048}}) {
     void* first = engine::detail::AllocateBlock(size);
     engine::detail::FreeBlock(first, size);
     void* again = engine::detail::AllocateBlock(size);

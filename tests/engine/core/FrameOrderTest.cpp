@@ -72,9 +72,9 @@ TEST(FrameOrder, StartsThatKeepAddingComponentsAreCutAfterSixteenRoundsAndGoOnNe
   };
   engine.CreateObject("First").AddComponent<Recorder>(journal, "F")->onStart = addNext;
   world.Step();
-  EXPECT_EQ(std::count(journal.begin(), journal.end(), "1 F:Start") +
-                std::count(journal.begin(), journal.end(), "1 L:Start"),
-            16);
+  EXPECT_EQ(
+      std::count(journal.begin(), journal.end(), "1 F:Start") + std::count(journal.begin(), journal.end(), "1 L:Start"),
+      16);
   world.Step();
   EXPECT_EQ(std::count(journal.begin(), journal.end(), "2 L:Start"), 5);
 }

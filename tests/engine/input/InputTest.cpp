@@ -126,7 +126,8 @@ TEST(Input, MouseEdgesReachTheFramesInTheOrderTheyCame) {
   } cases[] = {
       {"a click within one frame", {{{true, false}, true, true, true}, {{}, false, false, false}}},
       {"a press held", {{{true}, true, true, false}, {{}, false, true, false}, {{false}, false, false, true}}},
-      {"a second down while held", {{{true}, true, true, false}, {{true}, false, true, false}, {{}, false, true, false}}},
+      {"a second down while held",
+       {{{true}, true, true, false}, {{true}, false, true, false}, {{}, false, true, false}}},
       // The release ends the first press this frame; the second press begins on the next.
       {"released and pressed again within one frame",
        {{{true}, true, true, false},

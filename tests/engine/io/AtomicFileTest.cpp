@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -73,6 +74,12 @@ TEST(AtomicFile, KeepAsideNeverOverwritesAnEarlierCopy) {
   ASSERT_FALSE(firstAside.empty());
   ASSERT_FALSE(secondAside.empty());
   EXPECT_NE(firstAside, secondAside);
+  // The name tells when: NAME.corrupt-<UTC time>, and a number after it when that name is taken.
+  EXPECT_TRUE(std::regex_match(firstAside.filename().string(), std::regex(R"(prefs\.json\.corrupt-\d{8}T\d{6}Z)")))
+      << firstAside;
+  EXPECT_TRUE(
+      std::regex_match(secondAside.filename().string(), std::regex(R"(prefs\.json\.corrupt-\d{8}T\d{6}Z(-1)?)")))
+      << secondAside;
   EXPECT_FALSE(fs::exists(file));
   std::string text;
   ASSERT_TRUE(engine::ReadWholeFile(firstAside, text));
@@ -195,11 +202,20 @@ TEST(DeviceInfo, TheIdentifierIsADigestOfTheMachineIdOrARandomOneKept) {
   EXPECT_NE(engine::DeviceInfo(dir.path() / "d", none).UniqueIdentifier(), random);
   std::ofstream(dir.path() / "d" / "device-id") << "short\n";
   EXPECT_EQ(engine::DeviceInfo(dir.path() / "d", none).UniqueIdentifier().size(), 32u) << "a short one is replaced";
+  // A machine id file with nothing in it is no machine id: the random one is made and kept.
+  const fs::path blank = dir.path() / "blank-machine-id";
+  std::ofstream(blank) << " \n";
+  fs::create_directories(dir.path() / "e");
+  const std::string fromBlank = engine::DeviceInfo(dir.path() / "e", blank).UniqueIdentifier();
+  EXPECT_TRUE(fs::exists(dir.path() / "e" / "device-id"));
+  EXPECT_NE(engine::DeviceInfo(dir.path() / "f", blank).UniqueIdentifier(), fromBlank);
 
   engine::DeviceInfo device(dir.path() / "c", none);
   device.OverrideUniqueIdentifier("test-device");
   EXPECT_EQ(device.UniqueIdentifier(), "test-device");
-  EXPECT_FALSE(device.DeviceName().empty());
+  char host[256] = {};
+  ASSERT_EQ(::gethostname(host, sizeof host - 1), 0);
+  EXPECT_EQ(device.DeviceName(), host[0] ? std::string(host) : std::string("desktop"));
 }
 
 }  // namespace

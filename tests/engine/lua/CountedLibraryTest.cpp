@@ -123,6 +123,10 @@ TEST_F(CountedLibraryTest, OneLongLibraryCallEndsWithTheBudgetLine) {
       "(function() local s = string.rep('a', 1 << 19) for i = 1, 1e6 do utf8.offset(s, 1 << 19) end end)()",
       "(function() local s = string.rep('a', 1 << 14) for i = 1, 1e6 do s:byte(1, -1) end end)()",
       "(function() local s = string.rep(' ', 1 << 19) .. '1' for i = 1, 1e6 do tonumber(s) end end)()",
+      // string.format's work is the text it makes, which the memory meter counts.
+      "(function() local s = string.rep('a', 1 << 19) for i = 1, 1e6 do string.format('%s', s) end end)()",
+      "(function() local f = string.rep('%%', 1 << 18) for i = 1, 1e6 do string.format(f) end end)()",
+      "(function() local s = string.rep('a', 1 << 16) for i = 1, 1e6 do string.format('%q', s) end end)()",
       "(function() local keep = {} for i = 1, 20000 do keep[i] = {} end for i = 1, 1e6 do collectgarbage() end end)()",
   };
   auto lua = engine::LuaState::Create(kTightLimits);
@@ -266,6 +270,8 @@ TEST_F(CountedLibraryTest, CountedFunctionsAnswerAsTheLibraryDoes) {
       "setmetatable(5, {})",
       "setmetatable(setmetatable({}, {__metatable = 'x'}), {})",
       "setmetatable({}, nil)",
+      "getmetatable(setmetatable({}, {x = 1}, 'extra')).x",
+      "select('#', setmetatable({}, {}, 1, 2))",
       "load(5)",
       "load('return 1 +')",
       "load('return 6 * 7')()",
@@ -319,6 +325,9 @@ TEST_F(CountedLibraryTest, CountedFunctionsAnswerAsTheLibraryDoes) {
       "string.match(']', '[]]')",
       "string.match('^', '[%^]')",
       "string.match('abcabc', '(a)(b)c%1%2')",
+      "string.match('abab', '(ab)%1')",
+      "string.find('xaa', '(a)%1$')",
+      "string.match('aba', '(ab)%1')",
       "string.match('x', '%f[x')",
       "string.match('abc', '%bx')",
       "string.find('abc', 'b', 2.5)",

@@ -201,7 +201,8 @@ TEST_F(LuaStateTest, ReferencesOutliveTheirStateHarmlessly) {
 }
 
 // 2023-11-14 22:13:20 UTC; an hour east of it the pinned local time is 23:13:20.
-const engine::LuaWorldPin kPin{.epochSeconds = 1'700'000'000, .utcOffsetSeconds = 3600, .randomSeed = 42};
+const engine::LuaWorldPin kPin{
+    .epochSeconds = 1'700'000'000, .utcOffsetSeconds = 3600, .randomSeed = 42, .elapsed = {}};
 
 /// The machine's own zone for a while, far from the pinned one.
 class MachineZone {
@@ -253,7 +254,7 @@ TEST_F(LuaStateTest, APinnedStateReadsThePinnedCalendarInAnyZone) {
   };
   for (const std::string& check : atStart) EXPECT_TRUE(lua->Run("assert(" + check + ")", "probe")) << check;
   elapsed = 90.75;
-  for (const std::string& check : {"os.time() == 1700000090", "os.date('%M:%S') == '14:50'", "os.clock() == 90.75"}) {
+  for (const char* check : {"os.time() == 1700000090", "os.date('%M:%S') == '14:50'", "os.clock() == 90.75"}) {
     EXPECT_TRUE(lua->Run(std::string("assert(") + check + ")", "probe")) << check;
   }
 }
@@ -284,6 +285,19 @@ TEST_F(LuaStateTest, GrowingMemoryCountsAsWork) {
   EXPECT_FALSE(lua->Run("local s = string.rep('x', 1 << 19) for i = 1, 200000 do local t = s .. 'y' end", "copies"));
   EXPECT_EQ(ErrorTexts(),
             std::vector<std::string>{"lua: copies stopped: instruction budget of 1000000 instructions exceeded"});
+}
+
+TEST_F(LuaStateTest, AStopCaughtByTheScriptStaysAStop) {
+  // The clock moves a millisecond at each check, one every 1,000 instructions: the budget ends the entry
+  // near 1,000 ms, long before the time limit, unless the pcall that caught the stop renewed it.
+  tickingMs = 0;
+  auto lua =
+      NewState({.memoryBytes = 2u << 20, .instructionBudget = 1'000'000, .timeLimit = 5000ms, .clock = TickingClock});
+  EXPECT_FALSE(
+      lua->Run("caught = 0 while true do pcall(function() while true do end end) caught = caught + 1 end", "swallow"));
+  EXPECT_EQ(ErrorTexts(),
+            std::vector<std::string>{"lua: swallow stopped: instruction budget of 1000000 instructions exceeded"});
+  EXPECT_TRUE(lua->Run("assert(caught == 0, caught .. ' stops were caught and the script went on')", "check"));
 }
 
 TEST_F(LuaStateTest, ATimeLimitStopsWhatNoInstructionCountSees) {
@@ -496,6 +510,23 @@ TEST_F(LuaStateTest, AModulePathLongerThanTheCapNeverReachesTheLoader) {
   EXPECT_EQ(asked, std::vector<size_t>{128});
   ASSERT_EQ(ErrorTexts().size(), 1u);
   EXPECT_NE(ErrorTexts()[0].find("no module path is longer than 128 bytes"), std::string::npos) << ErrorTexts()[0];
+}
+
+TEST_F(LuaStateTest, AMemoryCapTooSmallForTheSandboxGivesNoStateAndALine) {
+  struct Case {
+    size_t bytes;
+    const char* line;
+  };
+  const Case cases[] = {
+      {64, "lua: no state could be created within the memory cap"},
+      {8u << 10, "lua: sandbox set-up stopped: memory cap of 8192 bytes reached"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    world_.log().Clear();
+    EXPECT_EQ(engine::LuaState::Create({.memoryBytes = c.bytes}), nullptr);
+    EXPECT_EQ(ErrorTexts(), std::vector<std::string>{c.line});
+  }
 }
 
 }  // namespace

@@ -23,11 +23,11 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-/// 5000 bytes where every position holds a different pattern, so a shifted copy never matches.
-std::string Pack() {
+/// Bytes where every position holds a different pattern, so a shifted copy never matches.
+std::string Pack(size_t size = 5000) {
   std::string content;
-  for (int i = 0; content.size() < 5000; ++i) content += std::to_string(i) + ",";
-  content.resize(5000);
+  for (int i = 0; content.size() < size; ++i) content += std::to_string(i) + ",";
+  content.resize(size);
   return content;
 }
 
@@ -170,12 +170,18 @@ TEST_F(Http, HeadReportsTheLengthOnlyWhenTheServerSendsOne) {
   EXPECT_TRUE(empty.hasContentLength);
   EXPECT_EQ(empty.contentLength, 0);
 
+  // A refused answer tells no length, so no caller can size a download from it.
+  const engine::HttpHeadResult over = engine::HttpClient::Head(server.Url("pack.gz"), {.maxBodyBytes = 4999});
+  EXPECT_NE(over.error.find("answer larger than 4999 bytes"), std::string::npos) << over.error;
+  EXPECT_FALSE(over.hasContentLength);
+  EXPECT_EQ(over.contentLength, -1);
+
   server.SetFault("/pack.gz", {.noContentLength = true});
   const engine::HttpHeadResult none = engine::HttpClient::Head(server.Url("pack.gz"));
   ASSERT_TRUE(none.Ok()) << none.error;
   EXPECT_FALSE(none.hasContentLength);
   EXPECT_EQ(none.contentLength, -1);
-  EXPECT_EQ(server.CountRequests("HEAD", "/pack.gz"), 2);
+  EXPECT_EQ(server.CountRequests("HEAD", "/pack.gz"), 3);
 }
 
 TEST_F(Http, RangedGetStreamsTheRestToTheSink) {
@@ -204,14 +210,27 @@ TEST_F(Http, ResumingAPartialFileCompletesIt) {
   EXPECT_EQ(test::ReadRaw(file), pack);
 }
 
+// The file starts again at the first piece only: a whole file of many pieces stays whole, and what a
+// longer partial file held beyond the whole file's end is gone.
 TEST_F(Http, AServerIgnoringTheRangeRewritesTheFileFromZero) {
-  server.SetFault("/pack.gz", {.ignoreRange = true});
-  const fs::path file = Partial(1000);
-  const engine::HttpRangeResult result = engine::HttpClient::GetRangeToFile(server.Url("pack.gz"), 1000, file);
-  ASSERT_TRUE(result.Ok()) << result.error;
-  EXPECT_EQ(result.status, 200);
-  EXPECT_EQ(result.received, 5000);
-  EXPECT_EQ(test::ReadRaw(file), pack);
+  test::WriteRaw(served.path() / "big.gz", Pack(3 * test::TestHttpServer::pieceBytes + 7));
+  const struct {
+    const char* name;
+    size_t partialBytes;
+  } cases[] = {{"pack.gz", 1000}, {"big.gz", 1000}, {"pack.gz", 6000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " resumed at " + std::to_string(c.partialBytes));
+    const std::string whole = test::ReadRaw(served.path() / c.name);
+    server.SetFault(std::string("/") + c.name, {.ignoreRange = true});
+    const fs::path file = local.path() / c.name;
+    test::WriteRaw(file, std::string(c.partialBytes, 'p'));
+    const engine::HttpRangeResult result =
+        engine::HttpClient::GetRangeToFile(server.Url(c.name), static_cast<int64_t>(c.partialBytes), file);
+    ASSERT_TRUE(result.Ok()) << result.error;
+    EXPECT_EQ(result.status, 200);
+    EXPECT_EQ(result.received, static_cast<int64_t>(whole.size()));
+    EXPECT_TRUE(test::ReadRaw(file) == whole) << "the file is " << fs::file_size(file) << " bytes";
+  }
 }
 
 TEST_F(Http, ACutTransferFailsKeepsWhatCameAndResumesAfterwards) {

@@ -90,6 +90,18 @@ TEST(DinoShapes, EachModelHasItsOwnOutlineAndFarOnesAreCheaper) {
   EXPECT_EQ(Outline(DinoShapes::Build(DinoShapes::kCount)), Outline(DinoShapes::Build(0)));
 }
 
+TEST(DinoShapes, AFarCutKeepsItsNearOutline) {
+  // A body crossing the cuts' distance must not jump in size: height and length within a tenth, width
+  // within a fifth (the far cut leaves the arms off, and its six-sided bodies reach less far sideways).
+  for (int id = 0; id < DinoShapes::kCount; ++id) {
+    const auto [nearWidth, nearHeight, nearBack, nearFront] = Outline(DinoShapes::Build(id, Detail::Near));
+    const auto [farWidth, farHeight, farBack, farFront] = Outline(DinoShapes::Build(id, Detail::Far));
+    EXPECT_NEAR(farWidth, nearWidth, 0.2 * nearWidth) << "model " << id;
+    EXPECT_NEAR(farHeight, nearHeight, 0.1 * nearHeight) << "model " << id;
+    EXPECT_NEAR(farFront - farBack, nearFront - nearBack, 0.1 * (nearFront - nearBack)) << "model " << id;
+  }
+}
+
 TEST(DinoShapes, LegsSwingAboutHipsAboveTheirOwnVertices) {
   for (const Built& b : AllModels()) {
     int legs = 0;

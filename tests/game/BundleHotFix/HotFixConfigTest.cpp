@@ -41,7 +41,8 @@ TEST(HotFixConfig, RefusesMalformedSettingsWithOneLine) {
   for (const char* text : {"[]", "{", R"({"isOpenUpdate": 1})", R"({"resType": "Disk"})", R"({"unknown": 1})",
                            R"({"assetDirectoryList": ["Lua"]})", R"({"assetDirectoryList": [{"path": 3}]})",
                            R"({"assetDirectoryList": [{"path": "a", "more": 1}]})", R"({"updatePublicKey": null})",
-                           R"({"updatePublicKey": []})", R"({"_editorListItemStates": {"a": 1}})"}) {
+                           R"({"updatePublicKey": []})", R"({"_editorListItemStates": {"a": 1}})",
+                           R"({"_editorListItemStates": [true]})", R"({"isOpenUpdate": {}})"}) {
     engine::LogCapture log;
     EXPECT_FALSE(HotFixConfig::Parse(text, "config")) << text;
     EXPECT_EQ(log.CountAt(engine::LogLevel::Error), 1) << text;

@@ -9,6 +9,8 @@
 #include "BundleHotFix/LoadAssetsManager.h"
 #include "common/PackFiles.h"
 #include "common/TestWorld.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/GameObject.h"
 
 namespace {
 
@@ -157,6 +159,25 @@ TEST(LoadAssetsManager, AssetsAreFoundByNameAndAMissingOneIsNothing) {
   EXPECT_EQ(cube->AsText(), std::nullopt) << "a template is no text asset";
   EXPECT_EQ(w.loader.LoadAsset("p.n", "Absent"), std::nullopt);
   EXPECT_EQ(w.loader.LoadAsset("absent.n", "ModelData"), std::nullopt);
+}
+
+// A script or table that happens to hold a JSON object must not become a live object.
+TEST(LoadAssetsManager, OnlyPrefabAndJsonAssetsAreTemplates) {
+  UpdateFolder w;
+  const std::vector<std::pair<std::string, bool>> assets = {
+      {"Prefab/Cube.prefab", true}, {"UI/Panel/Main.json", true}, {"Data/obj.txt", false}, {"Lua/obj.lua", false}};
+  test::PackEntries files;
+  for (const auto& [path, isTemplate] : assets) files[path] = R"({"name": "x"})";
+  test::WriteManifest(w.folder, {{"p.n", {}}});
+  test::WritePack(w.folder, "p.n", files);
+  for (const auto& [path, isTemplate] : assets) {
+    SCOPED_TRACE(path);
+    const auto asset = w.loader.LoadAsset("p.n", std::filesystem::path(path).filename().string());
+    ASSERT_TRUE(asset.has_value());
+    engine::GameObject* instance = asset->Instantiate(w.world.engine(), "made");
+    EXPECT_EQ(instance != nullptr, isTemplate);
+    if (instance) EXPECT_EQ(instance->name, "made");
+  }
 }
 
 TEST(LoadAssetsManager, PrefabNamesAreTheFileNamesWithEveryPrefabTakenOut) {

@@ -94,7 +94,11 @@ TEST_F(UpdateFilesTest, APlantedFailureFailsOneStepAndAPlantedKillStopsEveryLate
   EXPECT_FALSE(files.Write(Path("d"), "d"));
   EXPECT_FALSE(files.Rename(Path("c"), Path("e")));
   EXPECT_FALSE(files.Begin("unpack", Path("c")));
+  EXPECT_FALSE(files.CreateFolder(Path("f/")));
+  EXPECT_FALSE(files.Remove(Path("c")));
+  EXPECT_FALSE(files.RemoveAll(Path("c")));
   EXPECT_TRUE(log.Lines().empty());
+  EXPECT_FALSE(fs::exists(dir.path() / "f"));
   EXPECT_FALSE(fs::exists(dir.path() / "a"));
   EXPECT_FALSE(fs::exists(dir.path() / "b"));
   EXPECT_FALSE(fs::exists(dir.path() / "d"));

@@ -77,14 +77,17 @@ TEST(LuaGameApi, RivalNamesAreCheckedCappedAndFoundInConstantTime) {
       {"game.addRivalName('')", "(a rival name must not be empty)"},
       {"game.addRivalName('a', '')", "bad argument #2 to 'addRivalName' (a rival name must not be empty)"},
       {"game.addRivalName('" + longName + "')", "(a rival name is at most 64 bytes)"},
-      {"game.addRivalName('a', string.rep('y', 4 << 20))", "#2 to 'addRivalName' (a rival name is at most 64 bytes)"},
+      {"game.addRivalName('a', string.rep('y', 1 << 20))", "#2 to 'addRivalName' (a rival name is at most 64 bytes)"},
       {"game.addRivalName('\\xff')", "(a rival name must be UTF-8 text without control characters)"},
       {"game.addRivalName('a\\nb')", "(a rival name must be UTF-8 text without control characters)"},
       {"game.addRivalName('\\xed\\xa0\\x80')", "(a rival name must be UTF-8 text without control characters)"},
       {"game.addRivalName('\\xc0\\xaf')", "(a rival name must be UTF-8 text without control characters)"},
       {"game.addRivalName('\\xe0\\x80\\xaf')", "(a rival name must be UTF-8 text without control characters)"},
       {"game.addRivalName('\\xf4\\x90\\x80\\x80')", "(a rival name must be UTF-8 text without control characters)"},
+      {"game.addRivalName('a\\xc3(')", "(a rival name must be UTF-8 text without control characters)"},
       {"game.addRivalName('Am\\u{e9}lie')", "true"},
+      {"game.addRivalName('\\u{a9} Rex')", "true"},  // the lowest lead byte of two
+      {"game.addRivalName('\\u{10FFFF}')", "true"},  // the highest code point
       {"game.addRivalName('\\u{1F996}')", "true"},
   };
   for (const Case& c : cases) {
@@ -100,9 +103,9 @@ TEST(LuaGameApi, RivalNamesAreCheckedCappedAndFoundInConstantTime) {
     }
   }
   AINameData& names = *AINameData::Instance();
-  EXPECT_EQ(names.GetDataRow(), 9);
-  EXPECT_EQ(names.GetCNName(8), "\xF0\x9F\xA6\x96") << "an added name takes the last row's place";
-  EXPECT_EQ(names.GetCNName(9), "龙三");
+  EXPECT_EQ(names.GetDataRow(), 11);
+  EXPECT_EQ(names.GetCNName(10), "\xF0\x9F\xA6\x96") << "an added name takes the last row's place";
+  EXPECT_EQ(names.GetCNName(11), "龙三");
 
   w.log().Clear();
   EXPECT_FALSE(w.Run("for i = 1, 2000 do game.addRivalName('name ' .. i) end"));

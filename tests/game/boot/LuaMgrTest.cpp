@@ -61,6 +61,19 @@ TEST(LuaMgr, RequireLogsThePathThenLoadsExactlyThatBuiltInResource) {
     EXPECT_EQ(texts[0], path) << "the path is logged first, as given";
     EXPECT_NE(texts[1].find("module '" + path + "' not found"), std::string::npos) << texts[1];
   }
+
+  // The path lines keep to the scripts' log rate (100 at once, the lines above included), then the
+  // drop is told.
+  w.log().Clear();
+  EXPECT_TRUE(w.Run("for i = 1, 5000 do assert(not pcall(require, 'Lua/Missing' .. i)) end"));
+  std::vector<std::string> paths;
+  for (const std::string& text : w.Texts()) {
+    if (text.starts_with("Lua/Missing")) paths.push_back(text);
+  }
+  ASSERT_FALSE(paths.empty());
+  EXPECT_EQ(paths.front(), "Lua/Missing1");
+  EXPECT_LT(paths.size(), 110u) << "a few more may pass as the seconds go by";
+  EXPECT_TRUE(w.log().Contains("lua: script log limit reached (100 lines, then 10 a second); lines are dropped"));
 }
 
 TEST(LuaMgr, EnvironmentsSeeSelfAndTheGlobalsButKeepTheirOwnAssignments) {
@@ -135,7 +148,7 @@ TEST(LuaMgr, RunawayScriptsAreStoppedAndTheGameGoesOn) {
   EXPECT_TRUE(w.Run("game.log('still scripting')"));
   EXPECT_EQ(w.Texts(),
             (std::vector<std::string>{"lua: env stopped: instruction budget of 10000000 instructions exceeded",
-                                      "lua: env stopped: memory cap of 16777216 bytes reached", "still scripting"}));
+                                      "lua: env stopped: memory cap of 4194304 bytes reached", "still scripting"}));
   EXPECT_EQ(w.world().engine().time().FrameCount(), 4u);
 }
 
@@ -162,6 +175,17 @@ TEST(LuaMgr, ScriptsOfAPinnedEngineSeeItsCalendarAndGameClock) {
   LuaMgr::Instance();
   EXPECT_EQ(w.Texts(), (std::vector<std::string>{"Hot Fix when", "1971-01-01 31536002"}))
       << "the calendar starts at the pin and runs with the game's two seconds";
+}
+
+TEST(LuaMgr, ATableWhoseKeysShareOneHashChainCannotGrowToASlowRehash) {
+  // Multiples of a table's hash size minus one all land in one chain; the rehash into that size walks
+  // the chain once per key. With 2^16 of them it is one instruction of seconds; it must not fit.
+  ScriptWorld w(Files{});
+  LuaMgr::Instance();
+  w.log().Clear();
+  EXPECT_FALSE(w.Run("local t = {} local m = (1 << 17) - 1 for i = 1, (1 << 16) + 1 do t[i * m] = true end"));
+  EXPECT_EQ(w.Texts(), std::vector<std::string>{"lua: probe stopped: memory cap of 4194304 bytes reached"});
+  EXPECT_TRUE(w.Run("local t = {} for i = 1, 20000 do t[i] = {i} end game.log('a script of ordinary size fits')"));
 }
 
 }  // namespace

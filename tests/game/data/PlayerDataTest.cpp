@@ -208,4 +208,18 @@ TEST_F(PlayerDataTest, UnfinishedSavesOfAKilledRunAreRemovedAtTheNextStart) {
   EXPECT_FALSE(std::filesystem::exists(world.dataDir() / "PlayerData.tmp-999999999-1"));
 }
 
+TEST(PlayerDataWithoutATemplate, NeitherFileNorTemplateGivesAnEmptyProfileAndALine) {
+  // A damaged save beside a damaged template: the save is kept aside, the template gives nothing.
+  test::TempDir assets;
+  std::filesystem::create_directories(assets.path() / "Resources/Data/JSON");
+  WriteRaw(assets.path() / "Resources/Data/JSON/PlayerData", R"({"playerInfo":)");
+  test::TestWorld world(test::TestWorldOptions{.assetsDir = assets.path()});
+  WriteRaw(world.dataDir() / "PlayerData", R"({"playerInfo":{"score":"high"}})");
+  PlayerData* profile = PlayerData::Instance();
+  EXPECT_EQ(profile->Score(), 0);
+  EXPECT_EQ(profile->NickName(), std::nullopt);
+  EXPECT_TRUE(world.log().Contains("profile starts empty: neither the saved file nor the template gave one"));
+  EXPECT_EQ(KeptAside(world.dataDir(), "PlayerData").size(), 1u);
+}
+
 }  // namespace
