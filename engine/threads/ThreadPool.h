@@ -35,7 +35,6 @@ class ThreadPool {
   /// Items queued or running.
   size_t InFlight() const;
   size_t ThreadCount() const { return workers_.size(); }
-  size_t MaxInFlight() const { return maxInFlight_; }
 
  private:
   void WorkerLoop();

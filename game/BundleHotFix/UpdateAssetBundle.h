@@ -68,7 +68,6 @@ class UpdateAssetBundle : public engine::Component {
 
   /// The abort flag of transfers: a transfer stops before its next piece and the update reports nothing.
   bool isClose() const { return control_->isClose; }
-  void SetClose(bool close) { control_->isClose = close; }
   /// Share of the current pack's compressed file present locally, 0 to 1.
   float singleFileDownloadProgress() const { return control_->singleFileDownloadProgress; }
   /// The stored flag "isDownloadingFile": packs of an unfinished update are still missing.
