@@ -10,7 +10,6 @@
 #include "common/PackFiles.h"
 #include "common/TestWorld.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/GameObject.h"
 
 namespace {
 
