@@ -90,6 +90,7 @@ struct SphereCandidates {
   int mask;
   bool hitTriggers;
   OverlapVisitor* visitor;
+  const btCollisionObject* visited = nullptr;  // by the last offer
   /// Visits the object if it is one the query is after; false once the visitor has had enough.
   bool Offer(const btCollisionObject& obj, const btVector3& boundsMin, const btVector3& boundsMax) {
     // Bounds whose nearest point lies beyond the sphere: the shape inside them does too.
@@ -101,6 +102,7 @@ struct SphereCandidates {
     if (!hitTriggers && IsTrigger(&obj)) return true;
     Collider* collider = ColliderOf(&obj);
     if (!collider || visitor->Skip(*collider) || !ShapeTouchesSphere(obj, *collider, center, radius)) return true;
+    visited = &obj;
     return visitor->Visit(*collider);
   }
 };
@@ -145,17 +147,25 @@ struct PhysicsWorld::Impl {
   void Follow(btCollisionObject& object) {
     if (detail::QueryGrid* grid = GridFor(object)) grid->Refresh(object);
   }
+  void Tag(const btCollisionObject& object, uint32_t tag) {
+    if (detail::QueryGrid* grid = GridFor(object)) grid->Mark(object, tag);
+  }
+  void ClearTags() {
+    if (solidGrid) solidGrid->ClearMarks();
+    if (triggerGrid) triggerGrid->ClearMarks();
+  }
 
   /// Calls offer(btCollisionObject&, bounds min, bounds max) for every object whose bounds overlap the box
   /// (triggers only when asked), until it returns false.
   template <class Offer>
-  void ForEachInBox(const btVector3& min, const btVector3& max, bool triggers, Offer&& offer) {
+  void ForEachInBox(const btVector3& min, const btVector3& max, bool triggers, Offer&& offer, uint32_t passBy = 0) {
     if (solidGrid) {
       bool more = true;
-      solidGrid->ForEachInBox(min, max, [&](btCollisionObject& obj, const btVector3& lo, const btVector3& hi) {
-        return more = offer(obj, lo, hi);
-      });
-      if (more && triggers) triggerGrid->ForEachInBox(min, max, offer);
+      solidGrid->ForEachInBox(
+          min, max,
+          [&](btCollisionObject& obj, const btVector3& lo, const btVector3& hi) { return more = offer(obj, lo, hi); },
+          passBy);
+      if (more && triggers) triggerGrid->ForEachInBox(min, max, offer, passBy);
       return;
     }
     struct Tester : btBroadphaseAabbCallback {
@@ -673,10 +683,26 @@ void PhysicsWorld::ForEachOverlap(const glm::vec3& center, float radius, Overlap
   candidates.hitTriggers = settings_.queriesHitTriggers;
   candidates.visitor = &visitor;
   const btVector3 r(radius, radius, radius);
-  impl_->ForEachInBox(candidates.center - r, candidates.center + r, candidates.hitTriggers,
-                      [&candidates](btCollisionObject& obj, const btVector3& min, const btVector3& max) {
-                        return candidates.Offer(obj, min, max);
-                      });
+  Impl& impl = *impl_;
+  const uint32_t tag = visitor.visitTag;
+  impl.ForEachInBox(
+      candidates.center - r, candidates.center + r, candidates.hitTriggers,
+      [&candidates, &impl, tag](btCollisionObject& obj, const btVector3& min, const btVector3& max) {
+        candidates.visited = nullptr;
+        const bool more = candidates.Offer(obj, min, max);
+        if (tag != 0 && candidates.visited) impl.Tag(*candidates.visited, tag);
+        return more;
+      },
+      tag);
+}
+
+uint32_t PhysicsWorld::NewVisitTag() {
+  // Tags come round again only after four billion; those still carried would then pass for new ones.
+  if (++lastVisitTag_ == 0) {
+    impl_->ClearTags();
+    lastVisitTag_ = 1;
+  }
+  return lastVisitTag_;
 }
 
 }  // namespace engine

@@ -37,6 +37,10 @@ class OverlapVisitor {
   virtual bool Skip(Collider& collider) { return false; }
   /// A collider touching the sphere; false ends the query.
   virtual bool Visit(Collider& collider) = 0;
+  /// For a visitor to whom a second visit of a collider changes nothing: a tag from NewVisitTag. What
+  /// it visits is tagged, and queries with the same tag pass tagged colliders by unread (where the world
+  /// keeps a grid; elsewhere Skip decides).
+  uint32_t visitTag = 0;
 };
 
 enum class Broadphase {
@@ -95,6 +99,9 @@ class PhysicsWorld final : public FixedStepHandler {
     } adapter(visit);
     ForEachOverlap(center, radius, adapter, layerMask);
   }
+
+  /// A tag no collider carries yet, for OverlapVisitor::visitTag.
+  uint32_t NewVisitTag();
 
   const glm::vec3& Gravity() const { return settings_.gravity; }
   const PhysicsSettings& Settings() const { return settings_; }
@@ -157,6 +164,7 @@ class PhysicsWorld final : public FixedStepHandler {
   // Contacts that began in the last step; checked references, as handlers may destroy either side.
   std::vector<std::pair<Ref<Collider>, Ref<Collider>>> begun_;
   uint32_t nextPhysicsId_ = 1;  // never reused within this world
+  uint32_t lastVisitTag_ = 0;
 };
 
 class Engine;

@@ -98,6 +98,14 @@ void QueryGrid::Refresh(btCollisionObject& object) {
   Link(slot, list);
 }
 
+void QueryGrid::Mark(const btCollisionObject& object, uint32_t mark) {
+  if (Holds(object)) entries_[static_cast<size_t>(SlotOf(object))].mark = mark;
+}
+
+void QueryGrid::ClearMarks() {
+  for (Entry& e : entries_) e.mark = 0;
+}
+
 bool QueryGrid::Holds(const btCollisionObject& object) const {
   const int slot = SlotOf(object);
   return slot >= 0 && static_cast<size_t>(slot) < entries_.size() &&

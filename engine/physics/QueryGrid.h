@@ -6,6 +6,7 @@
 #include <LinearMath/btVector3.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 class btCollisionObject;
@@ -22,11 +23,15 @@ class QueryGrid {
   /// Follows the object to where Bullet has it now.
   void Refresh(btCollisionObject& object);
   bool Holds(const btCollisionObject& object) const;
+  /// Tags a listed object for the queries that pass by what carries their tag.
+  void Mark(const btCollisionObject& object, uint32_t mark);
+  void ClearMarks();
 
   /// Calls visit(btCollisionObject&, bounds min, bounds max) for every listed object whose bounds overlap
-  /// the box, cell by cell from the box's edge inward and then the large ones, until it returns false.
+  /// the box, cell by cell from the box's edge inward and then the large ones, until it returns false;
+  /// objects tagged passBy (when not 0) are passed by.
   template <class Visit>
-  void ForEachInBox(const btVector3& boxMin, const btVector3& boxMax, Visit&& visit) const;
+  void ForEachInBox(const btVector3& boxMin, const btVector3& boxMax, Visit&& visit, uint32_t passBy = 0) const;
 
  private:
   struct Entry {
@@ -36,6 +41,7 @@ class QueryGrid {
     int list = -1;  // the cell, or largeList_; for a free slot, -1
     int prev = -1;
     int next = -1;  // within its list; for a free slot, the next free one
+    uint32_t mark = 0;
   };
 
   int ListFor(const btVector3& min, const btVector3& max);
@@ -59,7 +65,7 @@ class QueryGrid {
 };
 
 template <class Visit>
-void QueryGrid::ForEachInBox(const btVector3& boxMin, const btVector3& boxMax, Visit&& visit) const {
+void QueryGrid::ForEachInBox(const btVector3& boxMin, const btVector3& boxMax, Visit&& visit, uint32_t passBy) const {
   // An object is listed in the cell of its centre, so the cells looked at reach out by the largest half extent.
   const int x0 = CellX(boxMin.x() - reach_), x1 = CellX(boxMax.x() + reach_);
   const int z0 = CellZ(boxMin.z() - reach_), z1 = CellZ(boxMax.z() + reach_);
@@ -67,6 +73,7 @@ void QueryGrid::ForEachInBox(const btVector3& boxMin, const btVector3& boxMax, V
     for (int slot = heads_[static_cast<size_t>(list)]; slot >= 0;) {
       const Entry& e = entries_[static_cast<size_t>(slot)];
       slot = e.next;
+      if (passBy != 0 && e.mark == passBy) continue;
       if (Overlap(e, boxMin, boxMax) && !visit(*e.object, e.min, e.max)) return false;
     }
     return true;

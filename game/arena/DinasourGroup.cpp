@@ -173,6 +173,8 @@ void DinasourGroup::CheckTouchLeader() {
     }
     std::vector<MemberDinasour*>& queue;
   } mark(touchQueue_);
+  // A second visit changes nothing: once visited, a body is passed by before anything of it is read.
+  mark.visitTag = physics.NewVisitTag();
   // touchQueue_ only grows while it is walked; head marks its front.
   for (size_t head = 0; head < touchQueue_.size(); ++head) {
     physics.ForEachOverlap(touchQueue_[head]->transform().Position(), groupRange, mark, herdLayer);

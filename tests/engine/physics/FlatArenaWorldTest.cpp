@@ -204,6 +204,32 @@ TEST_P(FlatArenaWorldTest, ForEachOverlapMeetsWhatOverlapSphereListsInItsOrderAn
   EXPECT_EQ(visitor.names, (std::vector<std::string>{"D0", "D10", "D11", "D2", "D4", "D6", "D8", "Ground"}));
 }
 
+TEST_P(FlatArenaWorldTest, WhatATaggedVisitorHasVisitedIsPassedByUntilItTakesANewTag) {
+  for (int i = 0; i < 3; ++i) Dino("D" + std::to_string(i), {2.0f * static_cast<float>(i), 0, 0}, kHerdLayer);
+  world.Step();
+  struct Counter : engine::OverlapVisitor {
+    bool Visit(engine::Collider&) override {
+      ++visits;
+      return true;
+    }
+    int visits = 0;
+  } counter;
+  const auto visitsOfAQuery = [&] {
+    counter.visits = 0;
+    physics().ForEachOverlap({2, 1, 0}, 5.0f, counter, 1u << kHerdLayer);
+    return counter.visits;
+  };
+  EXPECT_EQ(visitsOfAQuery(), 3) << "untagged";
+  EXPECT_EQ(visitsOfAQuery(), 3);
+  counter.visitTag = physics().NewVisitTag();
+  EXPECT_EQ(visitsOfAQuery(), 3);
+  // The grid keeps the tags; without it the visitor's own Skip has to pass them by.
+  const int again = GetParam() == engine::Broadphase::SweepAndPrune ? 0 : 3;
+  EXPECT_EQ(visitsOfAQuery(), again);
+  counter.visitTag = physics().NewVisitTag();
+  EXPECT_EQ(visitsOfAQuery(), 3) << "a new tag";
+}
+
 // Rival herds react to the first body their look-round meets; nearest first, they hunted the player.
 TEST_P(FlatArenaWorldTest, OnSweepAndPruneASphereQueryMeetsItsEdgeBeforeItsMiddle) {
   if (GetParam() != engine::Broadphase::SweepAndPrune) GTEST_SKIP() << "the tree keeps an order of its own";
