@@ -167,9 +167,13 @@ TEST_F(GameEndPanelTest, TheEliminationScreenSavesItsRewardEndsOneTryAndItsConti
   EXPECT_EQ(AnalyticsNames(host), std::vector<std::string>{"DeadEnd"});
   EXPECT_EQ(PlayerData().Score(), before + 2) << "read back from the save file";
   ASSERT_TRUE(dead->gameObject().ActiveSelf());
+  int unlockChecks = 0;
+  MatchEndLinks::checkUnLock() = [&unlockChecks] { ++unlockChecks; };
   Tap(dead->continueBtn->gameObject());
   EXPECT_FALSE(dead->gameObject().ActiveSelf());
   EXPECT_EQ(tries, 1);
+  EXPECT_EQ(unlockChecks, 1);
+  EXPECT_FALSE(Herd(0).isDead) << "the next match has the player's herd again";
 }
 
 TEST_F(GameEndPanelTest, RowsSlideInAfterTheTitle) {

@@ -58,6 +58,32 @@ TEST_F(UIManagerTest, FourListedPanelsRaiseThePercentageFrameByFrameAndTheMainSc
   EXPECT_EQ(ui_test::PlaysOf(world, "Music"), 1) << "the music starts with the main screen";
 }
 
+TEST(UIPanelDataTest, EachListedPanelHasItsOwnLayerAndAnUnlistedOneNone) {
+  UIPanelData data;
+  data.MainSceneUIList = {{PanelType::MainPanel, PanelLayerType::UI}, {PanelType::SettingPanel, PanelLayerType::PopPanel}};
+  EXPECT_EQ(data.GetPanelLayerType(PanelType::SettingPanel), PanelLayerType::PopPanel);
+  EXPECT_EQ(data.GetPanelLayerType(PanelType::MainPanel), PanelLayerType::UI);
+  EXPECT_EQ(data.GetPanelLayerType(PanelType::DeadPanel), PanelLayerType::NONE);
+}
+
+TEST(UIPanelDataTest, ABadListIsRefusedWithALineNamingWhereAndAddsNoPanel) {
+  const struct {
+    const char* text;
+    const char* logged;
+  } cases[] = {
+      {"{\"MainSceneUIList\": [", "not valid JSON"},
+      {"{\"MainSceneUIList\": 5}", "/MainSceneUIList: expected a list of panels"},
+      {"[]", "/MainSceneUIList: expected a list of panels"},
+  };
+  for (const auto& c : cases) {
+    test::TestWorld world;
+    UIPanelData data;
+    EXPECT_FALSE(UIPanelData::Parse(c.text, data)) << c.text;
+    EXPECT_TRUE(data.MainSceneUIList.empty()) << c.text;
+    EXPECT_TRUE(world.log().Contains(c.logged)) << c.text;
+  }
+}
+
 TEST_F(UIManagerTest, TheAtlasFindsItsSpritesAndNamesAMissingOne) {
   StartUp();
   AtlasManager& atlas = *AtlasManager::Instance();
