@@ -60,7 +60,8 @@ TEST_F(UIManagerTest, FourListedPanelsRaiseThePercentageFrameByFrameAndTheMainSc
 
 TEST(UIPanelDataTest, EachListedPanelHasItsOwnLayerAndAnUnlistedOneNone) {
   UIPanelData data;
-  data.MainSceneUIList = {{PanelType::MainPanel, PanelLayerType::UI}, {PanelType::SettingPanel, PanelLayerType::PopPanel}};
+  data.MainSceneUIList = {{PanelType::MainPanel, PanelLayerType::UI},
+                          {PanelType::SettingPanel, PanelLayerType::PopPanel}};
   EXPECT_EQ(data.GetPanelLayerType(PanelType::SettingPanel), PanelLayerType::PopPanel);
   EXPECT_EQ(data.GetPanelLayerType(PanelType::MainPanel), PanelLayerType::UI);
   EXPECT_EQ(data.GetPanelLayerType(PanelType::DeadPanel), PanelLayerType::NONE);
