@@ -20,25 +20,25 @@ const engine::Collider* FirstCollider(const engine::GameObject& obj, bool trigge
 }
 
 // The same shape type and size as the collider, scaled as the game scales it.
-ShapeSpec CopyShape(const engine::Collider& collider) {
+ShapeCopy CopyShape(const engine::Collider& collider) {
   auto& source = const_cast<engine::Collider&>(collider).Shape();
-  ShapeSpec spec;
+  ShapeCopy copy;
   if (auto* sphere = dynamic_cast<btSphereShape*>(&source)) {
-    spec.shape = std::make_unique<btSphereShape>(sphere->getRadius() / sphere->getLocalScaling().x());
+    copy.shape = std::make_unique<btSphereShape>(sphere->getRadius() / sphere->getLocalScaling().x());
   } else if (auto* capsule = dynamic_cast<btCapsuleShape*>(&source)) {
-    spec.shape = std::make_unique<btCapsuleShape>(capsule->getRadius() / capsule->getLocalScaling().x(),
+    copy.shape = std::make_unique<btCapsuleShape>(capsule->getRadius() / capsule->getLocalScaling().x(),
                                                   2.0f * capsule->getHalfHeight() / capsule->getLocalScaling().y());
   } else if (auto* box = dynamic_cast<btBoxShape*>(&source)) {
-    spec.shape = std::make_unique<btBoxShape>(box->getHalfExtentsWithMargin() / box->getLocalScaling());
+    copy.shape = std::make_unique<btBoxShape>(box->getHalfExtentsWithMargin() / box->getLocalScaling());
   } else {
-    spec.shape = std::make_unique<btStaticPlaneShape>(btVector3(0, 1, 0), 0.0f);
-    spec.ground = true;
+    copy.shape = std::make_unique<btStaticPlaneShape>(btVector3(0, 1, 0), 0.0f);
+    copy.ground = true;
   }
-  spec.shape->setLocalScaling(source.getLocalScaling());
-  spec.center = collider.WorldCenter();
+  copy.shape->setLocalScaling(source.getLocalScaling());
+  copy.center = collider.WorldCenter();
   const glm::quat r = collider.transform().Rotation();
-  spec.rotation = {r.x, r.y, r.z, r.w};
-  return spec;
+  copy.rotation = {r.x, r.y, r.z, r.w};
+  return copy;
 }
 
 btTransform PoseOf(const glm::vec4& rotation, const glm::vec3& center) {
@@ -68,13 +68,13 @@ ArenaRecording::~ArenaRecording() = default;
 uint32_t ArenaRecording::IndexOf(const engine::RigidBody& body) {
   auto [it, added] = index_.try_emplace(&body, static_cast<uint32_t>(bodies_.size()));
   if (added) {
-    BodySpec spec;
-    spec.solid = CopyShape(*body.ShapeCollider());
-    if (const engine::Collider* trigger = FirstCollider(body.gameObject(), true)) spec.trigger = CopyShape(*trigger);
-    spec.mass = body.mass;
-    spec.friction = body.friction;
-    spec.drag = body.drag;
-    bodies_.push_back(std::move(spec));
+    BodyCopy copy;
+    copy.solid = CopyShape(*body.ShapeCollider());
+    if (const engine::Collider* trigger = FirstCollider(body.gameObject(), true)) copy.trigger = CopyShape(*trigger);
+    copy.mass = body.mass;
+    copy.friction = body.friction;
+    copy.drag = body.drag;
+    bodies_.push_back(std::move(copy));
   }
   return it->second;
 }
@@ -111,12 +111,12 @@ BarePhysicsWorld::BarePhysicsWorld(const ArenaRecording& recording, const engine
   w.world.setGravity(w.flat ? btVector3(0, 0, 0) : Bt(settings.gravity));
   w.world.setForceUpdateAllAabbs(false);
   w.world.getSolverInfo().m_numIterations = settings.solverIterations;
-  for (const ShapeSpec& spec : recording.Statics()) {
+  for (const ShapeCopy& copy : recording.Statics()) {
     auto obj = std::make_unique<btCollisionObject>();
-    obj->setCollisionShape(spec.shape.get());
-    obj->setWorldTransform(PoseOf(spec.rotation, spec.center));
+    obj->setCollisionShape(copy.shape.get());
+    obj->setWorldTransform(PoseOf(copy.rotation, copy.center));
     obj->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
-    const bool meetsNothing = w.flat && spec.ground;
+    const bool meetsNothing = w.flat && copy.ground;
     w.world.addCollisionObject(obj.get(), btBroadphaseProxy::StaticFilter,
                                meetsNothing ? 0 : btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
     w.statics.push_back(std::move(obj));
@@ -138,19 +138,19 @@ void BarePhysicsWorld::Enter(uint32_t index) {
   if (lastFrame_.size() <= index) lastFrame_.resize(index + 1, -1);
   Impl::Mirror& mirror = w.mirrors[index];
   if (!mirror.body) {
-    const BodySpec& spec = recording_.Bodies()[index];
-    btRigidBody::btRigidBodyConstructionInfo info(spec.mass, nullptr, spec.solid.shape.get());
+    const BodyCopy& copy = recording_.Bodies()[index];
+    btRigidBody::btRigidBodyConstructionInfo info(copy.mass, nullptr, copy.solid.shape.get());
     mirror.body = std::make_unique<btRigidBody>(info);
-    mirror.body->setWorldTransform(PoseOf(spec.solid.rotation, spec.solid.center));
+    mirror.body->setWorldTransform(PoseOf(copy.solid.rotation, copy.solid.center));
     mirror.body->setAngularFactor(0.0f);
     mirror.body->setFlags(mirror.body->getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
     if (w.flat) mirror.body->setLinearFactor(btVector3(1, 0, 1));
-    mirror.body->setFriction(spec.friction);
-    mirror.body->setDamping(spec.drag, 0.0f);
+    mirror.body->setFriction(copy.friction);
+    mirror.body->setDamping(copy.drag, 0.0f);
     mirror.body->setActivationState(DISABLE_DEACTIVATION);
-    if (spec.trigger.shape) {
+    if (copy.trigger.shape) {
       mirror.trigger = std::make_unique<btCollisionObject>();
-      mirror.trigger->setCollisionShape(spec.trigger.shape.get());
+      mirror.trigger->setCollisionShape(copy.trigger.shape.get());
       mirror.trigger->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT |
                                         btCollisionObject::CF_NO_CONTACT_RESPONSE);
       mirror.trigger->setActivationState(DISABLE_DEACTIVATION);

@@ -21,16 +21,16 @@ struct PhysicsSettings;
 namespace bench {
 
 /// A copy of a game collider's shape and pose, independent of the game's objects.
-struct ShapeSpec {
+struct ShapeCopy {
   std::unique_ptr<btCollisionShape> shape;
   glm::vec3 center{0.0f};
   glm::vec4 rotation{0, 0, 0, 1};  // x, y, z, w
   bool ground = false;             // an endless plane: on a flat arena it meets no body
 };
 
-struct BodySpec {
-  ShapeSpec solid;
-  ShapeSpec trigger;  // shape null when the body has none
+struct BodyCopy {
+  ShapeCopy solid;
+  ShapeCopy trigger;  // shape null when the body has none
   float mass = 1.0f;
   float friction = 0.5f;
   float drag = 0.0f;
@@ -57,14 +57,14 @@ class ArenaRecording {
   /// The bodies recorded after frame f (0 is the start), in the game world's order.
   const BodyInFrame* Begin(int f) const { return entries_.data() + frameStart_[static_cast<size_t>(f)]; }
   const BodyInFrame* End(int f) const { return entries_.data() + frameStart_[static_cast<size_t>(f) + 1]; }
-  const std::vector<ShapeSpec>& Statics() const { return statics_; }
-  const std::vector<BodySpec>& Bodies() const { return bodies_; }
+  const std::vector<ShapeCopy>& Statics() const { return statics_; }
+  const std::vector<BodyCopy>& Bodies() const { return bodies_; }
 
  private:
   uint32_t IndexOf(const engine::RigidBody& body);
 
-  std::vector<ShapeSpec> statics_;
-  std::vector<BodySpec> bodies_;
+  std::vector<ShapeCopy> statics_;
+  std::vector<BodyCopy> bodies_;
   std::vector<BodyInFrame> entries_;
   std::vector<size_t> frameStart_{0};
   std::unordered_map<const engine::RigidBody*, uint32_t> index_;
