@@ -97,6 +97,7 @@ struct LoadFigures {
   double swapMs = 0.0;      // showing the frame
   double nearModels = 0.0;  // mean per frame, drawn in full
   double farModels = 0.0;   // and in the far cut
+  double tinyModels = 0.0;  // and in the tiny one
   double drawCalls = 0.0;   // mean per frame, scene and UI
   double uiDrawCalls = 0.0;
   int uiRebuilds = 0;  // frames whose UI quads were built afresh
@@ -151,7 +152,7 @@ LoadFigures Measure(engine::Window& window, int bodiesPerHerd, Overlay overlay) 
 
   const int rebuildsBefore = ui->Rebuilds();
   Clock::duration frames{}, scene{}, uiSpent{}, submitted{}, swaps{};
-  long drawCalls = 0, uiDrawCalls = 0, modelFrames = 0, nearModels = 0, farModels = 0;
+  long drawCalls = 0, uiDrawCalls = 0, modelFrames = 0, nearModels = 0, farModels = 0, tinyModels = 0;
   figures.minDrawCalls = 1 << 30;
   for (int i = 0; i < kFrames; ++i) {
     const Clock::time_point begin = Clock::now();
@@ -170,6 +171,7 @@ LoadFigures Measure(engine::Window& window, int bodiesPerHerd, Overlay overlay) 
     for (int id = 0; id < engine::DinoShapes::kCount; ++id) {
       nearModels += static_cast<long>(renderer->Drawn().Models(id, engine::Detail::Near).size());
       farModels += static_cast<long>(renderer->Drawn().Models(id, engine::Detail::Far).size());
+      tinyModels += static_cast<long>(renderer->Drawn().Models(id, engine::Detail::Tiny).size());
     }
     figures.minDrawCalls = std::min(figures.minDrawCalls, calls);
     figures.maxDrawCalls = std::max(figures.maxDrawCalls, calls);
@@ -185,6 +187,7 @@ LoadFigures Measure(engine::Window& window, int bodiesPerHerd, Overlay overlay) 
   figures.drawCalls = static_cast<double>(drawCalls) / kFrames;
   figures.nearModels = static_cast<double>(nearModels) / kFrames;
   figures.farModels = static_cast<double>(farModels) / kFrames;
+  figures.tinyModels = static_cast<double>(tinyModels) / kFrames;
   figures.uiDrawCalls = static_cast<double>(uiDrawCalls) / kFrames;
   return figures;
 }
@@ -194,8 +197,10 @@ void PrintLoad(const char* name, const LoadFigures& f) {
               f.bodiesAtStart, f.modelsAtStart, f.modelsAtEnd, f.modelsMean);
   std::printf("%s: draw calls %d to %d (%.1f of them UI); UI %.3f ms; render stage %.3f ms before its GL waits\n", name,
               f.minDrawCalls, f.maxDrawCalls, f.uiDrawCalls, f.uiMs, f.submitMs);
-  std::printf("%s: swap %.3f ms; %.0f models drawn in full, %.0f in the far cut; UI built afresh on %d of %d frames\n",
-              name, f.swapMs, f.nearModels, f.farModels, f.uiRebuilds, kFrames);
+  std::printf(
+      "%s: swap %.3f ms; %.0f models drawn in full, %.0f in the far cut, %.0f in the tiny one; UI built afresh on %d "
+      "of %d frames\n",
+      name, f.swapMs, f.nearModels, f.farModels, f.tinyModels, f.uiRebuilds, kFrames);
 }
 
 }  // namespace

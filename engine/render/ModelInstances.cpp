@@ -101,7 +101,7 @@ void ModelInstances::Collect(const Visuals& visuals, const std::vector<StaticBlo
     const glm::vec3 feet = OutOfBlocks(standing, pose.rotation * glm::vec3(0.0f, 0.0f, 1.0f),
                                        reach_[static_cast<size_t>(shape)], std::abs(scale.x), blocks);
     const float distance = view.orthographic ? 1.0f : std::max(glm::length(centre - view.eye), 0.001f);
-    const Detail detail = radius * view.pixelsPerUnit / distance < kFarBelowPixels ? Detail::Far : Detail::Near;
+    const Detail detail = CutFor(radius * view.pixelsPerUnit / distance);
     // Each body starts its stride at its own point, so a herd does not march in lockstep.
     const double offset = std::fmod(static_cast<double>(renderer->gameObject().InstanceId()) * 2.39996, 6.28318);
     const double since = now - renderer->StateStartTime();

@@ -4,21 +4,13 @@
 #include <array>
 #include <vector>
 
+#include "engine/render/SceneView.h"
 #include "engine/render/StaticBlocks.h"
 #include "engine/shapes/DinoShapes.h"
 
 namespace engine {
 
 class Visuals;
-
-/// How the frame's camera sees the world.
-struct SceneView {
-  glm::mat4 viewProjection{1.0f};
-  glm::vec3 eye{0.0f};
-  /// Screen pixels one world unit covers at distance one (perspective) or anywhere (orthographic).
-  float pixelsPerUnit = 1.0f;
-  bool orthographic = false;
-};
 
 /// The frame's bodies as the renderer uploads them: per model and detail, those the camera may see,
 /// with a blob shadow under each and the rings on the ground. Built each frame with no allocation once
@@ -36,8 +28,14 @@ class ModelInstances {
     glm::vec4 placeAndRadius;  // x, z, radius, unused
     glm::vec4 color;           // rgb, strength
   };
-  /// Bodies drawn smaller than this on screen (the radius of their bounds, in pixels) take the far shape.
+  /// Bodies drawn smaller than this on screen (the radius of their bounds, in pixels) take the far shape,
+  /// and smaller than the tiny limit (about a dozen pixels wide) the tiny one.
   static constexpr float kFarBelowPixels = 26.0f;
+  static constexpr float kTinyBelowPixels = 20.0f;
+  /// The cut for a body whose bounds cover this radius on screen, in pixels.
+  static Detail CutFor(float pixels) {
+    return pixels < kTinyBelowPixels ? Detail::Tiny : pixels < kFarBelowPixels ? Detail::Far : Detail::Near;
+  }
 
   ModelInstances();
   void Collect(const Visuals& visuals, const std::vector<StaticBlocks::Instance>& blocks, const SceneView& view,
@@ -58,7 +56,7 @@ class ModelInstances {
                         const std::vector<StaticBlocks::Instance>& blocks) const;
 
   std::array<Reach, DinoShapes::kCount> reach_;
-  std::array<std::array<std::vector<Model>, DinoShapes::kCount>, 2> models_;
+  std::array<std::array<std::vector<Model>, DinoShapes::kCount>, kDetailCount> models_;
   std::vector<Mark> shadows_;
   std::vector<Mark> rings_;
 };

@@ -1,8 +1,6 @@
 #include "engine/render/Renderer.h"
 
 #include <epoxy/gl.h>
-#include <glm/gtc/matrix_transform.hpp>
-#include <glm/gtc/quaternion.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
 #include <cmath>
@@ -26,30 +24,6 @@ constexpr float kGroundHalfSize = 400.0f;
 constexpr float kShadowLift = 0.03f;
 constexpr float kRingLift = 0.05f;
 
-glm::mat4 ViewProjection(const Camera& camera, float aspect) {
-  const Transform& t = camera.transform();
-  // The scene's view space looks down +z; OpenGL's looks down -z.
-  const glm::mat4 view = glm::scale(glm::mat4(1.0f), glm::vec3(1.0f, 1.0f, -1.0f)) *
-                         glm::mat4_cast(glm::inverse(t.Rotation())) * glm::translate(glm::mat4(1.0f), -t.Position());
-  const float size = camera.orthographicSize;
-  const glm::mat4 projection =
-      camera.orthographic
-          ? glm::ortho(-size * aspect, size * aspect, -size, size, camera.nearClipPlane, camera.farClipPlane)
-          : glm::perspective(glm::radians(camera.fieldOfView), aspect, camera.nearClipPlane, camera.farClipPlane);
-  return projection * view;
-}
-
-SceneView ViewOf(const Camera& camera, const glm::mat4& viewProjection, int screenHeight) {
-  SceneView view;
-  view.viewProjection = viewProjection;
-  view.eye = camera.transform().Position();
-  view.orthographic = camera.orthographic;
-  const float height = static_cast<float>(screenHeight);
-  view.pixelsPerUnit = camera.orthographic ? height / (2.0f * camera.orthographicSize)
-                                           : height / (2.0f * std::tan(glm::radians(camera.fieldOfView) * 0.5f));
-  return view;
-}
-
 void Uniforms(uint32_t program, const glm::mat4& viewProjection) {
   glUseProgram(program);
   glUniformMatrix4fv(glGetUniformLocation(program, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProjection));
@@ -69,7 +43,7 @@ void Upload(uint32_t buffer, const std::vector<T>& items, GLenum usage) {
 Renderer::Renderer(Engine& engine) : engine_(engine) {
   ok_ = BuildPrograms();
   if (!ok_) return;
-  for (int detail = 0; detail < 2; ++detail) {
+  for (int detail = 0; detail < kDetailCount; ++detail) {
     for (int id = 0; id < DinoShapes::kCount; ++id) {
       BuildModel(models_[detail][id], DinoShapes::Build(id, static_cast<Detail>(detail)));
     }
@@ -216,9 +190,8 @@ void Renderer::RunStage(Stage stage) {
   drawCalls_ = 0;
   const Camera* camera = Camera::Main(engine_);
   const bool drawable = camera && screen.width > 0 && screen.height > 0;
-  const glm::mat4 viewProjection =
-      drawable ? ViewProjection(*camera, static_cast<float>(screen.width) / static_cast<float>(screen.height))
-               : glm::mat4(1.0f);
+  const SceneView view = drawable ? SceneView::Of(*camera, screen.width, screen.height) : SceneView{};
+  const glm::mat4& viewProjection = view.viewProjection;
   // Bars around the game's screen are black (they are centred, so there are none when it starts at
   // the corner); the screen itself starts as sky, unless the ground covers every pixel of it.
   glDisable(GL_SCISSOR_TEST);
@@ -236,8 +209,7 @@ void Renderer::RunStage(Stage stage) {
   glDisable(GL_SCISSOR_TEST);
   if (!drawable) return;
   UploadBlocks();
-  instances_.Collect(engine_.Get<Visuals>(), staticBlocks_.Instances(), ViewOf(*camera, viewProjection, screen.height),
-                     engine_.time().TimeSinceStart());
+  instances_.Collect(engine_.Get<Visuals>(), staticBlocks_.Instances(), view, engine_.time().TimeSinceStart());
   Draw(viewProjection);
 }
 
@@ -276,7 +248,7 @@ void Renderer::Draw(const glm::mat4& viewProjection) {
 
 void Renderer::DrawModels(const glm::mat4& viewProjection) {
   Uniforms(modelProgram_, viewProjection);
-  for (int detail = 0; detail < 2; ++detail) {
+  for (int detail = 0; detail < kDetailCount; ++detail) {
     for (int id = 0; id < DinoShapes::kCount; ++id) {
       const auto& instances = instances_.Models(id, static_cast<Detail>(detail));
       if (instances.empty()) continue;

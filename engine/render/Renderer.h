@@ -19,8 +19,9 @@ namespace engine {
 class Engine;
 
 /// The render stage: draws the main camera's view of the scene into the current GL context: every
-/// enabled ModelRenderer as an instanced procedural model (a cheaper cut of it when far), the scene's
-/// blocks with bevels and a lighter top, a checkered ground, blob shadows and rings on it.
+/// enabled ModelRenderer as an instanced procedural model (cheaper cuts of it the smaller it is on
+/// screen), the scene's blocks with bevels and a lighter top, a checkered ground, blob shadows and
+/// rings on it.
 /// Reads the scene and never changes it. Needs an OpenGL 3.3 core context current on this thread.
 class Renderer : public StageHandler {
  public:
@@ -68,7 +69,7 @@ class Renderer : public StageHandler {
   uint32_t groundProgram_ = 0;
   uint32_t shadowProgram_ = 0;
   uint32_t ringProgram_ = 0;
-  std::array<std::array<Batch, DinoShapes::kCount>, 2> models_{};  // by detail, then shape
+  std::array<std::array<Batch, DinoShapes::kCount>, kDetailCount> models_{};  // by detail, then shape
   Batch blocks_{};
   Batch ground_{};
   Batch shadows_{};

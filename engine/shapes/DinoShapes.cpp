@@ -15,7 +15,7 @@ const PartStyle kBody{ColorSlot::Body};
 const PartStyle kAccent{ColorSlot::Accent};
 const PartStyle kHorn{ColorSlot::Dark};
 const PartStyle kClaw{ColorSlot::Dark, Limb::Rigid, {}, false, true};
-// Small parts left out of the far cut, where they would be a pixel or two.
+// Small parts left out of the cheaper cuts, where they would be a pixel or two.
 const PartStyle kSmall{ColorSlot::Body, Limb::Rigid, {}, false, true};
 const PartStyle kSmallAccent{ColorSlot::Accent, Limb::Rigid, {}, false, true};
 

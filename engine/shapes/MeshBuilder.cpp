@@ -3,6 +3,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include <cmath>
+#include <utility>
 
 namespace engine {
 namespace {
@@ -41,7 +42,7 @@ void MeshBuilder::Stitch(uint16_t first, int rings, int n) {
 }
 
 void MeshBuilder::Ellipsoid(glm::vec3 centre, glm::vec3 radii, const PartStyle& style, float pitch, float roll) {
-  if (style.fine && detail_ == Detail::Far) return;
+  if (style.fine && detail_ != Detail::Near) return;
   const glm::quat turn =
       glm::angleAxis(glm::radians(roll), glm::vec3(0, 0, 1)) * glm::angleAxis(glm::radians(pitch), glm::vec3(1, 0, 0));
   const int n = RoundSegments();
@@ -73,12 +74,19 @@ void MeshBuilder::Ring(glm::vec3 centre, glm::vec3 u, glm::vec3 v, float r, glm:
 }
 
 void MeshBuilder::Tube(glm::vec3 a, glm::vec3 b, float ra, float rb, const PartStyle& style) {
-  if (style.fine && detail_ == Detail::Far) return;
+  if (style.fine && detail_ != Detail::Near) return;
   const glm::vec3 axis = glm::normalize(b - a);
   glm::vec3 u, v;
   Basis(axis, u, v);
   const int n = TubeSegments();
   const auto first = static_cast<uint16_t>(mesh_.vertices.size());
+  // A tapered side faces partly along the axis, towards the thin end's side.
+  const float length = glm::length(b - a);
+  const float slope = (ra - rb) / std::sqrt(length * length + (ra - rb) * (ra - rb));
+  if (detail_ == Detail::Tiny) {
+    TinyTube(a, b, ra, rb, style);
+    return;
+  }
   Add(a - axis * ra, -axis, style);
   // Each end is a rounded cap: one ring part way round it near, none far.
   constexpr float kCap = 0.7071f;
@@ -87,9 +95,6 @@ void MeshBuilder::Tube(glm::vec3 a, glm::vec3 b, float ra, float rb, const PartS
     Ring(a - axis * (ra * kCap), u, v, ra * kCap, axis, -kCap, n, style);
     ++rings;
   }
-  // A tapered side faces partly along the axis, towards the thin end's side.
-  const float length = glm::length(b - a);
-  const float slope = (ra - rb) / std::sqrt(length * length + (ra - rb) * (ra - rb));
   Ring(a, u, v, ra, axis, slope, n, style);
   Ring(b, u, v, rb, axis, slope, n, style);
   if (detail_ == Detail::Near) {
@@ -98,6 +103,30 @@ void MeshBuilder::Tube(glm::vec3 a, glm::vec3 b, float ra, float rb, const PartS
   }
   Add(b + axis * rb, axis, style);
   Stitch(first, rings, n);
+}
+
+void MeshBuilder::TinyTube(glm::vec3 a, glm::vec3 b, float ra, float rb, const PartStyle& style) {
+  // A cone from an open ring at the thick end to a point as far out as the thin end's round would
+  // reach (feet stay on the ground): the thick ends sit inside the body, and the part is a pixel or
+  // two wide at this size.
+  if (rb > ra) {
+    std::swap(a, b);
+    std::swap(ra, rb);
+  }
+  const glm::vec3 axis = glm::normalize(b - a);
+  glm::vec3 u, v;
+  Basis(axis, u, v);
+  const glm::vec3 tip = b + axis * rb;
+  const float slope = ra / std::sqrt(glm::dot(tip - a, tip - a) + ra * ra);
+  const auto first = static_cast<uint16_t>(mesh_.vertices.size());
+  const int n = TubeSegments();
+  Ring(a, u, v, ra, axis, slope, n, style);
+  Add(tip, axis, style);
+  const auto pole = static_cast<uint16_t>(first + n);
+  for (int k = 0; k < n; ++k) {
+    mesh_.indices.insert(mesh_.indices.end(),
+                         {static_cast<uint16_t>(first + k), static_cast<uint16_t>(first + (k + 1) % n), pole});
+  }
 }
 
 }  // namespace engine

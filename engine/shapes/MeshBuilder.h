@@ -26,8 +26,12 @@ struct ShapeMesh {
   std::vector<uint16_t> indices;
 };
 
-/// How finely curved parts are cut: near bodies are round, far ones take a few facets and no eyes.
-enum class Detail { Near, Far };
+/// How finely curved parts are cut: near bodies are round, far ones take a few facets and no eyes, tiny
+/// ones (a dozen pixels wide or less, read by their colour and outline) the fewest facets that keep
+/// the outline, their tubes as cones.
+enum class Detail { Near, Far, Tiny };
+/// How many cuts there are, for tables indexed by Detail.
+inline constexpr int kDetailCount = 3;
 
 /// Paint and motion of one part.
 struct PartStyle {
@@ -36,7 +40,7 @@ struct PartStyle {
   glm::vec2 hip{0.0f};
   /// Vertices facing down take the belly tone.
   bool belly = false;
-  /// Left out of far models (eyes, claws).
+  /// Left out of far and tiny models (eyes, claws).
   bool fine = false;
 };
 
@@ -61,8 +65,11 @@ class MeshBuilder {
   void Add(glm::vec3 position, glm::vec3 normal, const PartStyle& style);
   /// Joins the vertices from first on, laid as a pole, rings of n and a pole, into triangles.
   void Stitch(uint16_t first, int rings, int n);
-  // Far cuts are seen a dozen pixels wide: a few facets keep the outline, and triangles cost.
-  int RoundSegments() const { return detail_ == Detail::Near ? 8 : 6; }
+  /// The tiny cut's tube.
+  void TinyTube(glm::vec3 a, glm::vec3 b, float ra, float rb, const PartStyle& style);
+  // Far cuts are seen a dozen pixels wide or so: a few facets keep the outline, and triangles cost.
+  // Four segments still reach the full radius ahead, behind and to both sides.
+  int RoundSegments() const { return detail_ == Detail::Near ? 8 : detail_ == Detail::Far ? 6 : 4; }
   int RoundRings() const { return detail_ == Detail::Near ? 4 : 1; }
   int TubeSegments() const { return detail_ == Detail::Near ? 8 : 3; }
 

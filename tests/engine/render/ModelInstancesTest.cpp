@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/EngineFixtures.h"
+#include "engine/camera/Camera.h"
 #include "engine/render/ModelInstances.h"
 #include "engine/render/StaticBlocks.h"
 #include "engine/visual/BlockRenderer.h"
@@ -56,7 +57,7 @@ class ModelInstancesTest : public ::testing::Test {
   /// Every drawn model's feet, whatever its cut.
   std::vector<glm::vec3> Feet() const {
     std::vector<glm::vec3> feet;
-    for (const Detail detail : {Detail::Near, Detail::Far}) {
+    for (const Detail detail : {Detail::Near, Detail::Far, Detail::Tiny}) {
       for (int id = 0; id < engine::DinoShapes::kCount; ++id) {
         for (const auto& m : instances_.Models(id, detail)) feet.emplace_back(m.model[3]);
       }
@@ -86,19 +87,73 @@ TEST_F(ModelInstancesTest, ModelsStandWhereTheirFeetAreAndOnlyThoseInViewAreDraw
   EXPECT_EQ(instances_.Shadows().size(), 1u) << "a shadow only under what is drawn";
 }
 
-TEST_F(ModelInstancesTest, BodiesSmallOnScreenTakeTheFarCut) {
-  Body({0, 0, 0});
-  Body({0, 0, 0}, 0.5f);
-  // At this view a body of scale 1 just covers more pixels than the far cut's limit; one of 0.5 does not.
-  const float distance = glm::length(ArenaView().eye - glm::vec3(0, engine::DinoShapes::kBoundCentreHeight * 0.75f, 0));
-  const float pixels = ModelInstances::kFarBelowPixels * distance / (engine::DinoShapes::kBoundRadius * 0.75f);
-  Collect(ArenaView(pixels));
-  EXPECT_EQ(instances_.Models(kRaptor, Detail::Near).size(), 1u);
-  EXPECT_EQ(instances_.Models(kRaptor, Detail::Far).size(), 1u);
+TEST(ModelInstancesCut, EachCutStartsAtItsLimitInPixels) {
+  const float tiny = ModelInstances::kTinyBelowPixels, far = ModelInstances::kFarBelowPixels;
+  const struct {
+    float pixels;
+    Detail cut;
+  } cases[] = {
+      {0.0f, Detail::Tiny}, {std::nextafter(tiny, 0.0f), Detail::Tiny},
+      {tiny, Detail::Far},  {std::nextafter(far, 0.0f), Detail::Far},
+      {far, Detail::Near},  {500.0f, Detail::Near},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ModelInstances::CutFor(c.pixels), c.cut) << c.pixels << " px";
+}
+
+TEST_F(ModelInstancesTest, EachBodyTakesTheCutOfItsSizeOnScreenAtItsOwnScale) {
+  // A camera at the origin looking down +z, each body's bounds centred on its axis at a distance.
+  engine::GameObject& eye = world_.engine().CreateObject("Camera");
+  auto& camera = *eye.AddComponent<engine::Camera>();
+  camera.fieldOfView = 40.0f;
+  struct Case {
+    const char* name;
+    int width, height;
+    bool orthographic;
+    float distance;
+    float scale;
+    Detail cut;
+  } cases[] = {
+      // At 960 pixels high a body of scale 1 covers 26 px at 142 units and 20 px at 185.
+      {"close", 540, 960, false, 100.0f, 1.0f, Detail::Near},
+      {"middle", 540, 960, false, 160.0f, 1.0f, Detail::Far},
+      {"across the arena", 540, 960, false, 250.0f, 1.0f, Detail::Tiny},
+      {"a big body as far", 540, 960, false, 250.0f, 2.0f, Detail::Near},
+      {"a small body at the middle distance", 540, 960, false, 160.0f, 0.8f, Detail::Tiny},
+      {"a twice as tall window, as far", 1080, 1920, false, 250.0f, 1.0f, Detail::Near},
+      {"a twice as tall window, middle", 1080, 1920, false, 320.0f, 1.0f, Detail::Far},
+      {"a twice as tall window, far", 1080, 1920, false, 400.0f, 1.0f, Detail::Tiny},
+      {"a wide window of the same height", 1920, 960, false, 250.0f, 1.0f, Detail::Tiny},
+      {"orthographic, any distance", 540, 960, true, 900.0f, 1.0f, Detail::Near},
+      {"orthographic, a small body", 540, 960, true, 50.0f, 0.5f, Detail::Tiny},
+  };
+  camera.orthographicSize = 50.0f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    world_.engine().screen() = {c.width, c.height};
+    camera.orthographic = c.orthographic;
+    const float rise = engine::DinoShapes::kBoundCentreHeight * c.scale;
+    auto& body = Body({0, -rise, c.distance}, c.scale);
+    // The size the camera's own projection gives the body's bounds, on the cut's side of its limits.
+    const glm::vec3 centre(0.0f, 0.0f, c.distance);
+    const float radius = engine::DinoShapes::kBoundRadius * c.scale;
+    const float pixels =
+        camera.WorldToScreenPoint(centre + glm::vec3(0, radius, 0)).y - camera.WorldToScreenPoint(centre).y;
+    ASSERT_EQ(ModelInstances::CutFor(pixels), c.cut) << pixels << " px: the case is set up wrong";
+    Collect(engine::SceneView::Of(camera, c.width, c.height));
+    ASSERT_EQ(instances_.Models(kRaptor, c.cut).size(), 1u);
+    ASSERT_EQ(Feet().size(), 1u) << "in one cut only";
+    // Every cut is drawn at the body's own size and place.
+    const glm::mat4& model = instances_.Models(kRaptor, c.cut)[0].model;
+    for (int axis = 0; axis < 3; ++axis) EXPECT_NEAR(glm::length(glm::vec3(model[axis])), c.scale, 1e-4f);
+    EXPECT_NEAR(glm::distance(glm::vec3(model[3]), glm::vec3(0, -rise, c.distance)), 0.0f, 1e-3f);
+    world_.engine().DestroyImmediate(body.gameObject());
+  }
   // Unknown models draw as the plain one.
-  Body({2, 0, 0}, 1.0f, 0.0f, engine::DinoShapes::kCount);
-  Collect();
-  EXPECT_EQ(instances_.Models(0, Detail::Near).size() + instances_.Models(0, Detail::Far).size(), 1u);
+  world_.engine().screen() = {540, 960};
+  camera.orthographic = false;
+  Body({0, 0, 100}, 1.0f, 0.0f, engine::DinoShapes::kCount);
+  Collect(engine::SceneView::Of(camera, 540, 960));
+  EXPECT_EQ(instances_.Models(0, Detail::Near).size(), 1u);
 }
 
 TEST_F(ModelInstancesTest, ABodyPressedAgainstABlockIsDrawnBesideItNeverInIt) {

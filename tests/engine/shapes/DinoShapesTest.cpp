@@ -1,4 +1,4 @@
-// The dinosaurs as built for drawing: closed and facing out (the renderer culls back faces), standing
+// The dinosaurs as built for drawing: facing out (the renderer culls back faces), standing
 // on the ground, inside the bounds the renderer culls them by, within their footprint, and each its
 // own shape.
 #include <gtest/gtest.h>
@@ -24,13 +24,16 @@ struct Built {
 
 std::vector<Built> AllModels() {
   std::vector<Built> all;
-  for (const Detail detail : {Detail::Near, Detail::Far}) {
+  for (const Detail detail : {Detail::Near, Detail::Far, Detail::Tiny}) {
     for (int id = 0; id < DinoShapes::kCount; ++id) all.push_back({id, detail, DinoShapes::Build(id, detail)});
   }
   return all;
 }
 
-std::string Name(const Built& b) { return "model " + std::to_string(b.id) + (b.detail == Detail::Far ? " far" : ""); }
+std::string Name(const Built& b) {
+  const char* cut = b.detail == Detail::Far ? " far" : b.detail == Detail::Tiny ? " tiny" : "";
+  return "model " + std::to_string(b.id) + cut;
+}
 
 TEST(DinoShapes, EveryTriangleFacesTheWayItsCornersAreLit) {
   for (const Built& b : AllModels()) {
@@ -76,29 +79,42 @@ std::tuple<int, int, int, int> Outline(const ShapeMesh& mesh) {
   return {cm(high.x - low.x), cm(high.y), cm(low.z), cm(high.z)};
 }
 
-TEST(DinoShapes, EachModelHasItsOwnOutlineAndFarOnesAreCheaper) {
+TEST(DinoShapes, EachModelHasItsOwnOutlineAndSmallerCutsAreCheaper) {
   std::set<std::tuple<int, int, int, int>> outlines;
   for (int id = 0; id < DinoShapes::kCount; ++id) {
     const ShapeMesh near = DinoShapes::Build(id, Detail::Near);
     const ShapeMesh far = DinoShapes::Build(id, Detail::Far);
+    const ShapeMesh tiny = DinoShapes::Build(id, Detail::Tiny);
     EXPECT_TRUE(outlines.insert(Outline(near)).second) << "model " << id << " looks like another one";
     EXPECT_LT(far.indices.size() * 2, near.indices.size()) << "model " << id;
     EXPECT_LT(far.vertices.size() * 2, near.vertices.size()) << "model " << id;
+    // Most of a full arena is drawn tiny: its triangles and vertices are what the frame pays for.
+    EXPECT_LT(tiny.indices.size() * 3, far.indices.size() * 2) << "model " << id;
+    EXPECT_LT(tiny.vertices.size(), far.vertices.size()) << "model " << id;
   }
   // Unknown ids are the plain model.
   EXPECT_EQ(Outline(DinoShapes::Build(-1)), Outline(DinoShapes::Build(0)));
   EXPECT_EQ(Outline(DinoShapes::Build(DinoShapes::kCount)), Outline(DinoShapes::Build(0)));
 }
 
-TEST(DinoShapes, AFarCutKeepsItsNearOutline) {
-  // A body crossing the cuts' distance must not jump in size: height and length within a tenth, width
-  // within a fifth (the far cut leaves the arms off, and its six-sided bodies reach less far sideways).
-  for (int id = 0; id < DinoShapes::kCount; ++id) {
-    const auto [nearWidth, nearHeight, nearBack, nearFront] = Outline(DinoShapes::Build(id, Detail::Near));
-    const auto [farWidth, farHeight, farBack, farFront] = Outline(DinoShapes::Build(id, Detail::Far));
-    EXPECT_NEAR(farWidth, nearWidth, 0.2 * nearWidth) << "model " << id;
-    EXPECT_NEAR(farHeight, nearHeight, 0.1 * nearHeight) << "model " << id;
-    EXPECT_NEAR(farFront - farBack, nearFront - nearBack, 0.1 * (nearFront - nearBack)) << "model " << id;
+TEST(DinoShapes, FarAndTinyCutsKeepTheNearOutline) {
+  // A body crossing the cuts' distances must not jump in size: height and length within a tenth, width
+  // within a fifth far (the far cut leaves the arms off, and its six-sided bodies reach less far
+  // sideways) and a tenth tiny (its four-sided bodies reach all the way).
+  const struct {
+    Detail cut;
+    double width;
+  } cuts[] = {{Detail::Far, 0.2}, {Detail::Tiny, 0.1}};
+  for (const auto& cut : cuts) {
+    for (int id = 0; id < DinoShapes::kCount; ++id) {
+      SCOPED_TRACE(Name({id, cut.cut, {}}));
+      const auto [nearWidth, nearHeight, nearBack, nearFront] = Outline(DinoShapes::Build(id, Detail::Near));
+      const auto [width, height, back, front] = Outline(DinoShapes::Build(id, cut.cut));
+      EXPECT_NEAR(width, nearWidth, cut.width * nearWidth);
+      EXPECT_NEAR(height, nearHeight, 0.1 * nearHeight);
+      EXPECT_NEAR(front - back, nearFront - nearBack, 0.1 * (nearFront - nearBack));
+      EXPECT_NEAR(back, nearBack, 0.1 * (nearFront - nearBack)) << "the same place, not only the same length";
+    }
   }
 }
 
