@@ -118,6 +118,33 @@ TEST(FileTool, CopyFolderReportsAFailureHalfWayAsAFailedResult) {
   EXPECT_EQ(ReadRaw(to / "inner" / "b.txt"), "b");
 }
 
+// One failure deep in the tree, or a target that cannot be made, fails the whole copy with a line.
+TEST(FileTool, CopyFolderFailsWhenASubFolderOrTheTargetFails) {
+  test::TestWorld world;
+  const auto from = world.dataDir() / "from";
+  std::filesystem::create_directories(from / "inner");
+  WriteRaw(from / "a.txt", "a");
+  WriteRaw(from / "inner" / "b.txt", "b");
+  const auto deep = world.dataDir() / "deep";
+  std::filesystem::create_directories(deep / "inner" / "b.txt" / "occupied");
+  WriteRaw(world.dataDir() / "plain", "a file, not a folder");
+  struct Case {
+    std::string to;
+    std::string line;
+  };
+  const Case cases[] = {
+      {deep.string() + "/", "file " + (from / "inner" / "b.txt").string() + " not copied"},
+      {(world.dataDir() / "plain" / "to").string() + "/", "folder " + (world.dataDir() / "plain" / "to").string()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.to);
+    world.log().Clear();
+    EXPECT_FALSE(FileTool::CopyFolder(from.string(), c.to));
+    EXPECT_EQ(world.log().Count(c.line), 1);
+  }
+  EXPECT_EQ(ReadRaw(deep / "a.txt"), "a") << "the rest is still copied";
+}
+
 TEST(FileTool, CopyFileOverwritesOnlyWhenAsked) {
   test::TestWorld world;
   const auto from = world.dataDir() / "from.txt";
