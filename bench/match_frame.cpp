@@ -2,7 +2,7 @@
 // (hiding, reinforcements, captures and eliminations all live): how far the slowest frames stand above
 // the median one, which is what a player feels as a hitch. Frames are timed by the game thread's CPU
 // clock, so another program taking the core does not count as a hitch; wall-clock figures follow.
-// Usage: match_frame [--seed N] [--herds N]. Ends with "figure" lines.
+// Usage: match_frame [--seed N] [--herds N] [--frames-csv FILE]. Ends with "figure" lines.
 #include <time.h>
 #include <unistd.h>
 
@@ -53,6 +53,7 @@ struct Frame {
 struct Options {
   uint64_t seed = 1;
   int herds = 10;
+  std::string framesCsv;  // every frame's figures, for a plot or a closer look
 };
 
 bool Parse(int argc, char** argv, Options& options) {
@@ -64,6 +65,8 @@ bool Parse(int argc, char** argv, Options& options) {
       if (*end != '\0' || value < 1) return false;
       if (arg == "--seed") options.seed = static_cast<uint64_t>(value);
       if (arg == "--herds") options.herds = static_cast<int>(std::min(value, 10LL));
+    } else if (arg == "--frames-csv" && i + 1 < argc) {
+      options.framesCsv = argv[++i];
     } else {
       return false;
     }
@@ -106,12 +109,43 @@ void PrintFigures(const std::vector<Frame>& frames, const std::string& prefix, d
   std::printf("figure %sframe_max_over_median %.3f ratio\n", prefix.c_str(), max / median);
 }
 
+// The herds grow through a match, so its last frames cost two or three times its first ones: against
+// the whole match's median that growth reads as hitches. A hitch a player feels is a frame slow beside
+// its neighbours, so each frame is also set against the median of the two seconds round it.
+constexpr int kNeighbourFrames = 60;
+
+void PrintLocalFigures(const std::vector<Frame>& frames, const std::string& prefix, double Frame::*clock) {
+  std::vector<double> ratios;
+  ratios.reserve(frames.size());
+  std::vector<double> around;
+  for (size_t i = 0; i < frames.size(); ++i) {
+    const size_t from = i > kNeighbourFrames ? i - kNeighbourFrames : 0;
+    const size_t to = std::min(frames.size(), i + kNeighbourFrames + 1);
+    around.clear();
+    for (size_t j = from; j < to; ++j) around.push_back(frames[j].*clock);
+    auto middle = around.begin() + static_cast<std::ptrdiff_t>(around.size() / 2);
+    std::nth_element(around.begin(), middle, around.end());
+    ratios.push_back(frames[i].*clock / *middle);
+  }
+  std::printf("figure %sframe_p99_over_local_median %.3f ratio\n", prefix.c_str(), Percentile(ratios, 0.99));
+  std::printf("figure %sframe_max_over_local_median %.3f ratio\n", prefix.c_str(),
+              *std::max_element(ratios.begin(), ratios.end()));
+}
+
+bool WriteCsv(const std::vector<Frame>& frames, const std::string& path) {
+  FILE* out = std::fopen(path.c_str(), "w");
+  if (!out) return false;
+  std::fprintf(out, "frame,cpu_ms,wall_ms,bodies\n");
+  for (const Frame& f : frames) std::fprintf(out, "%d,%.4f,%.4f,%d\n", f.index, f.cpu * 1e3, f.wall * 1e3, f.bodies);
+  return std::fclose(out) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   Options options;
   if (!Parse(argc, argv, options)) {
-    std::fprintf(stderr, "usage: match_frame [--seed N] [--herds 1..10]\n");
+    std::fprintf(stderr, "usage: match_frame [--seed N] [--herds 1..10] [--frames-csv FILE]\n");
     return 2;
   }
   engine::Log::Init(engine::LogLevel::Error);
@@ -172,8 +206,14 @@ int main(int argc, char** argv) {
                       slowest[static_cast<size_t>(i)].cpu * 1e3, slowest[static_cast<size_t>(i)].bodies);
         }
         std::printf("\n");
+        if (!options.framesCsv.empty() && !WriteCsv(frames, options.framesCsv)) {
+          std::fprintf(stderr, "match_frame: cannot write %s\n", options.framesCsv.c_str());
+          code = 1;
+        }
         PrintFigures(frames, "", &Frame::cpu);
+        PrintLocalFigures(frames, "", &Frame::cpu);
         PrintFigures(frames, "wall_", &Frame::wall);
+        PrintLocalFigures(frames, "wall_", &Frame::wall);
       }
     }
   }

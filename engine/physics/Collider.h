@@ -61,10 +61,11 @@ class Collider : public Component {
   PhysicsWorld* world_ = nullptr;    // the world listing it, while it is listed
   RigidBody* shapedBody_ = nullptr;  // the body using shape_; each side clears this as it goes
   Component* queryTarget_ = nullptr;
-  int worldIndex_ = -1;           // place in the world's static, trigger or parked list
-  uint32_t physicsId_ = 0;        // names the collider in contact pairs; never reused
-  bool listedAsTrigger_ = false;  // which world list holds it; isTrigger may change meanwhile
-  bool parked_ = false;           // kept in Bullet's world, out of play (switched off)
+  int worldIndex_ = -1;                  // place in the world's static, trigger or parked list
+  uint32_t physicsId_ = 0;               // names the collider in contact pairs; never reused
+  bool listedAsTrigger_ = false;         // which world list holds it; isTrigger may change meanwhile
+  bool parked_ = false;                  // kept in Bullet's world, out of play (switched off)
+  uint64_t enteredAtStep_ = UINT64_MAX;  // the world's step count when it last entered afresh
 };
 
 class SphereCollider : public Collider {

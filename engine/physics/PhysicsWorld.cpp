@@ -330,11 +330,18 @@ void PhysicsWorld::AddBody(RigidBody& body) {
   impl_->List(rb);
   body.worldIndex_ = static_cast<int>(bodies_.size());
   body.world_ = this;
+  body.enteredAtStep_ = steps_;
   bodies_.push_back(&body);
 }
 
 void PhysicsWorld::ParkBody(RigidBody& body) {
   if (!body.InWorld()) return;
+  if (body.enteredAtStep_ == steps_) {
+    // Never in play (a pool filled ahead of time): parked where it was made, hundreds of such bodies
+    // would stand among the broadphase's edges for every body passing that place to cross.
+    RemoveBody(body);
+    return;
+  }
   SwapRemove(bodies_, body);
   body.worldIndex_ = static_cast<int>(parkedBodies_.size());
   parkedBodies_.push_back(&body);
@@ -447,11 +454,16 @@ void PhysicsWorld::AddCollider(Collider& collider) {
   auto& list = collider.isTrigger ? triggers_ : statics_;
   collider.worldIndex_ = static_cast<int>(list.size());
   collider.world_ = this;
+  collider.enteredAtStep_ = steps_;
   list.push_back(&collider);
 }
 
 void PhysicsWorld::ParkCollider(Collider& collider) {
   if (collider.worldIndex_ < 0 || collider.parked_ || !collider.object_) return;
+  if (collider.enteredAtStep_ == steps_) {
+    RemoveCollider(collider);  // never in play, as for bodies
+    return;
+  }
   SwapRemove(collider.listedAsTrigger_ ? triggers_ : statics_, collider);
   collider.worldIndex_ = static_cast<int>(parkedColliders_.size());
   parkedColliders_.push_back(&collider);
@@ -540,6 +552,7 @@ void PhysicsWorld::FixedStep(float dt) {
   SyncBeforeStep();
   DropParkedPairs();
   impl_->world.stepSimulation(dt, 0);
+  ++steps_;
   SyncAfterStep();
   CollectBegunContacts();
 }

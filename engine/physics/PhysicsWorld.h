@@ -108,10 +108,13 @@ class PhysicsWorld final : public FixedStepHandler {
   int BodyCount() const { return static_cast<int>(bodies_.size()); }
   /// The bodies taking part in physics, in the world's order.
   const std::vector<RigidBody*>& Bodies() const { return bodies_; }
+  /// Bodies and colliders switched off but kept in Bullet's world for a cheap return.
+  int ParkedCount() const { return static_cast<int>(parkedBodies_.size() + parkedColliders_.size()); }
 
   // Registration by the components. A switched-off body or collider is parked: it stays in Bullet's
   // world, meeting nothing and skipped by the solver, so that switching it off and on again costs the
-  // same in a full world as in an empty one; removal is for good (the component goes).
+  // same in a full world as in an empty one; removal is for good (the component goes). One switched
+  // off before any step since it entered afresh was never in play: it leaves Bullet's world instead.
   void AddBody(RigidBody& body);
   void ParkBody(RigidBody& body);
   void RemoveBody(RigidBody& body);
@@ -158,6 +161,7 @@ class PhysicsWorld final : public FixedStepHandler {
   std::vector<Collider*> triggers_;
   std::vector<RigidBody*> parkedBodies_;
   std::vector<Collider*> parkedColliders_;
+  uint64_t steps_ = 0;  // fixed steps taken
   bool parkedSinceStep_ = false;
   std::vector<uint64_t> touching_;     // pairs of collider ids touching after the last step
   std::vector<uint64_t> nowTouching_;  // reused scratch

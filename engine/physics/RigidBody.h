@@ -1,6 +1,7 @@
 #pragma once
 #include <glm/glm.hpp>
 
+#include <cstdint>
 #include <memory>
 
 #include "engine/core/Component.h"
@@ -56,9 +57,10 @@ class RigidBody : public Component {
   PhysicsWorld* world_ = nullptr;  // the world listing it, while it is listed
   glm::vec3 pendingVelocityChange_{0.0f};
   glm::vec3 appliedVelocityChange_{0.0f};
-  glm::vec3 lastPosition_{0.0f};  // where the last step put the object
-  int worldIndex_ = -1;           // place in the world's list of bodies in play, or of parked ones
-  bool parked_ = false;           // kept in Bullet's world, out of play (switched off)
+  glm::vec3 lastPosition_{0.0f};         // where the last step put the object
+  int worldIndex_ = -1;                  // place in the world's list of bodies in play, or of parked ones
+  bool parked_ = false;                  // kept in Bullet's world, out of play (switched off)
+  uint64_t enteredAtStep_ = UINT64_MAX;  // the world's step count when it last entered afresh
 };
 
 }  // namespace engine

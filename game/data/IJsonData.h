@@ -67,7 +67,8 @@ class IJsonData : public SingletonBase<T> {
     InitData(fileName, std::string(json), isEncryptData);
   }
 
-  /// Writes the text to the file when the set keeps a copy; false when the write failed.
+  /// Queues the text for the file when the set keeps a copy (written off the frame; a failure is logged
+  /// with the file's name); false when it could not be encrypted.
   virtual bool SaveData(const std::string& json) {
     if (!IsCreateAnotherData) return true;
     return WriteDataFile(json);
@@ -75,7 +76,7 @@ class IJsonData : public SingletonBase<T> {
 
  protected:
   /// The saved file's text, decrypted when so set; nothing when it cannot be read or decrypted, in
-  /// which case the file has been kept aside.
+  /// which case the file has been kept aside. Called after IsFileExists, which finished any queued save.
   std::optional<std::string> ReadDataFile() {
     std::error_code ec;
     const auto size = std::filesystem::file_size(FileTool::RootPath() + DataFileName, ec);
@@ -90,13 +91,17 @@ class IJsonData : public SingletonBase<T> {
   }
 
   bool WriteDataFile(const std::string& json) {
-    if (!IsEncryptData) return FileTool::createORwriteFile(DataFileName, json);
+    if (!IsEncryptData) {
+      FileTool::createORwriteFile(DataFileName, json);
+      return true;
+    }
     const auto cipherText = DesCode::EncryptDES(json, DesCode::PassWord());
     if (!cipherText) {
       engine::Log::Error("file " + DataFileName + " not written: encryption failed");
       return false;
     }
-    return FileTool::createORwriteFile(DataFileName, *cipherText);
+    FileTool::createORwriteFile(DataFileName, *cipherText);
+    return true;
   }
 
   /// Removes what a save killed half-way left beside the file.

@@ -14,7 +14,7 @@ class PlayerData : public IJsonData<PlayerData> {
   PlayerDataParam playerData;
 
   using IJsonData<PlayerData>::SaveData;
-  /// Writes playerData to the file; false when the write failed (the old file is then intact).
+  /// Queues playerData for the file, written off the frame; false only when it could not be encrypted.
   bool SaveData();
 
   PlayerInfoParam& GetPlayerInfo() { return playerData.playerInfo; }

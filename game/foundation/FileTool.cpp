@@ -5,6 +5,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/io/AtomicFile.h"
+#include "engine/io/SaveWriter.h"
 #include "engine/log/Log.h"
 #include "engine/prefs/Prefs.h"
 #include "foundation/GameRoot.h"
@@ -19,6 +20,15 @@ std::string WithoutTrailingSeparators(std::string path) {
 }
 
 std::filesystem::path InRoot(const std::string& fileName) { return FileTool::RootPath() + fileName; }
+
+engine::SaveWriter& Saves() { return GameRoot::Current().saves(); }
+
+// The file as the game last asked for it: its queued write, if any, done first.
+std::filesystem::path Finished(const std::string& fileName) {
+  std::filesystem::path file = InRoot(fileName);
+  Saves().Finish(file);
+  return file;
+}
 
 std::optional<std::string> ReadText(const std::filesystem::path& file) {
   std::string text;
@@ -44,17 +54,16 @@ std::string FileTool::RootPath() {
   return dataDir + "/";
 }
 
-bool FileTool::createORwriteFile(const std::string& fileName, const std::string& info) {
-  std::string error;
-  if (engine::WriteFileAtomically(InRoot(fileName), info + "\n", &error)) return true;
-  engine::Log::Error("file " + fileName + " not written: " + error);
-  return false;
+void FileTool::createORwriteFile(const std::string& fileName, const std::string& info) {
+  Saves().Write(InRoot(fileName), info + "\n");
 }
 
-std::optional<std::string> FileTool::ReadAllFile(const std::string& fileName) { return ReadText(InRoot(fileName)); }
+bool FileTool::FinishWrites() { return Saves().FinishAll(); }
+
+std::optional<std::string> FileTool::ReadAllFile(const std::string& fileName) { return ReadText(Finished(fileName)); }
 
 std::optional<std::string> FileTool::ReadFile(const std::string& fileName) {
-  auto text = ReadText(InRoot(fileName));
+  auto text = ReadText(Finished(fileName));
   if (!text) return std::nullopt;
   const size_t end = text->find_first_of("\r\n");
   if (end != std::string::npos) text->resize(end);
@@ -63,12 +72,12 @@ std::optional<std::string> FileTool::ReadFile(const std::string& fileName) {
 
 bool FileTool::IsFileExists(const std::string& fileName) {
   std::error_code ec;
-  return std::filesystem::is_regular_file(InRoot(fileName), ec);
+  return std::filesystem::is_regular_file(Finished(fileName), ec);
 }
 
 void FileTool::DelectFile(const std::string& fileName) {
   std::error_code ec;
-  std::filesystem::remove(InRoot(fileName), ec);
+  std::filesystem::remove(Finished(fileName), ec);
   if (ec) engine::Log::Warning("file " + fileName + " not deleted: " + ec.message());
 }
 

@@ -9,9 +9,15 @@ class FileTool {
   /// The writable data folder, ending with "/"; the first non-empty one seen is remembered under "DataPath".
   static std::string RootPath();
 
-  /// Replaces RootPath + fileName with info and one line feed (UTF-8, no byte-order mark).
-  /// The old file stays whole until the new one is complete on disk; false (with an error line) on failure.
-  [[nodiscard]] static bool createORwriteFile(const std::string& fileName, const std::string& info);
+  /// Queues the replacement of RootPath + fileName by info and one line feed (UTF-8, no byte-order mark)
+  /// and returns at once: the game's saves are written off the frame, in order. The old file stays whole
+  /// until the new one is complete on disk; a failed write is logged with the file's name.
+  static void createORwriteFile(const std::string& fileName, const std::string& info);
+  /// Waits (boundedly) until every queued write has reached the disk; false with a line per file left.
+  static bool FinishWrites();
+
+  // Each of these first finishes a queued write of the same file, so it sees the latest text.
+
   /// The whole file, final line feed included; nothing (with a log line) when it cannot be read.
   static std::optional<std::string> ReadAllFile(const std::string& fileName);
   /// The first line of the file without its terminator; nothing when it cannot be read.

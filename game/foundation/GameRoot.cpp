@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "engine/core/Engine.h"
+#include "engine/io/SaveWriter.h"
 
 namespace {
 // Roots whose engines live, newest last; the newest is the current one.
@@ -19,7 +20,7 @@ LiveRoots& Live() {
 }
 }  // namespace
 
-GameRoot::GameRoot(engine::Engine& engine) : engine_(engine) {
+GameRoot::GameRoot(engine::Engine& engine) : engine_(engine), saves_(std::make_unique<engine::SaveWriter>()) {
   LiveRoots& live = Live();
   const std::lock_guard<std::mutex> hold(live.lock);
   live.roots.push_back(this);

@@ -10,7 +10,8 @@
 
 namespace engine {
 class Engine;
-}
+class SaveWriter;
+}  // namespace engine
 
 class GameRoot {
  public:
@@ -26,6 +27,8 @@ class GameRoot {
   static bool Running() { return current_.load(std::memory_order_acquire) != nullptr; }
 
   engine::Engine& engine() const { return engine_; }
+  /// The saves of this root's game, written off the frame; the root waits for them when it goes.
+  engine::SaveWriter& saves() const { return *saves_; }
 
   /// Forgets every piece of game state, newest first: the next use of each makes it anew, as in a
   /// new run. A new engine's root starts this way; a test that plays a second start calls it.
@@ -53,6 +56,8 @@ class GameRoot {
   engine::Engine& engine_;
   std::vector<Holder> slots_;  // by type index
   std::vector<size_t> made_;   // type indexes in the order they were made, so they go newest first
+  // Outlives Reset: a test's second start reads what the first one saved.
+  std::unique_ptr<engine::SaveWriter> saves_;
 };
 
 template <class T>

@@ -169,6 +169,40 @@ TEST_P(SwitchedOffTest, AStaticBackOnIsNoLongerTakenForOneThatIsOff) {
   EXPECT_TRUE(Overlapping({0, 1.5f, 0}, 0.5f).empty()) << "switched off, it still answers queries";
 }
 
+TEST_P(SwitchedOffTest, OffBeforeItsFirstStepItLeavesBulletsWorldAndComesBackAsNew) {
+  // A pool filled ahead of time: made at one place and switched off at once, as it is built.
+  std::vector<GameObject*> stock;
+  for (int i = 0; i < 20; ++i) {
+    stock.push_back(&Dino("Stock" + std::to_string(i), {0, 0, 0}));
+    stock.back()->SetActive(false);
+  }
+  GameObject& zone = Zone("StockZone", {0, 1, 10}, 1.0f);
+  zone.SetActive(false);
+  GameObject& inPlay = Dino("InPlay", {0, 0, 20});
+  GameObject& walker = Dino("Walker", {-5, 0, 0});
+  world.Step();
+  inPlay.SetActive(false);
+  EXPECT_EQ(physics().ParkedCount(), 1) << "only what was in play is kept for a cheap return";
+
+  Body(walker).AddVelocityChange({5, 0, 0});
+  world.StepSeconds(2.0);
+  EXPECT_TRUE(events.empty()) << events.front();
+  EXPECT_NEAR(walker.transform().Position().x, 5.0f, 0.05f) << "walked through the stock's place";
+
+  // Taken from the stock to a place beside another body, and the zone switched on where it was made.
+  Dino("Neighbour", {30.4f, 0, 0});
+  stock[3]->transform().SetPosition({30, 0, 0});
+  stock[3]->SetActive(true);
+  zone.SetActive(true);
+  Dino("Visitor", {0, 0, 10});
+  world.Step();
+  std::sort(events.begin(), events.end());
+  EXPECT_EQ(events, (std::vector<std::string>{"collision Neighbour<-Stock3", "collision Stock3<-Neighbour",
+                                              "trigger StockZone<-Visitor", "trigger Visitor<-StockZone"}));
+  EXPECT_EQ(physics().BodyCount(), 4);
+  EXPECT_EQ(physics().ParkedCount(), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Broadphases, SwitchedOffTest,
                          ::testing::Values(engine::Broadphase::DynamicTree, engine::Broadphase::SweepAndPrune),
                          BroadphaseName);

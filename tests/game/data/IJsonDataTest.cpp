@@ -26,6 +26,7 @@ class IJsonDataTest : public testing::Test {
 
 TEST_F(IJsonDataTest, EncryptedCopyIsOneBase64LineAndReadsBackPlain) {
   EXPECT_EQ(ProbeData::Instance()->InitData("PlayerData", true, true), templateText);
+  ASSERT_TRUE(FileTool::FinishWrites());
   const std::string onDisk = ReadRaw(SaveFile());
   ASSERT_FALSE(onDisk.empty());
   EXPECT_EQ(onDisk.find('\n'), onDisk.size() - 1);
@@ -40,6 +41,7 @@ TEST_F(IJsonDataTest, UndecryptableFileIsKeptAsideAndTheTemplateReturns) {
   std::ofstream(SaveFile()) << "bm90IG91ciBjaXBoZXI=\n";
   EXPECT_EQ(ProbeData::Instance()->InitData("PlayerData", true, true), templateText);
   EXPECT_TRUE(world.log().Contains("save file PlayerData cannot be read or decrypted; kept as"));
+  ASSERT_TRUE(FileTool::FinishWrites());
   EXPECT_EQ(DesCode::DecryptDES(ReadRaw(SaveFile()), DesCode::PassWord()), templateText);
 }
 
@@ -52,6 +54,7 @@ TEST_F(IJsonDataTest, AFileThatCannotBeKeptAsideIsNeverOverwritten) {
   EXPECT_TRUE(world.log().Contains(
       "save file " + name + " cannot be read or decrypted and could not be kept aside; it will not be overwritten"));
   EXPECT_TRUE(data->SaveData("{}"));
+  ASSERT_TRUE(FileTool::FinishWrites());
   EXPECT_EQ(ReadRaw(world.dataDir() / name), "bm90IG91ciBjaXBoZXI=\n");
 }
 
@@ -59,6 +62,7 @@ TEST_F(IJsonDataTest, SetWithoutACopyNeverWrites) {
   ProbeData* data = ProbeData::Instance();
   EXPECT_EQ(data->InitData("PlayerData", false, false), templateText);
   EXPECT_TRUE(data->SaveData("{}"));
+  ASSERT_TRUE(FileTool::FinishWrites());
   EXPECT_FALSE(std::filesystem::exists(SaveFile()));
 }
 
@@ -84,6 +88,7 @@ TEST_F(IJsonDataTest, TextBuiltInCodeReplacesTheFile) {
   ProbeData* data = ProbeData::Instance();
   data->InitData("Built", "{\"a\":1}", false);
   EXPECT_TRUE(data->IsCreateAnotherData);
+  ASSERT_TRUE(FileTool::FinishWrites());
   EXPECT_EQ(ReadRaw(world.dataDir() / "Built"), "{\"a\":1}\n");
 }
 

@@ -4,10 +4,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/StuckDisk.h"
 #include "common/TestFiles.h"
 #include "common/TestWorld.h"
 #include "data/PlayerData.h"
 #include "engine/assets/Resources.h"
+#include "engine/io/SaveWriter.h"
 
 namespace {
 
@@ -35,6 +37,7 @@ TEST_F(PlayerDataTest, FirstLaunchCopiesTheTemplateAndLaterLaunchesReadTheCopy) 
   EXPECT_TRUE(profile->GetMissionInfo().countList.empty());
   const auto templateText = world.engine().Get<::engine::Resources>().LoadText("Data/JSON/PlayerData");
   ASSERT_TRUE(templateText);
+  ASSERT_TRUE(FileTool::FinishWrites());
   EXPECT_EQ(ReadRaw(SaveFile()), *templateText + "\n");
 
   profile->SetScore(1200);
@@ -55,6 +58,7 @@ TEST_F(PlayerDataTest, SavedJsonKeepsTheFieldOrderAndNumbers) {
   profile->GetMissionInfo().countList = {4, 0};
   profile->GetMissionInfo().finishStateList = {true, false};
   ASSERT_TRUE(profile->SaveData());
+  ASSERT_TRUE(FileTool::FinishWrites());
   EXPECT_EQ(ReadRaw(SaveFile()), R"({"playerInfo":{"playerLevel":1,"score":0,"nickName":null,"higtestCount":0},)"
                                  R"("skinInfo":{"curUseSkinId":1,"skinItemList":[{"id":1,"state":0,"tryCount":0}]},)"
                                  R"("missionInfo":{"countList":[4,0],"finishStateList":[true,false]}})"
@@ -91,6 +95,8 @@ TEST_F(PlayerDataTest, DamagedProfileIsKeptAsideAndNeverOverwritten) {
       R"({"playerInfo":{"score":-1e400}})", R"({"playerInfo":{"score":123456789012345678901234567890}})"};
   for (const auto& content : damaged) {
     SCOPED_TRACE(content.substr(0, 60));
+    // The last round's save lands before this round's damage, as a new run's start would find it.
+    ASSERT_TRUE(FileTool::FinishWrites());
     for (const auto& old : KeptAside(world.dataDir(), "PlayerData")) std::filesystem::remove(old);
     WriteRaw(SaveFile(), content);
     world.ForgetGameState();
@@ -162,6 +168,7 @@ TEST_F(PlayerDataTest, TheErrorLineNamesTheKeyAndWhatWasWanted) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.content);
+    ASSERT_TRUE(FileTool::FinishWrites());
     for (const auto& old : KeptAside(world.dataDir(), "PlayerData")) std::filesystem::remove(old);
     WriteRaw(SaveFile(), c.content);
     world.ForgetGameState();
@@ -206,6 +213,30 @@ TEST_F(PlayerDataTest, UnfinishedSavesOfAKilledRunAreRemovedAtTheNextStart) {
   EXPECT_TRUE(world.log().Contains("removed 2 unfinished save file(s) of PlayerData"));
   EXPECT_FALSE(std::filesystem::exists(world.dataDir() / "PlayerData.tmp-999999999-0"));
   EXPECT_FALSE(std::filesystem::exists(world.dataDir() / "PlayerData.tmp-999999999-1"));
+}
+
+TEST_F(PlayerDataTest, AStuckDiskLeavesFramesRunningAndTheNextLoadSeesTheLastSave) {
+  test::StuckDisk disk;
+  GameRoot::Current().saves().SetBeforeWrite(disk.Hook());
+  disk.Stick();
+  PlayerData* profile = PlayerData::Instance();
+  ASSERT_TRUE(disk.WaitForArrivals(1)) << "the template's copy is on its way";
+  const uint64_t framesBefore = world.engine().time().FrameCount();
+  for (int score = 1; score <= 50; ++score) {
+    profile->SetScore(score);
+    ASSERT_TRUE(profile->SaveData());
+    world.Step();
+  }
+  EXPECT_EQ(world.engine().time().FrameCount(), framesBefore + 50);
+  EXPECT_FALSE(std::filesystem::exists(SaveFile())) << "nothing has reached the disk yet";
+
+  // Slow from here on: a load that did not wait for the queued save would find no file at all.
+  disk.SetDelay(std::chrono::milliseconds(100));
+  disk.Free();
+  world.ForgetGameState();
+  EXPECT_EQ(PlayerData::Instance()->Score(), 50);
+  EXPECT_EQ(disk.Arrived().size(), 2u) << "the template's copy, then the fifty saves as one";
+  EXPECT_TRUE(KeptAside(world.dataDir(), "PlayerData").empty());
 }
 
 TEST(PlayerDataWithoutATemplate, NeitherFileNorTemplateGivesAnEmptyProfileAndALine) {

@@ -28,6 +28,7 @@ TEST_F(SettingDataTest, FirstLaunchWritesTheDefaults) {
   EXPECT_EQ(settings->QualityLevel(), DevicesQualityLevel::High);
   EXPECT_TRUE(settings->IsOpenMusic());
   EXPECT_TRUE(settings->IsOpenSound());
+  ASSERT_TRUE(FileTool::FinishWrites());
   EXPECT_EQ(ReadRaw(SaveFile()), R"({"musicVol":1.0,"soundVol":1.0,"sensitivity":1.0,"language":0,)"
                                  R"("detectQualityLevel":3,"forceSetQualityLevel":2})"
                                  "\n");
@@ -38,6 +39,7 @@ TEST_F(SettingDataTest, ChangesSurviveASaveAndVolumesKeepTheirShortForm) {
   settings->settingData.musicVol = 0.3f;
   settings->SetLanguage(LanguageType::Russian);
   ASSERT_TRUE(settings->SaveData());
+  ASSERT_TRUE(FileTool::FinishWrites());
   EXPECT_NE(ReadRaw(SaveFile()).find(R"("musicVol":0.3,)"), std::string::npos);
   world.ForgetGameState();
 
@@ -92,6 +94,8 @@ TEST_F(SettingDataTest, DamagedFileIsKeptAsideAndDefaultsAreWritten) {
                                  R"({"musicVol":1e400})"};
   for (const std::string& content : damaged) {
     SCOPED_TRACE(content.substr(0, 60));
+    // The last round's defaults land before this round's damage, as a new run's start would find them.
+    ASSERT_TRUE(FileTool::FinishWrites());
     for (const auto& old : test::KeptAside(world.dataDir(), "SettingJsonData")) std::filesystem::remove(old);
     WriteRaw(SaveFile(), content);
     world.ForgetGameState();
@@ -105,6 +109,7 @@ TEST_F(SettingDataTest, DamagedFileIsKeptAsideAndDefaultsAreWritten) {
     const auto kept = test::KeptAside(world.dataDir(), "SettingJsonData");
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(ReadRaw(kept.front()), content);
+    ASSERT_TRUE(FileTool::FinishWrites());
     EXPECT_NE(ReadRaw(SaveFile()).find("\"musicVol\":1.0"), std::string::npos);
   }
 }
@@ -125,6 +130,7 @@ TEST_F(SettingDataTest, TheLargestFloatLoadsAndAFileFarTooLargeGivesWayToTheDefa
   WriteRaw(SaveFile(), huge);
   EXPECT_EQ(SettingData::Instance()->settingData.musicVol, 1.0f);
   EXPECT_TRUE(world.log().Contains("save file SettingJsonData is larger than 1048576 bytes; kept as"));
+  ASSERT_TRUE(FileTool::FinishWrites());
   EXPECT_NE(ReadRaw(SaveFile()).find("\"musicVol\":1.0"), std::string::npos) << "the defaults are written again";
   const auto kept = test::KeptAside(world.dataDir(), "SettingJsonData");
   ASSERT_EQ(kept.size(), 1u);

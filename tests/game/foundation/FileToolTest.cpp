@@ -26,7 +26,8 @@ TEST(FileTool, RootPathIsTheDataFolderWithASeparatorAndIsRememberedOnce) {
 TEST(FileTool, WrittenTextReadsBackWithItsLineFeed) {
   test::TestWorld world;
   for (const std::string text : {"x", "", "first line\nsecond line", "恐龙 {\"a\":1}"}) {
-    ASSERT_TRUE(FileTool::createORwriteFile("note", text));
+    FileTool::createORwriteFile("note", text);
+    ASSERT_TRUE(FileTool::FinishWrites());
     EXPECT_EQ(ReadRaw(world.dataDir() / "note"), text + "\n");
     EXPECT_EQ(FileTool::ReadAllFile("note"), text + "\n");
     EXPECT_EQ(FileTool::ReadFile("note"), text.substr(0, text.find('\n')));
@@ -35,8 +36,10 @@ TEST(FileTool, WrittenTextReadsBackWithItsLineFeed) {
 
 TEST(FileTool, ShorterTextOverALongerFileLeavesNoTrace) {
   test::TestWorld world;
-  ASSERT_TRUE(FileTool::createORwriteFile("save", std::string(500, 'L')));
-  ASSERT_TRUE(FileTool::createORwriteFile("save", "short"));
+  FileTool::createORwriteFile("save", std::string(500, 'L'));
+  ASSERT_TRUE(FileTool::FinishWrites());
+  FileTool::createORwriteFile("save", "short");
+  ASSERT_TRUE(FileTool::FinishWrites());
   EXPECT_EQ(ReadRaw(world.dataDir() / "save"), "short\n");
 }
 
@@ -59,13 +62,17 @@ TEST(FileTool, MissingFilesReadAsNothingWithALogLine) {
 
 TEST(FileTool, WriteIntoAMissingFolderFailsAndSaysSo) {
   test::TestWorld world;
-  EXPECT_FALSE(FileTool::createORwriteFile("no-such-folder/file", "x"));
-  EXPECT_TRUE(world.log().Contains("no-such-folder/file not written"));
+  FileTool::createORwriteFile("no-such-folder/file", "x");
+  EXPECT_TRUE(FileTool::FinishWrites()) << "a failed write is finished too";
+  EXPECT_EQ(world.log().Count("no-such-folder/file not written: cannot create"), 1);
+  FileTool::createORwriteFile("later", "y");
+  ASSERT_TRUE(FileTool::FinishWrites());
+  EXPECT_EQ(ReadRaw(world.dataDir() / "later"), "y\n") << "the writer goes on after a failure";
 }
 
 TEST(FileTool, ExistsAndDelete) {
   test::TestWorld world;
-  ASSERT_TRUE(FileTool::createORwriteFile("gone", "x"));
+  FileTool::createORwriteFile("gone", "x");
   std::filesystem::create_directory(world.dataDir() / "folder");
   EXPECT_TRUE(FileTool::IsFileExists("gone"));
   EXPECT_FALSE(FileTool::IsFileExists("folder"));
