@@ -31,7 +31,6 @@ constexpr float kSelfLabelRise = 180.0f;
 constexpr int kSlowUpdateFrames = 11;
 constexpr int kPlayerRow = 3;
 // A rival's label floats this far above its leader's feet, in world units, so it tracks the body's size on screen.
-constexpr float kHerdLabelHeight = 7.0f;
 // Markers keep this much more than their size between them along the band.
 constexpr float kMarkerGap = 16.0f;
 
@@ -265,7 +264,8 @@ void GamePanel::UpdateHerdLabels() {
     if (herd && !herd->isDead && onScreen) {
       const glm::vec3 head = arenaCamera->WorldToScreenPoint(LeaderPosition(*herd) + glm::vec3(0, kHerdLabelHeight, 0));
       const engine::RectTransform* rect = RectOf(&label->transform());
-      place = labelPlacer_.Place(ContentPoint(*canvas, head), rect ? rect->Size() : glm::vec2(0.0f));
+      const glm::vec2 size = rect ? rect->Size() : glm::vec2(0.0f);
+      place = labelPlacer_.Place(ContentPoint(*canvas, head), size, size + kHerdLabelDriftSlack);
     }
     label->gameObject().SetActive(place.has_value());
     if (!place) continue;

@@ -22,6 +22,11 @@
 class GamePanel : public BasePanel {
  public:
   static constexpr int MaxTimeSecond = 90;
+  /// A rival's size label wishes to stand this high above its leader's feet (world units).
+  static constexpr float kHerdLabelHeight = 7.0f;
+  /// Moved off a taken place, a rival's size label goes at most its own size and this much further
+  /// (canvas units): further off, it would name whatever it floats beside.
+  static constexpr float kHerdLabelDriftSlack = 8.0f;
   static inline engine::Ref<GamePanel> Instance;
 
   engine::Ref<engine::Text> downTimeTxt;

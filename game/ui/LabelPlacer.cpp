@@ -36,7 +36,7 @@ bool LabelPlacer::IsFree(const engine::Rect& rect) const {
                       [&](const engine::Rect& held) { return Overlaps(rect, held); });
 }
 
-std::optional<glm::vec2> LabelPlacer::Place(glm::vec2 wish, glm::vec2 size) {
+std::optional<glm::vec2> LabelPlacer::Place(glm::vec2 wish, glm::vec2 size, glm::vec2 maxDrift) {
   if (count_ >= held_.size()) return std::nullopt;
   const glm::vec2 step = size + kGap;
   // Pulled inside first, so that a wish far off the area still has slots on every side.
@@ -46,6 +46,8 @@ std::optional<glm::vec2> LabelPlacer::Place(glm::vec2 wish, glm::vec2 size) {
       const int rowsAway = (row + 1) / 2 * (row % 2 == 1 ? 1 : -1);
       const glm::vec2 centre =
           Inside(start + glm::vec2(static_cast<float>(column) * step.x, static_cast<float>(rowsAway) * step.y), size);
+      const glm::vec2 drift = glm::abs(centre - wish);
+      if (drift.x > maxDrift.x || drift.y > maxDrift.y) continue;
       const engine::Rect rect = Around(centre, size);
       if (!IsFree(rect)) continue;
       Block(rect);

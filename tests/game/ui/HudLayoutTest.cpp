@@ -11,6 +11,7 @@
 #include "arena/CameraFollow.h"
 #include "engine/camera/Camera.h"
 #include "engine/platform/Letterbox.h"
+#include "engine/ui/Canvas.h"
 #include "ui/MarkerBand.h"
 #include "ui/TextFit.h"
 #include "ui/UiInspector.h"
@@ -91,9 +92,16 @@ const std::map<std::string, int> kHudElements = {{"RankItems", 2}, {"PosItems", 
 
 class HudLayoutTest : public MatchScreensTest {
  protected:
+  struct Rival {
+    int size = 0;
+    glm::vec2 head{0.0f};  // where its label wishes to stand, in canvas units from the lower left
+  };
+
   /// Every living rival whose leader is on screen, by the path its size label has.
-  std::map<std::string, int> RivalsOnScreen() {
-    std::map<std::string, int> rivals;
+  std::map<std::string, Rival> RivalsOnScreen() {
+    std::map<std::string, Rival> rivals;
+    const engine::Canvas& canvas =
+        *hud->herdLabelContainer->gameObject().GetComponent<engine::RectTransform>()->RootCanvas();
     const engine::Camera* camera = engine::Camera::Main(world.engine());
     const engine::Screen& screen = world.engine().screen();
     for (size_t k = 1; k < control->groupList.size(); ++k) {
@@ -105,9 +113,20 @@ class HudLayoutTest : public MatchScreensTest {
           at.y > static_cast<float>(screen.height) - kEdge) {
         continue;
       }
-      rivals["HerdLabels/Label" + std::to_string(k - 1)] = herd.curMenberCount;
+      const glm::vec3 head = camera->WorldToScreenPoint(herd.leaderDinasour->transform().Position() +
+                                                        glm::vec3(0.0f, GamePanel::kHerdLabelHeight, 0.0f));
+      rivals["HerdLabels/Label" + std::to_string(k - 1)] = {herd.curMenberCount,
+                                                            canvas.ScreenToCanvasPoint({head.x, head.y})};
     }
     return rivals;
+  }
+
+  static void ExpectByItsLeader(const WidgetRecord& shown, const Rival& rival) {
+    const glm::vec2 drift = glm::abs(shown.rect.Center() - rival.head);
+    const glm::vec2 room = shown.rect.Size() + GamePanel::kHerdLabelDriftSlack + kSlack;
+    EXPECT_TRUE(drift.x <= room.x && drift.y <= room.y)
+        << shown.path << " " << Describe(shown.rect) << " floats away from its leader's head at " << rival.head.x << ","
+        << rival.head.y;
   }
 
   /// A finger held on the arena and circling, so the herd walks about and the view keeps changing.
@@ -165,12 +184,14 @@ class HudMatchLayoutTest : public HudLayoutTest {
     const std::vector<WidgetRecord> widgets = InspectUi(world.engine());
     const auto elements = Elements(widgets, kHudRoot, kHudElements);
     ExpectApartAndInside(elements);
-    for (const auto& [label, size] : RivalsOnScreen()) {
+    for (const auto& [label, rival] : RivalsOnScreen()) {
+      ++seen.rivalsSeen;
       const auto shown = std::find_if(widgets.begin(), widgets.end(),
                                       [&](const WidgetRecord& w) { return w.path == kHudRoot + label; });
-      ASSERT_NE(shown, widgets.end()) << label << " of a rival on screen is missing";
-      EXPECT_EQ(shown->text, std::to_string(size)) << label;
-      ++seen.rivalsSeen;
+      // Its place near the leader may be taken, or the leader under the ranking: then it shows none.
+      if (shown == widgets.end()) continue;
+      EXPECT_EQ(shown->text, std::to_string(rival.size)) << label;
+      ExpectByItsLeader(*shown, rival);
     }
     for (const auto& [name, rect] : elements) seen.markersSeen += name.starts_with("PosItems/") ? 1 : 0;
     ++seen.samples;
@@ -194,6 +215,41 @@ TEST_P(FewHerdsLayoutTest, FewerHerdsKeepTheSameRegions) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Herds, FewHerdsLayoutTest, ::testing::Values(1, 2, 4));
+
+TEST_F(HudLayoutTest, RivalSizeLabelsStandByTheirLeadersOrAreNotShown) {
+  LoadMatch(9);
+  TapStart();
+  CameraFollow::Instance()->StopFollow();
+  const glm::vec3 p = Herd(0).leaderDinasour->transform().Position();
+  const auto place = [&](int k, glm::vec3 offset) { Herd(k).leaderDinasour->transform().SetPosition(p + offset); };
+  place(1, {-12, 0, 0});  // two apart, beside the player's herd
+  place(2, {12, 0, 0});
+  for (int k = 3; k <= 7; ++k) place(k, {0.01f * static_cast<float>(k), 0, 10});  // a crowd at one spot
+  // The last one far ahead, where its leader is still on screen but its head under the ranking.
+  const engine::Rect area = hud->labelArea->gameObject().GetComponent<engine::RectTransform>()->CanvasRect();
+  float ahead = 40.0f;
+  for (; ahead < 400.0f; ahead += 5.0f) {
+    place(8, {0, 0, ahead});
+    const auto rivals = RivalsOnScreen();
+    const auto far = rivals.find("HerdLabels/Label7");
+    if (far != rivals.end() && far->second.head.y > area.max.y + 100.0f) break;
+  }
+  ASSERT_LT(ahead, 400.0f) << "no place where a rival's head stands under the ranking";
+
+  hud->UpdateHerdLabels();
+  const std::vector<WidgetRecord> widgets = InspectUi(world.engine());
+  std::set<std::string> labelled;
+  for (const auto& [label, rival] : RivalsOnScreen()) {
+    const auto shown =
+        std::find_if(widgets.begin(), widgets.end(), [&](const WidgetRecord& w) { return w.path == kHudRoot + label; });
+    if (shown == widgets.end()) continue;
+    labelled.insert(label);
+    ExpectByItsLeader(*shown, rival);
+  }
+  for (int k = 1; k <= 7; ++k) EXPECT_TRUE(labelled.contains("HerdLabels/Label" + std::to_string(k - 1))) << k;
+  EXPECT_FALSE(labelled.contains("HerdLabels/Label7")) << "a label far below its leader names nothing near it";
+  ExpectApartAndInside(Elements(widgets, kHudRoot, kHudElements));
+}
 
 TEST_F(HudLayoutTest, MarkersOfRivalsInOneDirectionFanOutWithEachArrowStillPointingAtItsHerd) {
   LoadMatch(10);

@@ -140,6 +140,30 @@ TEST(LabelPlacerTest, AWishFarOffTheAreaStillFindsASlotBelowTheTakenEdge) {
   EXPECT_EQ(placer.Place({200, 5000}, size), glm::vec2(200, 521));
 }
 
+TEST(LabelPlacerTest, ALabelGoesNoFurtherFromItsWishThanItsCallerAllows) {
+  const glm::vec2 size(100, 50), drift(108, 58);
+  struct Case {
+    const char* what;
+    std::vector<engine::Rect> blocked;
+    glm::vec2 wish;
+    std::optional<glm::vec2> placed;
+  };
+  const std::vector<Case> cases = {
+      {"free: where it wishes", {}, {200, 300}, glm::vec2(200, 300)},
+      {"taken: one row up", {{{150, 275}, {250, 325}}}, {200, 300}, glm::vec2(200, 354)},
+      {"rows taken: one column over", {{{150, 221}, {250, 379}}}, {200, 300}, glm::vec2(304, 300)},
+      {"everything within a label's room taken", {{{46, 221}, {354, 379}}}, {200, 300}, std::nullopt},
+      {"pulled inside from further than allowed", {}, {200, 700}, std::nullopt},
+      {"pulled inside from within the room", {}, {200, 620}, glm::vec2(200, 575)},
+  };
+  for (const Case& c : cases) {
+    LabelPlacer placer;
+    placer.Begin({{0, 0}, {400, 600}});
+    for (const engine::Rect& r : c.blocked) placer.Block(r);
+    EXPECT_EQ(placer.Place(c.wish, size, drift), c.placed) << c.what;
+  }
+}
+
 TEST(LabelPlacerTest, RectanglesOverlapOnlyWhenTheyShareMoreThanAnEdge) {
   const engine::Rect a{{0, 0}, {10, 10}};
   struct Case {
