@@ -16,7 +16,7 @@ namespace engine {
 struct SaveWriter::State {
   struct Job {
     std::filesystem::path path;
-    std::string content;
+    MakeText makeContent;
   };
 
   mutable std::mutex lock;
@@ -58,11 +58,11 @@ std::string Seconds(std::chrono::milliseconds wait) {
   return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " s";
 }
 
-void WriteOne(SaveWriter::BeforeWrite& hook, const std::filesystem::path& path, const std::string& content,
+void WriteOne(SaveWriter::BeforeWrite& hook, const std::filesystem::path& path, const SaveWriter::MakeText& make,
               std::string& error) {
   try {
     if (hook) hook(path);
-    if (!WriteFileAtomically(path, content, &error) && error.empty()) error = "the write failed";
+    if (!WriteFileAtomically(path, make(), &error) && error.empty()) error = "the write failed";
   } catch (const std::exception& e) {
     error = e.what();
   } catch (...) {
@@ -84,7 +84,7 @@ void SaveWriter::Run(const std::shared_ptr<State>& state) {
     BeforeWrite hook = state->beforeWrite;
     hold.unlock();
     std::string error;
-    WriteOne(hook, job.path, job.content, error);
+    WriteOne(hook, job.path, job.makeContent, error);
     // Reported before the file stops counting as pending, so whoever waited for it sees the line.
     if (!error.empty()) state->Report("file " + job.path.string() + " not written: " + error);
     hold.lock();
@@ -117,14 +117,18 @@ SaveWriter::~SaveWriter() {
 }
 
 void SaveWriter::Write(const std::filesystem::path& path, std::string content) {
+  Write(path, [content = std::move(content)] { return content; });
+}
+
+void SaveWriter::Write(const std::filesystem::path& path, MakeText makeContent) {
   {
     const std::lock_guard<std::mutex> hold(state_->lock);
     auto queued =
         std::find_if(state_->jobs.begin(), state_->jobs.end(), [&](const State::Job& j) { return j.path == path; });
     if (queued != state_->jobs.end()) {
-      queued->content = std::move(content);
+      queued->makeContent = std::move(makeContent);
     } else {
-      state_->jobs.push_back({path, std::move(content)});
+      state_->jobs.push_back({path, std::move(makeContent)});
     }
   }
   if (!thread_.joinable()) thread_ = std::thread(Run, state_);

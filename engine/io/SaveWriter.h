@@ -17,6 +17,8 @@ class SaveWriter {
   /// Runs on the writer's thread before each file is written; the seam through which a test makes the
   /// disk slow or stuck.
   using BeforeWrite = std::function<void(const std::filesystem::path&)>;
+  /// Makes a file's text on the writer's thread: it may hold copies only, never the game's own objects.
+  using MakeText = std::function<std::string()>;
 
   /// How long the waits below (and the destructor) wait for the disk before giving up with a line.
   static constexpr std::chrono::milliseconds kWaitLimit{3000};
@@ -31,6 +33,8 @@ class SaveWriter {
   /// Queues content to replace path and returns at once; a failed write is logged, with the path, by
   /// the writer's thread.
   void Write(const std::filesystem::path& path, std::string content);
+  /// As above, the text made by makeContent when the file's turn comes (a failure to make it is a failed write).
+  void Write(const std::filesystem::path& path, MakeText makeContent);
   /// Waits until path's queued save has been written or has failed; false (with an error line) when the
   /// wait limit passed first.
   bool Finish(const std::filesystem::path& path);

@@ -104,6 +104,16 @@ class IJsonData : public SingletonBase<T> {
     return true;
   }
 
+  /// Saves a copy of record, turned into JSON by toJson off the frame; an encrypted set makes and
+  /// encrypts its text now. false when it could not be encrypted.
+  template <class Record, class ToJson>
+  bool SaveRecord(Record record, ToJson toJson) {
+    if (!IsCreateAnotherData) return true;
+    if (IsEncryptData) return WriteDataFile(toJson(record));
+    FileTool::createORwriteFile(DataFileName, [record = std::move(record), toJson] { return toJson(record); });
+    return true;
+  }
+
   /// Removes what a save killed half-way left beside the file.
   void RemoveLeftovers() {
     if (const int removed = engine::RemoveLeftoverTemporaries(FileTool::RootPath() + DataFileName)) {

@@ -29,7 +29,7 @@ bool PlayerData::LoadRecord(const std::string& text) {
   return true;
 }
 
-bool PlayerData::SaveData() { return SaveData(json_field::Dump(playerData)); }
+bool PlayerData::SaveData() { return SaveRecord(playerData, json_field::Dump<PlayerDataParam>); }
 
 SkinItemInfoParam* PlayerData::GetSkinInfoById(int skinId) {
   for (auto& skin : playerData.skinInfo.skinItemList) {

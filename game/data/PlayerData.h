@@ -14,7 +14,8 @@ class PlayerData : public IJsonData<PlayerData> {
   PlayerDataParam playerData;
 
   using IJsonData<PlayerData>::SaveData;
-  /// Queues playerData for the file, written off the frame; false only when it could not be encrypted.
+  /// Queues a copy of playerData, made into JSON and written off the frame; false only when it could not be
+  /// encrypted.
   bool SaveData();
 
   PlayerInfoParam& GetPlayerInfo() { return playerData.playerInfo; }

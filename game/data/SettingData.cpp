@@ -25,7 +25,7 @@ bool SettingData::LoadSavedFile() {
   return true;
 }
 
-bool SettingData::SaveData() { return SaveData(json_field::Dump(settingData)); }
+bool SettingData::SaveData() { return SaveRecord(settingData, json_field::Dump<SettingDataParam>); }
 
 void SettingData::SetDetectQualityLevel(DevicesQualityLevel level) {
   if (settingData.detectQualityLevel == DevicesQualityLevel::UnKnow) SetPlayerSettingQualityLevel(level);

@@ -16,7 +16,8 @@ class SettingData : public IJsonData<SettingData> {
   std::vector<std::function<void(DevicesQualityLevel)>> QualityOnChange;
 
   using IJsonData<SettingData>::SaveData;
-  /// Queues settingData for the file, written off the frame; false only when it could not be encrypted.
+  /// Queues a copy of settingData, made into JSON and written off the frame; false only when it could not be
+  /// encrypted.
   bool SaveData();
 
   // Music and sound are never switched off by a setting; the audio facade still asks before each play.

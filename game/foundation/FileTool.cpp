@@ -58,6 +58,10 @@ void FileTool::createORwriteFile(const std::string& fileName, const std::string&
   Saves().Write(InRoot(fileName), info + "\n");
 }
 
+void FileTool::createORwriteFile(const std::string& fileName, std::function<std::string()> makeInfo) {
+  Saves().Write(InRoot(fileName), [makeInfo = std::move(makeInfo)] { return makeInfo() + "\n"; });
+}
+
 bool FileTool::FinishWrites() { return Saves().FinishAll(); }
 
 std::optional<std::string> FileTool::ReadAllFile(const std::string& fileName) { return ReadText(Finished(fileName)); }

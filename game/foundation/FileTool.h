@@ -1,6 +1,7 @@
 #pragma once
 // Small text files under the writable data folder: the game's save files live here.
 // Depends on: engine paths, preference store and log.
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -13,6 +14,8 @@ class FileTool {
   /// and returns at once: the game's saves are written off the frame, in order. The old file stays whole
   /// until the new one is complete on disk; a failed write is logged with the file's name.
   static void createORwriteFile(const std::string& fileName, const std::string& info);
+  /// As above, info made off the frame by makeInfo, which holds copies only (never the game's objects).
+  static void createORwriteFile(const std::string& fileName, std::function<std::string()> makeInfo);
   /// Waits (boundedly) until every queued write has reached the disk; false with a line per file left.
   static bool FinishWrites();
 

@@ -13,7 +13,10 @@ namespace {
 using test::ReadRaw;
 
 // A data set over the shipped "PlayerData" template, set up as each test needs.
-class ProbeData : public IJsonData<ProbeData> {};
+class ProbeData : public IJsonData<ProbeData> {
+ public:
+  using IJsonData<ProbeData>::SaveRecord;
+};
 
 class IJsonDataTest : public testing::Test {
  protected:
@@ -82,6 +85,22 @@ TEST_F(IJsonDataTest, NoFileAndNoTemplateGivesTheEmptyText) {
   EXPECT_EQ(data->jsonStr, "earlier");
   EXPECT_TRUE(world.log().Contains("no template Data/JSON/NoSuchData"));
   EXPECT_FALSE(std::filesystem::exists(world.dataDir() / "NoSuchData"));
+}
+
+TEST_F(IJsonDataTest, ARecordIsSavedAsItWasWhenSavedAndEncryptedWhenSoSet) {
+  for (const bool encrypt : {false, true}) {
+    SCOPED_TRACE(encrypt);
+    ProbeData* data = ProbeData::Instance();
+    data->InitData("Probe", "{}", encrypt);
+    std::string record = R"({"score":1})";
+    ASSERT_TRUE(data->SaveRecord(record, [](const std::string& r) { return r; }));
+    record = "changed";
+    ASSERT_TRUE(FileTool::FinishWrites());
+    const std::string onDisk = ReadRaw(world.dataDir() / "Probe");
+    EXPECT_EQ(onDisk.find('{') == std::string::npos, encrypt) << onDisk;
+    EXPECT_EQ(encrypt ? DesCode::DecryptDES(onDisk, DesCode::PassWord()).value_or("?") + "\n" : onDisk,
+              "{\"score\":1}\n");
+  }
 }
 
 TEST_F(IJsonDataTest, TextBuiltInCodeReplacesTheFile) {

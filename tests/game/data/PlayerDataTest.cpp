@@ -229,6 +229,8 @@ TEST_F(PlayerDataTest, AStuckDiskLeavesFramesRunningAndTheNextLoadSeesTheLastSav
   }
   EXPECT_EQ(world.engine().time().FrameCount(), framesBefore + 50);
   EXPECT_FALSE(std::filesystem::exists(SaveFile())) << "nothing has reached the disk yet";
+  // A save holds the profile as it was when saved, not the game's record it came from.
+  profile->SetScore(999);
 
   // Slow from here on: a load that did not wait for the queued save would find no file at all.
   disk.SetDelay(std::chrono::milliseconds(100));
