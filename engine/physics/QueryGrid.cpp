@@ -9,8 +9,9 @@ namespace engine::detail {
 namespace {
 // About four bodies across: a herd's neighbourhood spans few cells, and few bodies share one.
 constexpr float kCellSize = 4.0f;
-// Wider than this (half extent, in x or z) and an object would widen every query's reach: listed apart.
-constexpr float kLargeHalfExtent = 8.0f;
+// Wider than half a cell (half extent, in x or z: a rock, never a body) and an object would widen every
+// query's reach by its size, and the cells each one looks at with it: listed apart.
+constexpr float kLargeHalfExtent = kCellSize * 0.5f;
 // Bullet's slot for a user's number; here, an object's slot in the grid (-1 when not listed).
 int SlotOf(const btCollisionObject& object) { return object.getUserIndex3(); }
 }  // namespace

@@ -103,6 +103,11 @@ TEST_P(FlatArenaWorldTest, OverlapSphereListsEveryColliderTouchingTheSphere) {
   world.Step();
   EXPECT_EQ(Overlapping({0, 1, 0}, 10.0f), (std::vector<std::string>{"Box", "Ground", "Inside", "Touching"}));
   EXPECT_EQ(Overlapping({0, 30, 0}, 10.0f), (std::vector<std::string>{})) << "high above it all";
+  // A rock wider than the bodies: its face is found though its centre stands far from the query.
+  Box("Rock", {40, 1, 0}, {12, 2, 12});
+  world.Step();
+  EXPECT_EQ(Overlapping({33.5f, 1, 5.5f}, 0.6f), (std::vector<std::string>{"Rock"}));
+  EXPECT_TRUE(Overlapping({33.2f, 1, 5.5f}, 0.6f).empty());
 }
 
 TEST_P(FlatArenaWorldTest, OverlapSphereMeasuresScaledAndTurnedShapes) {

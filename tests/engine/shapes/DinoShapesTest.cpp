@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 
 #include "engine/shapes/DinoShapes.h"
 
@@ -50,6 +52,66 @@ TEST(DinoShapes, EveryTriangleFacesTheWayItsCornersAreLit) {
       if (glm::length(facing) > 1e-7f && glm::dot(facing, lit) <= 0.0f) ++against;
     }
     EXPECT_EQ(against, 0) << Name(b) << ": triangles turned inside out vanish when back faces are culled";
+  }
+}
+
+// Each part of a model is a surface of its own. Whole, every edge between two triangles runs both ways
+// (the surface folds nowhere) and, closed, every edge has a triangle on both sides; no triangle is a
+// sliver of no area.
+struct Part {
+  int triangles = 0;
+  int folded = 0;  // edges two triangles run the same way
+  int open = 0;    // edges with a triangle on one side only
+};
+
+struct Surface {
+  int degenerate = 0;
+  std::vector<Part> parts;
+};
+
+Surface SurfaceOf(const ShapeMesh& mesh) {
+  // Parts are the vertices joined by triangles.
+  std::vector<size_t> root(mesh.vertices.size());
+  for (size_t v = 0; v < root.size(); ++v) root[v] = v;
+  const auto find = [&root](size_t v) {
+    while (root[v] != v) v = root[v] = root[root[v]];
+    return v;
+  };
+  const auto& index = mesh.indices;
+  Surface surface;
+  std::map<std::pair<uint16_t, uint16_t>, int> edges;  // by its corners in the order a triangle runs them
+  for (size_t i = 0; i + 2 < index.size(); i += 3) {
+    const glm::vec3 a = mesh.vertices[index[i]].position, b = mesh.vertices[index[i + 1]].position,
+                    c = mesh.vertices[index[i + 2]].position;
+    if (glm::length(glm::cross(b - a, c - a)) < 1e-7f) ++surface.degenerate;
+    for (int k = 0; k < 3; ++k) {
+      ++edges[{index[i + k], index[i + (k + 1) % 3]}];
+      root[find(index[i + k])] = find(index[i + (k + 1) % 3]);
+    }
+  }
+  std::map<size_t, Part> parts;
+  for (size_t i = 0; i < index.size(); i += 3) ++parts[find(index[i])].triangles;
+  for (const auto& [edge, count] : edges) {
+    Part& part = parts[find(edge.first)];
+    if (count > 1) ++part.folded;
+    if (!edges.count({edge.second, edge.first})) ++part.open;
+  }
+  for (const auto& [id, part] : parts) surface.parts.push_back(part);
+  return surface;
+}
+
+TEST(DinoShapes, PartsAreWholeSurfacesAndOnlyTheTinyCutsConesAreOpen) {
+  for (const Built& b : AllModels()) {
+    SCOPED_TRACE(Name(b));
+    const Surface surface = SurfaceOf(b.mesh);
+    EXPECT_EQ(surface.degenerate, 0);
+    for (const Part& part : surface.parts) {
+      EXPECT_EQ(part.folded, 0);
+      // A hole shows the ground through the body. The tiny cut's cones are three triangles open at
+      // their thick end, which sits inside the body.
+      const bool cone = b.detail == Detail::Tiny && part.triangles == 3;
+      EXPECT_EQ(part.open, cone ? 3 : 0) << "a part of " << part.triangles << " triangles";
+    }
   }
 }
 
