@@ -1,6 +1,7 @@
 // Drawing the arena and its UI in a real window against the rest of the frame, at a quarter of the bodies and at
 // full load: the render stage is clocked from inside the frame and ends with glFinish, so a software
-// driver's rasterising is counted, not just the queueing of commands. Draw calls must not grow with
+// driver's rasterising is counted, not just the queueing of commands. Like the game's frame, it waits for
+// its GL work once; the UI's own share is taken on further frames that wait after each section. Draw calls must not grow with
 // the bodies. Needs a display; bench/render_frame.sh gives it one. Ends with "figure" lines.
 #include <epoxy/gl.h>
 
@@ -27,6 +28,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kWarmUpFrames = 60;
 constexpr int kFrames = 300;
+// Frames that wait after each section, to tell the UI's part from the scene's.
+constexpr int kSectionFrames = 100;
 constexpr int kWanderers = 51;
 // Sections of the render stage.
 constexpr size_t kScene = 0;
@@ -35,8 +38,8 @@ constexpr size_t kUi = 1;
 double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 /// The render stage's time from inside the frame, in sections: made before the render handlers are
-/// added, each section ended after the handlers that make it up. Each section waits for the GL work it
-/// queued, so its time is its own drawing.
+/// added, each section ended after the handlers that make it up. The stage waits for its GL work at its
+/// end; with WaitEverySection each section waits for its own, so its time is its own drawing.
 class RenderStageClock {
  public:
   explicit RenderStageClock(engine::Engine& engine) : engine_(engine) { AddEdge(); }
@@ -55,6 +58,9 @@ class RenderStageClock {
   Clock::duration TakeSpent(size_t section) { return std::exchange(spent_[section], Clock::duration::zero()); }
   /// The stage's time before its waits for the GL work: the handlers' own and the driver's queueing.
   Clock::duration TakeSubmitted() { return std::exchange(submitted_, Clock::duration::zero()); }
+  /// A wait between sections is one the game's frame does not have: on a software driver it costs a
+  /// second pass over the whole framebuffer, so it is only for telling the sections apart.
+  void WaitEverySection(bool wait) { waitEverySection_ = wait; }
 
  private:
   struct Edge : engine::StageHandler {
@@ -72,7 +78,7 @@ class RenderStageClock {
   void Mark(size_t edge) {
     if (edge > 0) submitted_ += Clock::now() - last_;
     // At the first edge: the previous frame's swap is not this frame's drawing.
-    glFinish();
+    if (edge == 0 || edge + 1 == edges_.size() || waitEverySection_) glFinish();
     const Clock::time_point now = Clock::now();
     if (edge > 0) spent_[edge - 1] += now - last_;
     last_ = now;
@@ -83,6 +89,7 @@ class RenderStageClock {
   std::vector<Clock::duration> spent_;
   Clock::time_point last_;
   Clock::duration submitted_ = Clock::duration::zero();
+  bool waitEverySection_ = false;
 };
 
 struct LoadFigures {
@@ -92,7 +99,7 @@ struct LoadFigures {
   double modelsMean = 0.0;  // herds lose members as they fight, so the load falls during the run
   double gameMs = 0.0;      // the frame without its render stage
   double renderMs = 0.0;    // the render stage to the end of its GL work, scene and UI
-  double uiMs = 0.0;        // the UI's part of it
+  double uiMs = 0.0;        // the UI's part of it, on frames that wait after each section
   double submitMs = 0.0;    // the render stage before its wait for the GL work
   double swapMs = 0.0;      // showing the frame
   double nearModels = 0.0;  // mean per frame, drawn in full
@@ -117,6 +124,19 @@ void ShowMatchHud() {
   if (engine::GameObject* guide = hud->guideGO.Get()) guide->SetActive(false);
   if (engine::GameObject* content = hud->contentGO.Get()) content->SetActive(true);
   if (!hud->isDownTime) hud->StartDownTime();
+}
+
+double UiOwnMs(engine::Engine& engine, engine::Window& window, RenderStageClock& clock) {
+  clock.WaitEverySection(true);
+  Clock::duration spent{};
+  for (int i = 0; i < kSectionFrames; ++i) {
+    engine.RunFrame();
+    window.Swap();
+    clock.TakeSpent(kScene);
+    spent += clock.TakeSpent(kUi);
+  }
+  clock.WaitEverySection(false);
+  return Milliseconds(spent) / kSectionFrames;
 }
 
 LoadFigures Measure(engine::Window& window, int bodiesPerHerd, Overlay overlay) {
@@ -180,7 +200,7 @@ LoadFigures Measure(engine::Window& window, int bodiesPerHerd, Overlay overlay) 
   figures.uiRebuilds = ui->Rebuilds() - rebuildsBefore;
   figures.modelsMean = static_cast<double>(modelFrames) / kFrames;
   figures.renderMs = Milliseconds(scene + uiSpent) / kFrames;
-  figures.uiMs = Milliseconds(uiSpent) / kFrames;
+  figures.uiMs = UiOwnMs(engine, window, clock);
   figures.gameMs = Milliseconds(frames - scene - uiSpent) / kFrames;
   figures.submitMs = Milliseconds(submitted) / kFrames;
   figures.swapMs = Milliseconds(swaps) / kFrames;
@@ -195,7 +215,7 @@ LoadFigures Measure(engine::Window& window, int bodiesPerHerd, Overlay overlay) 
 void PrintLoad(const char* name, const LoadFigures& f) {
   std::printf("%s: %d bodies in physics, %d models drawn at the start, %d at the end, %.0f on average\n", name,
               f.bodiesAtStart, f.modelsAtStart, f.modelsAtEnd, f.modelsMean);
-  std::printf("%s: draw calls %d to %d (%.1f of them UI); UI %.3f ms; render stage %.3f ms before its GL waits\n", name,
+  std::printf("%s: draw calls %d to %d (%.1f of them UI); UI %.3f ms on its own; render stage %.3f ms before its GL wait\n", name,
               f.minDrawCalls, f.maxDrawCalls, f.uiDrawCalls, f.uiMs, f.submitMs);
   std::printf(
       "%s: swap %.3f ms; %.0f models drawn in full, %.0f in the far cut, %.0f in the tiny one; UI built afresh on %d "
