@@ -88,17 +88,17 @@ void DesktopHost::StartVideo() {
 
 bool DesktopHost::AppendLine(const std::string& eventName, const std::string& eventParam, std::string& error) {
   const nlohmann::json line = {{"time", UtcNow()}, {"event", eventName}, {"param", eventParam}};
-  // Appended and flushed line by line, so a killed process keeps every event before it.
-  std::FILE* file = std::fopen(analyticsFile_.c_str(), "a");
-  if (!file) {
+  if (!analytics_) analytics_.reset(std::fopen(analyticsFile_.c_str(), "a"));
+  if (!analytics_) {
     error = "SendEvent " + eventName + ": cannot open " + analyticsFile_.string() + ": " + std::strerror(errno);
     return false;
   }
+  // Flushed line by line, so a killed process keeps every event before it.
   const std::string text = line.dump() + "\n";
-  const bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  const bool closed = std::fclose(file) == 0;
-  if (!ok || !closed) {
-    error = "SendEvent " + eventName + ": cannot write " + analyticsFile_.string();
+  const bool ok = std::fwrite(text.data(), 1, text.size(), analytics_.get()) == text.size();
+  if (!ok || std::fflush(analytics_.get()) != 0) {
+    error = "SendEvent " + eventName + ": cannot write " + analyticsFile_.string() + ": " + std::strerror(errno);
+    analytics_.reset();
     return false;
   }
   return true;

@@ -51,8 +51,15 @@ class DesktopHost final : public engine::HostActivity, public engine::StageHandl
   bool AppendLine(const std::string& eventName, const std::string& eventParam, std::string& error);
   void StartVideo();
 
+  struct CloseFile {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+  };
+
   engine::Engine& engine_;
   std::filesystem::path analyticsFile_;
+  // Held open between events: an open and a close for each one cost the match's last frame a tenth of
+  // a millisecond. Opened again at the next event after any failure.
+  std::unique_ptr<std::FILE, CloseFile> analytics_;
   AdsAnswer answer_;
   std::optional<std::string> pendingReply_;
   std::unique_ptr<VideoOverlay> overlay_;

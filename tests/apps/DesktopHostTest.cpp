@@ -66,6 +66,7 @@ TEST_P(DesktopHostAnswers, EveryEventIsALineAndVideosAreAnsweredOnALaterFrame) {
   EXPECT_EQ(lines[1]["param"], "VideoAD");
   EXPECT_EQ(lines[2]["param"], "skinId-3");
   EXPECT_TRUE(lines[2]["time"].is_string());
+  EXPECT_EQ(world.log().CountAt(engine::LogLevel::Error), 0) << "an event written is no failed call";
 }
 
 INSTANTIATE_TEST_SUITE_P(Ads, DesktopHostAnswers,
@@ -94,13 +95,47 @@ TEST(DesktopHost, APlayerAtTheWindowAnswersInTheOverlayAndTheAutopilotByTheComma
   }
 }
 
-TEST(DesktopHost, AnUnwritableAnalyticsFileIsReportedAsAFailedCall) {
+TEST(DesktopHost, AnUnwritableAnalyticsFileIsReportedAsAFailedCallAndTriedAgainAtTheNextEvent) {
   test::TestWorld world;
-  world.engine().Install<engine::HostActivity>(std::make_unique<dinoherd::DesktopHost>(
-      world.engine(), world.dataDir() / "no-such-folder" / "analytics.jsonl", dinoherd::AdsAnswer::None));
+  const auto folder = world.dataDir() / "no-such-folder";
+  world.engine().Install<engine::HostActivity>(
+      std::make_unique<dinoherd::DesktopHost>(world.engine(), folder / "analytics.jsonl", dinoherd::AdsAnswer::None));
   AndroidManager::Instance()->Init();
   CollectInfoEvent::SendEvent(CollectEventType::GameEnd);
   EXPECT_TRUE(world.log().Contains("SendEvent GameEnd: cannot open"));
+
+  std::filesystem::create_directories(folder);
+  CollectInfoEvent::SendEvent(CollectEventType::LoadingStart);
+  const auto lines = Lines(folder / "analytics.jsonl");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0]["event"], "LoadingStart");
+}
+
+TEST(DesktopHost, AFullDiskIsReportedForEveryEventItLoses) {
+  const std::filesystem::path full = "/dev/full";  // takes an open, fails every write
+  if (!std::filesystem::exists(full)) GTEST_SKIP() << "no /dev/full here";
+  test::TestWorld world;
+  world.engine().Install<engine::HostActivity>(
+      std::make_unique<dinoherd::DesktopHost>(world.engine(), full, dinoherd::AdsAnswer::None));
+  AndroidManager::Instance()->Init();
+  CollectInfoEvent::SendEvent(CollectEventType::GameEnd);
+  CollectInfoEvent::SendEvent(CollectEventType::LoadingStart);
+  EXPECT_TRUE(world.log().Contains("SendEvent GameEnd: cannot write /dev/full: No space left on device"));
+  EXPECT_TRUE(world.log().Contains("SendEvent LoadingStart: cannot write /dev/full"));
+}
+
+TEST(DesktopHost, EventsAreAddedAfterThoseOfEarlierRuns) {
+  test::TestWorld world;
+  const auto file = world.dataDir() / "analytics.jsonl";
+  ASSERT_TRUE(engine::WriteFileAtomically(file, "{\"event\":\"Earlier\",\"param\":\"\",\"time\":\"t\"}\n"));
+  world.engine().Install<engine::HostActivity>(
+      std::make_unique<dinoherd::DesktopHost>(world.engine(), file, dinoherd::AdsAnswer::None));
+  AndroidManager::Instance()->Init();
+  CollectInfoEvent::SendEvent(CollectEventType::GameEnd);
+  const auto lines = Lines(file);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0]["event"], "Earlier");
+  EXPECT_EQ(lines[1]["event"], "GameEnd");
 }
 
 }  // namespace
