@@ -2,7 +2,10 @@
 // (hiding, reinforcements, captures and eliminations all live): how far the slowest frames stand above
 // the median one, which is what a player feels as a hitch. Frames are timed by the game thread's CPU
 // clock, so another program taking the core does not count as a hitch; wall-clock figures follow.
-// Usage: match_frame [--seed N] [--herds N] [--frames-csv FILE]. Ends with "figure" lines.
+// The seeded match is played several times, each in a fresh engine, and every frame keeps its least
+// time over the runs: a frame the code makes slow is slow in every run, while a virtual machine's or
+// the kernel's interruptions land on different frames each time.
+// Usage: match_frame [--seed N] [--herds N] [--runs N] [--frames-csv FILE]. Ends with "figure" lines.
 #include <time.h>
 #include <unistd.h>
 
@@ -53,18 +56,20 @@ struct Frame {
 struct Options {
   uint64_t seed = 1;
   int herds = 10;
+  int runs = 5;
   std::string framesCsv;  // every frame's figures, for a plot or a closer look
 };
 
 bool Parse(int argc, char** argv, Options& options) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if ((arg == "--seed" || arg == "--herds") && i + 1 < argc) {
+    if ((arg == "--seed" || arg == "--herds" || arg == "--runs") && i + 1 < argc) {
       char* end = nullptr;
       const long long value = std::strtoll(argv[++i], &end, 10);
       if (*end != '\0' || value < 1) return false;
       if (arg == "--seed") options.seed = static_cast<uint64_t>(value);
       if (arg == "--herds") options.herds = static_cast<int>(std::min(value, 10LL));
+      if (arg == "--runs") options.runs = static_cast<int>(std::min(value, 100LL));
     } else if (arg == "--frames-csv" && i + 1 < argc) {
       options.framesCsv = argv[++i];
     } else {
@@ -140,20 +145,18 @@ bool WriteCsv(const std::vector<Frame>& frames, const std::string& path) {
   return std::fclose(out) == 0;
 }
 
-}  // namespace
+struct Match {
+  std::vector<Frame> frames;
+  std::string result;
+};
 
-int main(int argc, char** argv) {
-  Options options;
-  if (!Parse(argc, argv, options)) {
-    std::fprintf(stderr, "usage: match_frame [--seed N] [--herds 1..10] [--frames-csv FILE]\n");
-    return 2;
-  }
-  engine::Log::Init(engine::LogLevel::Error);
+/// Plays the seeded match once in a fresh engine and data folder; false with the reason printed.
+bool PlayMatch(const Options& options, Match& match) {
   const std::filesystem::path dataDir =
       std::filesystem::temp_directory_path() / ("dinoherd-match-frame-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dataDir);
   std::filesystem::create_directories(dataDir);
-  int code = 0;
+  bool ok = true;
   {
     engine::EngineOptions engineOptions;
     engineOptions.seed = options.seed;
@@ -165,11 +168,11 @@ int main(int argc, char** argv) {
         std::make_unique<dinoherd::DesktopHost>(*engine, dataDir / "analytics.jsonl", dinoherd::AdsAnswer::None));
     if (!BootToMainScreen(*engine, options.herds)) {
       std::fprintf(stderr, "match_frame: the game did not reach its main screen\n");
-      code = 1;
+      ok = false;
     } else {
       const auto& physics = engine->Get<engine::PhysicsWorld>();
-      std::vector<Frame> frames;
-      frames.reserve(7200);
+      match.frames.clear();
+      match.frames.reserve(7200);
       dinoherd::Autopilot autopilot(*engine, options.seed);
       dinoherd::MatchRunner runner(*engine, autopilot, options.seed);
       runner.SetFrameStep([&] {
@@ -179,45 +182,81 @@ int main(int argc, char** argv) {
         const double wall = WallSeconds();
         engine->RunFrame();
         if (inMatch) {
-          frames.push_back(
-              {static_cast<int>(frames.size()), ThreadSeconds() - cpu, WallSeconds() - wall, physics.BodyCount()});
+          match.frames.push_back({static_cast<int>(match.frames.size()), ThreadSeconds() - cpu, WallSeconds() - wall,
+                                  physics.BodyCount()});
         }
         return true;
       });
-      const dinoherd::MatchResult result = runner.PlayOne();
-      std::printf("%s\n", dinoherd::FormatResult(1, result).c_str());
-      if (frames.empty()) {
+      match.result = dinoherd::FormatResult(1, runner.PlayOne());
+      if (match.frames.empty()) {
         std::fprintf(stderr, "match_frame: no frame of a running match\n");
-        code = 1;
-      } else {
-        std::vector<Frame> slowest = frames;
-        std::sort(slowest.begin(), slowest.end(), [](const Frame& a, const Frame& b) { return a.cpu > b.cpu; });
-        double bodies = 0.0;
-        int mostBodies = 0;
-        for (const Frame& f : frames) {
-          bodies += f.bodies;
-          mostBodies = std::max(mostBodies, f.bodies);
-        }
-        std::printf("%zu frames in the match; bodies in physics: mean %.1f, most %d\n", frames.size(),
-                    bodies / static_cast<double>(frames.size()), mostBodies);
-        std::printf("slowest frames (match frame: CPU ms, bodies):");
-        for (int i = 0; i < kSlowestShown && i < static_cast<int>(slowest.size()); ++i) {
-          std::printf(" %d: %.3f, %d;", slowest[static_cast<size_t>(i)].index,
-                      slowest[static_cast<size_t>(i)].cpu * 1e3, slowest[static_cast<size_t>(i)].bodies);
-        }
-        std::printf("\n");
-        if (!options.framesCsv.empty() && !WriteCsv(frames, options.framesCsv)) {
-          std::fprintf(stderr, "match_frame: cannot write %s\n", options.framesCsv.c_str());
-          code = 1;
-        }
-        PrintFigures(frames, "", &Frame::cpu);
-        PrintLocalFigures(frames, "", &Frame::cpu);
-        PrintFigures(frames, "wall_", &Frame::wall);
-        PrintLocalFigures(frames, "wall_", &Frame::wall);
+        ok = false;
       }
     }
   }
   std::error_code ec;
   std::filesystem::remove_all(dataDir, ec);
-  return code;
+  return ok;
+}
+
+/// Keeps each frame's least times; false when the run played another match than the first.
+bool KeepFastest(std::vector<Frame>& fastest, const Match& run) {
+  if (run.frames.size() != fastest.size()) return false;
+  for (size_t i = 0; i < fastest.size(); ++i) {
+    if (run.frames[i].bodies != fastest[i].bodies) return false;
+    fastest[i].cpu = std::min(fastest[i].cpu, run.frames[i].cpu);
+    fastest[i].wall = std::min(fastest[i].wall, run.frames[i].wall);
+  }
+  return true;
+}
+
+void PrintSummary(const std::vector<Frame>& frames, int runs) {
+  std::vector<Frame> slowest = frames;
+  std::sort(slowest.begin(), slowest.end(), [](const Frame& a, const Frame& b) { return a.cpu > b.cpu; });
+  double bodies = 0.0;
+  int mostBodies = 0;
+  for (const Frame& f : frames) {
+    bodies += f.bodies;
+    mostBodies = std::max(mostBodies, f.bodies);
+  }
+  std::printf("%zu frames in the match, each its least time over %d runs; bodies in physics: mean %.1f, most %d\n",
+              frames.size(), runs, bodies / static_cast<double>(frames.size()), mostBodies);
+  std::printf("slowest frames (match frame: CPU ms, bodies):");
+  for (int i = 0; i < kSlowestShown && i < static_cast<int>(slowest.size()); ++i) {
+    std::printf(" %d: %.3f, %d;", slowest[static_cast<size_t>(i)].index, slowest[static_cast<size_t>(i)].cpu * 1e3,
+                slowest[static_cast<size_t>(i)].bodies);
+  }
+  std::printf("\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (!Parse(argc, argv, options)) {
+    std::fprintf(stderr, "usage: match_frame [--seed N] [--herds 1..10] [--runs N] [--frames-csv FILE]\n");
+    return 2;
+  }
+  engine::Log::Init(engine::LogLevel::Error);
+  Match match;
+  if (!PlayMatch(options, match)) return 1;
+  std::printf("%s\n", match.result.c_str());
+  std::vector<Frame> frames = match.frames;
+  for (int run = 2; run <= options.runs; ++run) {
+    if (!PlayMatch(options, match)) return 1;
+    if (!KeepFastest(frames, match)) {
+      std::fprintf(stderr, "match_frame: run %d played another match than the first; no figures\n", run);
+      return 1;
+    }
+  }
+  PrintSummary(frames, options.runs);
+  if (!options.framesCsv.empty() && !WriteCsv(frames, options.framesCsv)) {
+    std::fprintf(stderr, "match_frame: cannot write %s\n", options.framesCsv.c_str());
+    return 1;
+  }
+  PrintFigures(frames, "", &Frame::cpu);
+  PrintLocalFigures(frames, "", &Frame::cpu);
+  PrintFigures(frames, "wall_", &Frame::wall);
+  PrintLocalFigures(frames, "wall_", &Frame::wall);
+  return 0;
 }
