@@ -117,7 +117,9 @@ MatchResult MatchRunner::PlayOne() {
     pilot_.VisitSideScreens();
     if (!pilot_.TapButton(main->startBtn) || !pilot_.TapButton(hud->startBtn) || !control->MatchRunning()) return {};
   } else if (!StepUntil([control] { return control->MatchRunning(); })) {
-    return {.ending = quit_ ? "quit" : "frame limit"};
+    MatchResult result;
+    result.ending = quit_ ? "quit" : "frame limit";
+    return result;
   }
   const double start = engine_.time().TimeSinceStart();
   std::string ending;

@@ -95,7 +95,9 @@ TEST(CommandLine, BadInputSaysWhatIsWrongInOneLineAndExitsWithCodeTwo) {
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(parsed.options);
     EXPECT_EQ(parsed.exitCode, 2);
-    if (*c.says) EXPECT_EQ(said, c.says);
+    if (*c.says) {
+      EXPECT_EQ(said, c.says);
+    }
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1);
   }
 }

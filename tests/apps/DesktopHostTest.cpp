@@ -29,15 +29,7 @@ struct AnswerCase {
 };
 
 std::string AnswerName(const ::testing::TestParamInfo<AnswerCase>& info) {
-  switch (info.param.answer) {
-    case dinoherd::AdsAnswer::Success:
-      return "Success";
-    case dinoherd::AdsAnswer::Fail:
-      return "Fail";
-    case dinoherd::AdsAnswer::None:
-      return "None";
-  }
-  return "Unknown";
+  return dinoherd::AdsAnswerName(info.param.answer);
 }
 
 class DesktopHostAnswers : public ::testing::TestWithParam<AnswerCase> {};

@@ -50,7 +50,9 @@ TEST(UiDump, AfterTheLastFrameEveryVisibleWidgetOfTheMatchIsOneLineWithItsPlaceO
     EXPECT_LE(r[0].get<float>(), r[2].get<float>());
     EXPECT_LE(r[1].get<float>(), r[3].get<float>());
     EXPECT_TRUE(w.at("sortingOrder").is_number_integer());
-    if (kind == "Text") EXPECT_FALSE(w.at("text").get<std::string>().empty()) << path;
+    if (kind == "Text") {
+      EXPECT_FALSE(w.at("text").get<std::string>().empty()) << path;
+    }
     if (path == "Canvas/UI/GamePanel/Content/DownTime") {
       countdown = true;
       const std::string left = w.at("text");

@@ -50,7 +50,7 @@ class DesktopWindowTest : public ::testing::TestWithParam<PresentCase> {
 
 TEST_P(DesktopWindowTest, PresentsFramesAtTheRateAskedFor) {
   const PresentCase& c = GetParam();
-  OpeningAllocations unchecked;
+  [[maybe_unused]] OpeningAllocations unchecked;
   dinoherd::Options options;
   options.fps = c.fps;
   if (c.screenshot) options.screenshot = "unused.png";

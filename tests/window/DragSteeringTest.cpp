@@ -69,20 +69,20 @@ class DragSteering : public ::testing::TestWithParam<Drag> {
     setenv("DISPLAY", display_.Name().c_str(), 1);
     engine::WindowProblem problem;
     std::string reason;
-    DriverAllocations unchecked;
+    [[maybe_unused]] DriverAllocations unchecked;
     window_ = engine::Window::Open({}, problem, reason);
     ASSERT_TRUE(window_) << reason;
   }
 
   void TearDown() override {
-    DriverAllocations unchecked;
+    [[maybe_unused]] DriverAllocations unchecked;
     window_.reset();
   }
 
   /// Starts a seeded match from the main screen, drags from kPress by the drag's way through feed, and
   /// returns how far the player's herd leader went on the ground (x, z) once it had turned.
   glm::vec2 Steer(Feed feed, glm::vec2 way) {
-    test::TestWorld world({.seed = 5});
+    test::TestWorld world({.seed = 5, .assetsDir = {}});
     engine::EventPump pump(world.engine(), *window_);
     auto frame = [&] {
       pump.Pump();

@@ -35,7 +35,7 @@ class UiRedraw : public ::testing::Test {
     ASSERT_TRUE(display_.Running()) << "Xvfb did not start (scripts/install-deps installs it)";
     unsetenv("WAYLAND_DISPLAY");
     setenv("DISPLAY", display_.Name().c_str(), 1);
-    GlAllocations unchecked;
+    [[maybe_unused]] GlAllocations unchecked;
     engine::WindowProblem problem;
     std::string reason;
     window_ = engine::Window::Open({}, problem, reason);
@@ -45,7 +45,7 @@ class UiRedraw : public ::testing::Test {
   }
 
   void TearDown() override {
-    GlAllocations unchecked;
+    [[maybe_unused]] GlAllocations unchecked;
     ui_.reset();
     world_.reset();
     window_.reset();
@@ -81,7 +81,7 @@ class UiRedraw : public ::testing::Test {
 };
 
 TEST_F(UiRedraw, AnUnchangedScreenIsDrawnAgainAsItWasAndAChangeBuildsItAfresh) {
-  GlAllocations unchecked;
+  [[maybe_unused]] GlAllocations unchecked;
   engine::GameObject& canvas = world_->engine().CreateObject("Canvas");
   canvas.AddComponent<engine::Canvas>();
   auto* card = Widget(canvas, {400, 200}).AddComponent<engine::Image>();
@@ -109,7 +109,7 @@ TEST_F(UiRedraw, AnUnchangedScreenIsDrawnAgainAsItWasAndAChangeBuildsItAfresh) {
 }
 
 TEST_F(UiRedraw, AFrameDrawnInPartsIsNotKeptForDrawingAgain) {
-  GlAllocations unchecked;
+  [[maybe_unused]] GlAllocations unchecked;
   engine::UiBatch batch(nullptr);
   ASSERT_TRUE(batch.Ok());
   const engine::UiBatch::Corners quad = {glm::vec2(0, 0), {10, 0}, {10, 10}, {0, 10}};
