@@ -1,8 +1,8 @@
 // Drawing the arena and its UI in a real window against the rest of the frame, at a quarter of the bodies and at
 // full load: the render stage is clocked from inside the frame and ends with glFinish, so a software
 // driver's rasterising is counted, not just the queueing of commands. Like the game's frame, it waits for
-// its GL work once; the UI's own share is taken on further frames that wait after each section. Draw calls must not grow with
-// the bodies. Needs a display; bench/render_frame.sh gives it one. Ends with "figure" lines.
+// its GL work once; the UI's own share is taken on further frames that wait after each section. Draw calls must not
+// grow with the bodies. Needs a display; bench/render_frame.sh gives it one. Ends with "figure" lines.
 #include <epoxy/gl.h>
 
 #include <algorithm>
@@ -215,8 +215,9 @@ LoadFigures Measure(engine::Window& window, int bodiesPerHerd, Overlay overlay) 
 void PrintLoad(const char* name, const LoadFigures& f) {
   std::printf("%s: %d bodies in physics, %d models drawn at the start, %d at the end, %.0f on average\n", name,
               f.bodiesAtStart, f.modelsAtStart, f.modelsAtEnd, f.modelsMean);
-  std::printf("%s: draw calls %d to %d (%.1f of them UI); UI %.3f ms on its own; render stage %.3f ms before its GL wait\n", name,
-              f.minDrawCalls, f.maxDrawCalls, f.uiDrawCalls, f.uiMs, f.submitMs);
+  std::printf(
+      "%s: draw calls %d to %d (%.1f of them UI); UI %.3f ms on its own; render stage %.3f ms before its GL wait\n",
+      name, f.minDrawCalls, f.maxDrawCalls, f.uiDrawCalls, f.uiMs, f.submitMs);
   std::printf(
       "%s: swap %.3f ms; %.0f models drawn in full, %.0f in the far cut, %.0f in the tiny one; UI built afresh on %d "
       "of %d frames\n",

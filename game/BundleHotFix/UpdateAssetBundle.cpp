@@ -314,11 +314,14 @@ engine::Routine UpdateAssetBundle::IECheckResVersionCode() {
   auto fetch =
       engine::HttpClient::GetAsync(serverAddr + std::string(resVerFileName), Capped(httpOptions, maxResVerBytes));
   co_await engine::WaitFuture(fetch);
-  const engine::HttpResponse& response = fetch.get();
+  CompareResVersion(fetch.get());
+}
+
+void UpdateAssetBundle::CompareResVersion(const engine::HttpResponse& response) {
   if (!response.Ok()) {
     engine::Log::Error(response.error);
     EndHotFixUpdate();
-    co_return;
+    return;
   }
   const std::optional<Version> server = ParseVersion(response.text, "the server's resVer.txt");
   int localCode = 0;
@@ -328,7 +331,7 @@ engine::Routine UpdateAssetBundle::IECheckResVersionCode() {
   if (!localMajor) {
     if (server) engine::Log::Error("UpdateAssetBundle: the local version name \"" + localName + "\" is malformed");
     EndHotFixUpdate();
-    co_return;
+    return;
   }
   serverVerCode = server->code;
   serverVerName = server->name;
@@ -337,7 +340,7 @@ engine::Routine UpdateAssetBundle::IECheckResVersionCode() {
               "    serName:" + serverVerName + "   localName:" + localName);
   if (server->major == *localMajor && serverVerCode > localCode) {
     StartRoutine("IECompareInfoFile", IECompareInfoFile());
-    co_return;
+    return;
   }
   DevLog::Log("allreadly update");
   EndHotFixUpdate();

@@ -110,6 +110,8 @@ class UpdateAssetBundle : public engine::Component {
  private:
   std::string UpdateFolder() const;
   std::string PublicKey() const;
+  /// The server's version file against the local one: the list is fetched next when the server's is newer.
+  void CompareResVersion(const engine::HttpResponse& response);
   void Report(bool isOk);
   bool TrustServerList(const std::string& listText, const std::string& signature);
   /// Stages the release in its own folder and starts the downloads that it still needs.

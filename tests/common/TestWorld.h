@@ -25,7 +25,7 @@ class TempDir {
 
 struct TestWorldOptions {
   uint64_t seed = 1;
-  std::filesystem::path assetsDir;  // empty: the game's own assets
+  std::filesystem::path assetsDir{};  // empty: the game's own assets
   /// False: frames take the time given to RunFrame, as in the window, and physics steps when it adds up.
   bool fixedClock = true;
 };

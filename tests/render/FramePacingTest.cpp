@@ -65,7 +65,9 @@ TEST(FramePacing, ThreeHundredWindowFramesTakeTheirTurnsUnlessUncapped) {
     EXPECT_EQ(pacing.frames, 300);
     EXPECT_GE(pacing.seconds, c.atLeastSeconds);
     EXPECT_GE(pacing.waited, 0.0);
-    if (!c.mayWait) EXPECT_EQ(pacing.waited, 0.0);
+    if (!c.mayWait) {
+      EXPECT_EQ(pacing.waited, 0.0);
+    }
   }
 }
 

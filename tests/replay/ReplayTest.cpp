@@ -93,7 +93,9 @@ TEST_P(RecordAndReplay, TheReplayPrintsTheRecordedRunsResultLines) {
   const GameRun live = Dinoherd(args);
   ASSERT_EQ(live.code, std::optional<int>(0)) << live.err;
   ASSERT_NE(live.out.find("match 1 ("), std::string::npos) << live.out;
-  if (recorded.savedProfile) ASSERT_NE(live.out.find("profile: score 4321"), std::string::npos) << live.out;
+  if (recorded.savedProfile) {
+    ASSERT_NE(live.out.find("profile: score 4321"), std::string::npos) << live.out;
+  }
 
   const std::string profileAfter = test::ReadRaw(data / "PlayerData");
   const GameRun replayed = Dinoherd({"--replay", File("run.replay").string(), "--headless"});

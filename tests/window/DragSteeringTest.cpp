@@ -82,7 +82,7 @@ class DragSteering : public ::testing::TestWithParam<Drag> {
   /// Starts a seeded match from the main screen, drags from kPress by the drag's way through feed, and
   /// returns how far the player's herd leader went on the ground (x, z) once it had turned.
   glm::vec2 Steer(Feed feed, glm::vec2 way) {
-    test::TestWorld world({.seed = 5, .assetsDir = {}});
+    test::TestWorld world({.seed = 5});
     engine::EventPump pump(world.engine(), *window_);
     auto frame = [&] {
       pump.Pump();

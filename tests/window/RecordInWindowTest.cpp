@@ -48,7 +48,7 @@ WindowPoint CentreOf(const engine::Ref<engine::Button>& button) {
 /// Where the main screen's and the HUD's start buttons are on a 540x960 screen, found by pressing
 /// the first in a headless world of the same scenes.
 std::pair<WindowPoint, WindowPoint> StartButtons() {
-  test::TestWorld world({.seed = 4, .assetsDir = {}});
+  test::TestWorld world({.seed = 4});
   EXPECT_TRUE(world.engine().Get<engine::SceneManager>().LoadScene("MainScene").Loaded());
   for (int i = 0; i < 30 && UIManager::Instance()->curUIPanelType != PanelType::MainPanel; ++i) world.Step();
   const WindowPoint main = CentreOf(MainPanel::Instance->startBtn);

@@ -175,7 +175,9 @@ TEST(LoadAssetsManager, OnlyPrefabAndJsonAssetsAreTemplates) {
     ASSERT_TRUE(asset.has_value());
     engine::GameObject* instance = asset->Instantiate(w.world.engine(), "made");
     EXPECT_EQ(instance != nullptr, isTemplate);
-    if (instance) EXPECT_EQ(instance->name, "made");
+    if (instance) {
+      EXPECT_EQ(instance->name, "made");
+    }
   }
 }
 

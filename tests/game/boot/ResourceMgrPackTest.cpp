@@ -214,7 +214,9 @@ TEST(ResourceMgrPacks, AMissingPackOrAssetIsOnePackLoadFailEachTimeAndTheFileIsT
   EXPECT_EQ(w.world().log().Count("Hot Fix"), 0);
   EXPECT_EQ(w.world().log().Count((w.folder() / "resources.data.csv.n").string() + " not opened"), 1);
   for (const auto& line : w.world().log().Lines()) {
-    if (line.text.ends_with(" load fail")) EXPECT_EQ(line.level, engine::LogLevel::Error) << line.text;
+    if (line.text.ends_with(" load fail")) {
+      EXPECT_EQ(line.level, engine::LogLevel::Error) << line.text;
+    }
   }
 }
 
