@@ -25,7 +25,7 @@
 namespace {
 
 constexpr int kSessions = 4;
-constexpr int kMatchesPerSession = 50;  // 200 in all, the sessions run side by side
+constexpr int kMatchesPerSession = 50;  // 200 in all; each session is a test of its own, run side by side
 
 /// Every object a pool built is idle in it or in use, none was destroyed behind its back.
 void ExpectPoolsBalanced(engine::Engine& engine, int match) {
