@@ -75,6 +75,10 @@ void MeshBuilder::Ring(glm::vec3 centre, glm::vec3 u, glm::vec3 v, float r, glm:
 
 void MeshBuilder::Tube(glm::vec3 a, glm::vec3 b, float ra, float rb, const PartStyle& style) {
   if (style.fine && detail_ != Detail::Near) return;
+  if (detail_ == Detail::Tiny) {
+    TinyTube(a, b, ra, rb, style);
+    return;
+  }
   const glm::vec3 axis = glm::normalize(b - a);
   glm::vec3 u, v;
   Basis(axis, u, v);
@@ -83,10 +87,6 @@ void MeshBuilder::Tube(glm::vec3 a, glm::vec3 b, float ra, float rb, const PartS
   // A tapered side faces partly along the axis, towards the thin end's side.
   const float length = glm::length(b - a);
   const float slope = (ra - rb) / std::sqrt(length * length + (ra - rb) * (ra - rb));
-  if (detail_ == Detail::Tiny) {
-    TinyTube(a, b, ra, rb, style);
-    return;
-  }
   Add(a - axis * ra, -axis, style);
   // Each end is a rounded cap: one ring part way round it near, none far.
   constexpr float kCap = 0.7071f;

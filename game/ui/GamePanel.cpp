@@ -30,7 +30,6 @@ constexpr float kMarkerDistance = 60.0f;
 constexpr float kSelfLabelRise = 180.0f;
 constexpr int kSlowUpdateFrames = 11;
 constexpr int kPlayerRow = 3;
-// A rival's label floats this far above its leader's feet, in world units, so it tracks the body's size on screen.
 // Markers keep this much more than their size between them along the band.
 constexpr float kMarkerGap = 16.0f;
 

@@ -22,7 +22,8 @@
 class GamePanel : public BasePanel {
  public:
   static constexpr int MaxTimeSecond = 90;
-  /// A rival's size label wishes to stand this high above its leader's feet (world units).
+  /// A rival's size label wishes to stand this high above its leader's feet, in world units, so it tracks
+  /// the body's size on screen.
   static constexpr float kHerdLabelHeight = 7.0f;
   /// Moved off a taken place, a rival's size label goes at most its own size and this much further
   /// (canvas units): further off, it would name whatever it floats beside.
